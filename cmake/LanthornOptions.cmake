@@ -1,0 +1,85 @@
+# Project-wide switches and helpers: strict warnings per target, sanitizers,
+# one static library per src/ folder, one QtTest executable per test file.
+option(LANTHORN_WERROR "Treat warnings as errors" OFF)
+option(LANTHORN_TESTS "Build the tests" ON)
+option(LANTHORN_BENCH "Build the benchmarks" OFF)
+option(LANTHORN_FUZZ "Build the libFuzzer targets (clang, needs a sanitizer)" OFF)
+option(LANTHORN_UI "Build the Qt Quick application" ON)
+set(LANTHORN_SANITIZE "" CACHE STRING "Sanitizers: empty, address;undefined, or thread")
+
+if(LANTHORN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "LANTHORN_FUZZ needs clang")
+  endif()
+  if(LANTHORN_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "LANTHORN_FUZZ needs LANTHORN_SANITIZE (for example address;undefined)")
+  endif()
+endif()
+
+if(NOT LANTHORN_SANITIZE STREQUAL "")
+  string(REPLACE ";" "," _lanthorn_san "${LANTHORN_SANITIZE}")
+  add_compile_options(-fsanitize=${_lanthorn_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${_lanthorn_san})
+endif()
+
+set(LANTHORN_WARNINGS
+  -Wall -Wextra -Wpedantic -Wundef -Wold-style-cast -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wformat=2)
+
+function(lanthorn_strict target)
+  target_compile_options(${target} PRIVATE ${LANTHORN_WARNINGS})
+  if(LANTHORN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER
+    QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# lanthorn_library(<folder> LIBS <deps...>): every .cpp of src/<folder> becomes
+# the static library lanthorn_<folder>.
+function(lanthorn_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _cpp AND NOT ARG_SOURCES)
+    # A folder without code yet: a header-only target keeps the dependency graph whole.
+    add_library(lanthorn_${name} INTERFACE)
+    target_include_directories(lanthorn_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(lanthorn_${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(lanthorn_${name} STATIC ${_sources} ${ARG_SOURCES})
+  target_include_directories(lanthorn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(lanthorn_${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(lanthorn_${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  lanthorn_strict(lanthorn_${name})
+endfunction()
+
+# lanthorn_test(<name> SOURCES <files> LIBS <deps>): one QtTest executable run by CTest
+# under the offscreen platform with a fixed locale.
+function(lanthorn_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test lanthorn_test_support ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  lanthorn_strict(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    LABELS "${ARG_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANTHORN_SHARED=${LANTHORN_SHARED_DIR};LANTHORN_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+endfunction()
+
+function(lanthorn_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  lanthorn_strict(${name})
+endfunction()

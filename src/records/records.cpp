@@ -1,0 +1,132 @@
+#include "records/records.h"
+
+#include "text/dates.h"
+#include "text/unicode.h"
+
+#include <cmath>
+
+namespace lanthorn {
+
+namespace {
+
+bool sameOptional(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || text::same(*a, *b);
+}
+
+} // namespace
+
+bool Job::isCodex() const { return text::same(source, kCodexSource); }
+
+bool Job::operator==(const Job& o) const
+{
+    return text::same(id, o.id) && text::same(title, o.title) && text::same(source, o.source)
+           && active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes
+           && text::same(schedule, o.schedule) && sameOptional(file, o.file)
+           && sameOptional(folder, o.folder) && text::same(note, o.note);
+}
+
+size_t qHash(const Job& j, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    auto textHash = [&](const QString& s) { seed = combine(seed, text::canonical(s)); };
+    auto optText = [&](const std::optional<QString>& s) {
+        seed = combine(seed, s.has_value());
+        if (s)
+            textHash(*s);
+    };
+    textHash(j.id);
+    textHash(j.title);
+    textHash(j.source);
+    seed = combine(seed, j.active ? (*j.active ? 2 : 1) : 0);
+    seed = combine(seed, j.pid.has_value());
+    seed = combine(seed, j.pid.value_or(0));
+    seed = combine(seed, j.cpu.has_value());
+    // 0.0 and -0.0 are equal, so they must hash alike.
+    seed = combine(seed, j.cpu ? (*j.cpu == 0.0 ? 0.0 : *j.cpu) : 0.0);
+    seed = combine(seed, j.rssBytes.has_value());
+    seed = combine(seed, j.rssBytes.value_or(0));
+    textHash(j.schedule);
+    optText(j.file);
+    optText(j.folder);
+    textHash(j.note);
+    return seed;
+}
+
+bool Registration::configured() const
+{
+    return !project.isEmpty() || !purpose.isEmpty() || !text::same(effect, QStringLiteral("待核对"))
+           || !path.isEmpty() || threshold.has_value();
+}
+
+const QStringList& Registration::effects()
+{
+    static const QStringList list{QStringLiteral("待核对"), QStringLiteral("仅本机"),
+                                  QStringLiteral("发送或发布"), QStringLiteral("同步或写入")};
+    return list;
+}
+
+bool Registration::operator==(const Registration& o) const
+{
+    return text::same(project, o.project) && text::same(purpose, o.purpose)
+           && text::same(effect, o.effect) && text::same(path, o.path) && minute == o.minute
+           && text::same(revision, o.revision) && threshold == o.threshold;
+}
+
+QString Check::name() const
+{
+    switch (m_case) {
+    case Case::changed:
+        return QStringLiteral("changed");
+    case Case::none:
+        return QStringLiteral("none");
+    case Case::waiting:
+        return QStringLiteral("waiting");
+    case Case::overdue:
+        return QStringLiteral("overdue");
+    case Case::unavailable:
+        return QStringLiteral("unavailable");
+    case Case::review:
+        return QStringLiteral("review");
+    case Case::missing:
+        return QStringLiteral("missing");
+    }
+    return {};
+}
+
+QString Check::label() const
+{
+    switch (m_case) {
+    case Case::changed:
+        return QStringLiteral("今天 ") + text::hourText(m_date) + QStringLiteral(" 更新");
+    case Case::none:
+        return QStringLiteral("未设置");
+    case Case::waiting:
+        return QStringLiteral("今天还没更新");
+    case Case::overdue:
+        return QStringLiteral("到点未更新");
+    case Case::unavailable:
+        return QStringLiteral("文件无法核实");
+    case Case::review:
+        return QStringLiteral("配置有变，待复核");
+    case Case::missing:
+        return QStringLiteral("本次未发现");
+    }
+    return {};
+}
+
+bool Check::operator==(const Check& o) const
+{
+    if (m_case != o.m_case)
+        return false;
+    return m_case != Case::changed || m_date == o.m_date;
+}
+
+bool Receipt::operator==(const Receipt& o) const
+{
+    return date == o.date && updated == o.updated && tokens == o.tokens;
+}
+
+} // namespace lanthorn

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lanthorn {
+
+using Date = QDateTime;
+
+/// One discovered background task. Every text field compares by canonical equivalence.
+struct Job {
+    QString id;
+    QString title;
+    QString source; ///< exactly "Codex" for an automation; anything else is a launch agent
+    std::optional<bool> active;
+    std::optional<qint64> pid;
+    std::optional<double> cpu;
+    std::optional<qint64> rssBytes;
+    QString schedule;
+    std::optional<QString> file;   ///< absolute path of the definition file
+    std::optional<QString> folder; ///< absolute path of the project folder
+    QString note;
+
+    [[nodiscard]] bool isCodex() const;
+    bool operator==(const Job& other) const;
+};
+
+size_t qHash(const Job& job, size_t seed = 0);
+
+/// What the user recorded about one task; fresh values as a default-constructed value.
+struct Registration {
+    QString project;
+    QString purpose;
+    QString effect = QStringLiteral("待核对");
+    QString path;
+    qint64 minute = 540;
+    QString revision;
+    std::optional<qint64> threshold;
+
+    /// True when it holds anything besides minute and revision.
+    [[nodiscard]] bool configured() const;
+
+    /// The four effects the editor offers, in order.
+    [[nodiscard]] static const QStringList& effects();
+
+    /// Fills project, purpose and effect from pasted JSON; false leaves this unchanged.
+    bool apply(const QString& pasted);
+
+    bool operator==(const Registration& other) const;
+};
+
+using Rules = QHash<QString, Registration>;
+
+/// The verdict on a task's daily file; the order of the cases is significant.
+class Check {
+public:
+    enum class Case { changed, none, waiting, overdue, unavailable, review, missing };
+
+    Check() = default;
+    static Check changed(const Date& modified) { return Check(Case::changed, modified); }
+    static Check of(Case c) { return Check(c, {}); }
+
+    [[nodiscard]] Case kind() const { return m_case; }
+    [[nodiscard]] const Date& date() const { return m_date; }
+    [[nodiscard]] bool is(Case c) const { return m_case == c; }
+    /// The case name as written in the record (changed, none, ...).
+    [[nodiscard]] QString name() const;
+    /// The short Chinese label of the verdict.
+    [[nodiscard]] QString label() const;
+
+    bool operator==(const Check& other) const;
+
+private:
+    Check(Case c, Date d) : m_case(c), m_date(std::move(d)) {}
+    Case m_case = Case::none;
+    Date m_date;
+};
+
+/// One run of a Codex automation.
+struct Receipt {
+    Date date;
+    std::optional<Date> updated;
+    std::optional<qint64> tokens;
+    bool operator==(const Receipt& other) const;
+};
+
+/// One row of the model: a task with its registration, verdict and receipts.
+struct Entry {
+    Job job;
+    Registration registration;
+    Check check;
+    QList<Receipt> records; ///< newest first
+
+    [[nodiscard]] const QString& id() const { return job.id; }
+    bool operator==(const Entry& other) const = default;
+
+    // Derived texts and states (defined by the presentation library).
+    [[nodiscard]] QString state() const;
+    [[nodiscard]] QString icon() const;
+    [[nodiscard]] QString memoryText() const;
+    [[nodiscard]] QString tokenText() const;
+    [[nodiscard]] QString shortCost() const;
+    [[nodiscard]] bool overThreshold() const;
+    [[nodiscard]] QString statusLine() const;
+    [[nodiscard]] bool attention() const;
+    [[nodiscard]] std::optional<qint64> newestTokens() const;
+    /// The other entries of the same non-empty project, running ones first, then by title.
+    [[nodiscard]] static QList<Entry> related(const Entry& to, const QList<Entry>& in);
+};
+
+/// One complete reading of the machine.
+struct Snapshot {
+    QList<Entry> entries;
+    QStringList warnings;
+    Date sampled;
+
+    /// The built-in demonstration reading (defined by the model library).
+    [[nodiscard]] static Snapshot demo(const Date& now, bool paused, bool updated);
+};
+
+/// The exact source of every Codex automation.
+inline const QString kCodexSource = QStringLiteral("Codex");
+inline const QString kLaunchAgentSource = QStringLiteral("LaunchAgent");
+
+} // namespace lanthorn

@@ -1,0 +1,155 @@
+#include "text/locale_text.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <memory>
+
+namespace lanthorn::text {
+
+namespace {
+
+QMutex g_localeMutex;
+QByteArray g_localeOverride;
+std::atomic<int> g_localeGeneration{0};
+
+icu::UnicodeString toIcu(const QString& s)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
+                              static_cast<int32_t>(s.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& u)
+{
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
+}
+
+QByteArray environmentLocale()
+{
+    // POSIX precedence for collation and numbers: LC_ALL, then the category, then LANG.
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        QByteArray v = qgetenv(name);
+        if (v.isEmpty())
+            continue;
+        const auto dot = v.indexOf('.');
+        if (dot >= 0)
+            v.truncate(dot);
+        const auto at = v.indexOf('@');
+        if (at >= 0)
+            v.truncate(at);
+        if (v == "C" || v == "POSIX")
+            return QByteArrayLiteral("en_US_POSIX");
+        return v;
+    }
+    return QByteArrayLiteral("en_US_POSIX");
+}
+
+struct Collators {
+    int generation = -1;
+    std::unique_ptr<icu::Collator> compare;
+    std::unique_ptr<icu::NumberFormat> integer;
+};
+
+Collators& local()
+{
+    thread_local Collators c;
+    const int gen = g_localeGeneration.load();
+    if (c.generation != gen) {
+        const icu::Locale loc(userLocale().constData());
+        UErrorCode status = U_ZERO_ERROR;
+        c.compare.reset(icu::Collator::createInstance(loc, status));
+        if (U_FAILURE(status) || !c.compare) {
+            status = U_ZERO_ERROR;
+            c.compare.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        }
+        if (c.compare) {
+            status = U_ZERO_ERROR;
+            // Case differences are ignored; accents still order; digit runs by value.
+            c.compare->setStrength(icu::Collator::SECONDARY);
+            c.compare->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        }
+        status = U_ZERO_ERROR;
+        c.integer.reset(icu::NumberFormat::createInstance(loc, status));
+        if (U_FAILURE(status))
+            c.integer.reset();
+        if (c.integer) {
+            c.integer->setMaximumFractionDigits(0);
+            c.integer->setGroupingUsed(true);
+        }
+        c.generation = gen;
+    }
+    return c;
+}
+
+} // namespace
+
+QByteArray userLocale()
+{
+    QMutexLocker lock(&g_localeMutex);
+    if (!g_localeOverride.isEmpty())
+        return g_localeOverride;
+    static const QByteArray fromEnv = environmentLocale();
+    return fromEnv;
+}
+
+void setUserLocale(const QByteArray& icuLocaleId)
+{
+    {
+        QMutexLocker lock(&g_localeMutex);
+        g_localeOverride = icuLocaleId;
+    }
+    ++g_localeGeneration;
+}
+
+int localizedStandardCompare(const QString& a, const QString& b)
+{
+    auto& c = local();
+    if (!c.compare)
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto r = c.compare->compare(toIcu(a), toIcu(b), status);
+    if (U_FAILURE(status))
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+QString searchFold(const QString& s)
+{
+    // Decompose, drop combining marks, fold case: diacritic- and case-insensitive.
+    const QString d = s.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(d.size());
+    const QList<uint> ucs = d.toUcs4();
+    for (uint c : ucs) {
+        if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK)
+            continue;
+        const UChar32 f = u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT);
+        out.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&f), 1));
+    }
+    return out;
+}
+
+bool localizedStandardContains(const QString& haystack, const QString& needle)
+{
+    if (needle.isEmpty())
+        return false;
+    return searchFold(haystack).contains(searchFold(needle));
+}
+
+QString groupedInteger(qint64 value)
+{
+    auto& c = local();
+    if (!c.integer)
+        return QString::number(value);
+    icu::UnicodeString out;
+    c.integer->format(static_cast<int64_t>(value), out);
+    return fromIcu(out);
+}
+
+} // namespace lanthorn::text

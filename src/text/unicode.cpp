@@ -1,0 +1,211 @@
+#include "text/unicode.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <memory>
+
+namespace lanthorn::text {
+
+namespace {
+
+icu::UnicodeString toIcu(const QString& s)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
+                              static_cast<int32_t>(s.size()));
+}
+
+bool isAsciiOnly(const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString canonical(const QString& s)
+{
+    if (isAsciiOnly(s))
+        return s;
+    return s.normalized(QString::NormalizationForm_C);
+}
+
+bool same(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (isAsciiOnly(a) && isAsciiOnly(b))
+        return false;
+    return canonical(a) == canonical(b);
+}
+
+int scalarCompare(const QString& a, const QString& b)
+{
+    const QString ca = canonical(a);
+    const QString cb = canonical(b);
+    // Compare by code point, not by UTF-16 unit: surrogates sort above U+E000..U+FFFF.
+    const QList<uint> ua = ca.toUcs4();
+    const QList<uint> ub = cb.toUcs4();
+    const auto n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
+    }
+    if (ua.size() == ub.size())
+        return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+bool isSpaceOrNewline(char32_t c)
+{
+    if (c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85)
+        return true;
+    const auto cat = u_charType(static_cast<UChar32>(c));
+    return cat == U_SPACE_SEPARATOR || cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR;
+}
+
+QString trimmed(const QString& s)
+{
+    const QList<uint> ucs = s.toUcs4();
+    qsizetype begin = 0;
+    qsizetype end = ucs.size();
+    while (begin < end && isSpaceOrNewline(ucs[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrNewline(ucs[end - 1]))
+        --end;
+    if (begin == 0 && end == ucs.size())
+        return s;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()) + begin, end - begin);
+}
+
+namespace {
+
+// Offsets (UTF-16 units) of grapheme boundaries after the start, in order.
+template <typename F> void forEachBoundary(const QString& s, F&& f)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        // Fall back to code points; never reached with a working ICU.
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (!(s.at(i).isHighSurrogate() && i + 1 < s.size()))
+                if (!f(i + 1))
+                    return;
+        }
+        return;
+    }
+    const icu::UnicodeString u = toIcu(s);
+    it->setText(u);
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) {
+        if (!f(p))
+            return;
+    }
+}
+
+} // namespace
+
+qsizetype graphemeCount(const QString& s)
+{
+    if (isAsciiOnly(s)) {
+        // CR LF is one cluster; every other ASCII character is its own.
+        qsizetype n = s.size();
+        for (qsizetype i = 0; i + 1 < s.size(); ++i)
+            if (s.at(i) == u'\r' && s.at(i + 1) == u'\n')
+                --n;
+        return n;
+    }
+    qsizetype n = 0;
+    forEachBoundary(s, [&](qsizetype) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+QString graphemePrefix(const QString& s, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    qsizetype count = 0;
+    qsizetype cut = s.size();
+    forEachBoundary(s, [&](qsizetype p) {
+        if (++count == n) {
+            cut = p;
+            return false;
+        }
+        return true;
+    });
+    return s.left(cut);
+}
+
+bool isBidiControl(char32_t c)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL);
+}
+
+bool isControlOrFormat(char32_t c)
+{
+    const auto cat = u_charType(static_cast<UChar32>(c));
+    return cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR;
+}
+
+bool isValidUtf8(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > size)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+QString decodeUtf8(const char* data, qsizetype size, bool* ok)
+{
+    const bool valid = isValidUtf8(data, size);
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return {};
+    return QString::fromUtf8(data, size);
+}
+
+} // namespace lanthorn::text

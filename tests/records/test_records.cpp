@@ -1,0 +1,101 @@
+#include "records/records.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QTest>
+
+using namespace lanthorn;
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void jobEqualityAndHash()
+    {
+        Job a;
+        a.id = QStringLiteral("launch:x");
+        a.note = QStringLiteral("one");
+        Job b = a;
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        b.note = QStringLiteral("two");
+        QVERIFY(!(a == b));
+        QVERIFY(qHash(a) != qHash(b));
+        // Canonically equivalent titles are equal and hash alike.
+        a.title = QStringLiteral("\u00e9");
+        b = a;
+        b.title = QStringLiteral("e\u0301");
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        // 0.0 and -0.0 are equal and hash alike.
+        a.cpu = 0.0;
+        b.cpu = -0.0;
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        a.cpu.reset();
+        QVERIFY(!(a == b));
+    }
+
+    void lowerCaseSourceIsNotCodex()
+    {
+        Job j;
+        j.source = QStringLiteral("codex");
+        QVERIFY(!j.isCodex());
+        j.source = QStringLiteral("Codex");
+        QVERIFY(j.isCodex());
+    }
+
+    void checkEquality()
+    {
+        const QDateTime t1 = QDateTime::fromSecsSinceEpoch(1000);
+        const QDateTime t2 = QDateTime::fromSecsSinceEpoch(2000);
+        QCOMPARE(Check::changed(t1), Check::changed(t1));
+        QVERIFY(!(Check::changed(t1) == Check::changed(t2)));
+        QVERIFY(!(Check::changed(t1) == Check::of(Check::Case::none)));
+        QVERIFY(Check::Case::overdue < Check::Case::missing);
+    }
+
+    void checkLabels()
+    {
+        const QDateTime t = QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
+        QCOMPARE(Check::changed(t).label(), QStringLiteral("今天 09:30 更新"));
+        QCOMPARE(Check::of(Check::Case::none).label(), QStringLiteral("未设置"));
+        QCOMPARE(Check::of(Check::Case::missing).label(), QStringLiteral("本次未发现"));
+    }
+
+    void entryEqualityCoversReceipts()
+    {
+        Entry a;
+        Entry b;
+        QCOMPARE(a, b);
+        b.records.append(Receipt{QDateTime::fromSecsSinceEpoch(1), {}, {}});
+        QVERIFY(!(a == b));
+    }
+
+    void registrationConfigured()
+    {
+        Registration r;
+        QVERIFY(!r.configured());
+        r.minute = 600;
+        QVERIFY(!r.configured());
+        r.threshold = 1;
+        QVERIFY(r.configured());
+        Registration z;
+        z.threshold = 0;
+        QVERIFY(!(z == Registration{}));
+        Registration e;
+        e.effect = QStringLiteral("仅本机");
+        QVERIFY(e.configured());
+        Registration s;
+        s.project = QStringLiteral(" ");
+        QVERIFY(s.configured());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "test_records.moc"
