@@ -5,8 +5,12 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+#include "text/dates.h"
 
 namespace lanthorn {
 
@@ -73,6 +77,11 @@ public:
     /// The short Chinese label of the verdict.
     [[nodiscard]] QString label() const;
 
+    /// Judges the registration's daily file at the evaluation time in the given calendar
+    /// (defined by the registrations library). Never returns review or missing.
+    [[nodiscard]] static Check evaluate(const Registration& registration, const Date& at,
+                                        const text::Calendar& calendar);
+
     bool operator==(const Check& other) const;
 
 private:
@@ -122,6 +131,14 @@ struct Snapshot {
     /// The built-in demonstration reading (defined by the model library).
     [[nodiscard]] static Snapshot demo(const Date& now, bool paused, bool updated);
 };
+
+/// The scan-wide set of Chinese warning lines (each text at most once).
+using Warnings = QSet<QString>;
+
+/// Runs an executable with arguments (never through a shell) and returns its whole
+/// standard output, or nothing on any failure.
+using CommandRunner =
+    std::function<std::optional<QString>(const QString& executable, const QStringList& arguments)>;
 
 /// The exact source of every Codex automation.
 inline const QString kCodexSource = QStringLiteral("Codex");

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "records/records.h"
+
+#include <QString>
+#include <optional>
+
+namespace lanthorn::Inventory {
+
+/// What one discovery returns: jobs sorted by title (ties by id) and sorted distinct warnings.
+struct Result {
+    QList<Job> jobs;
+    QStringList warnings;
+};
+
+/// Reads both definition folders under home, samples the launch agents' processes through
+/// command, and returns every task found. Never fails.
+[[nodiscard]] Result scan(const QString& home, const CommandRunner& command);
+
+/// A verified project folder inside home for a working-directory path, or nothing.
+[[nodiscard]] std::optional<QString> project(const std::optional<QString>& path, const QString& home);
+
+} // namespace lanthorn::Inventory
