@@ -1,0 +1,243 @@
+#pragma once
+
+#include "records/records.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lanthorn {
+
+namespace platform {
+class Desktop;
+}
+
+/// The application's one model object: the current snapshot, navigation, the open sheet, the
+/// registration editor's scratch fields, the demonstration switches, the stored registrations
+/// and the refresh cycle. Touched on the interface thread only.
+class Library : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Page page READ page NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged FINAL)
+    Q_PROPERTY(QString selected READ selectedId WRITE setSelectedId NOTIFY selectedChanged FINAL)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedChanged FINAL)
+    Q_PROPERTY(QString project READ project NOTIFY projectChanged FINAL)
+    Q_PROPERTY(Ordering sort READ sort WRITE setSort NOTIFY sortChanged FINAL)
+    Q_PROPERTY(Panel sheet READ sheet WRITE setSheet NOTIFY sheetChanged FINAL)
+    Q_PROPERTY(QString draftProject READ draftProject WRITE setDraftProject NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QString draftPurpose READ draftPurpose WRITE setDraftPurpose NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QString draftEffect READ draftEffect WRITE setDraftEffect NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QString draftPath READ draftPath WRITE setDraftPath NOTIFY draftChanged FINAL)
+    Q_PROPERTY(qint64 draftMinute READ draftMinute WRITE setDraftMinute NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QString raw READ raw WRITE setRaw NOTIFY rawChanged FINAL)
+    Q_PROPERTY(QString limitInput READ limitInput WRITE setLimitInput NOTIFY limitInputChanged FINAL)
+    Q_PROPERTY(QString formError READ formError NOTIFY formErrorChanged FINAL)
+    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged FINAL)
+    Q_PROPERTY(bool viewInspector READ viewInspector WRITE setViewInspector NOTIFY viewInspectorChanged FINAL)
+    Q_PROPERTY(bool demo READ demo NOTIFY demoChanged FINAL)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged FINAL)
+    Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY showUsageChanged FINAL)
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged FINAL)
+    Q_PROPERTY(bool changed READ changed WRITE setChanged NOTIFY changedChanged FINAL)
+    Q_PROPERTY(bool focus READ focus WRITE setFocus NOTIFY focusChanged FINAL)
+    Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY viewChanged FINAL)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY editorChanged FINAL)
+
+public:
+    /// The sidebar pages; the raw value is the Chinese title.
+    enum class Page { all, review, reports, usage, running, codex, agents };
+    Q_ENUM(Page)
+    /// How the list is ordered; the raw value is the title in the ordering menu.
+    enum class Ordering { grouped, cpu, rss, tokens };
+    Q_ENUM(Ordering)
+    /// Which sheet is open; none means no sheet.
+    enum class Panel { none, access, edit, guide, erase };
+    Q_ENUM(Panel)
+
+    /// Produces one complete reading on a background thread from a copy of the registrations
+    /// and the stored "usage" switch.
+    using Scanner = std::function<Snapshot(const Rules& rules, bool showUsage)>;
+    using Clock = std::function<QDateTime()>;
+
+    /// The model over the given preferences store (not owned). desktop may be null (no panel,
+    /// links or reveal); scanner defaults to an empty reading stamped now.
+    explicit Library(QSettings* defaults, platform::Desktop* desktop = nullptr,
+                     Scanner scanner = {}, Clock clock = {}, QObject* parent = nullptr);
+    ~Library() override;
+
+    static QString title(Page page);
+    static std::optional<Page> pageFromTitle(const QString& title);
+    static QString title(Ordering ordering);
+    static QString name(Panel panel);
+    static const QList<Page>& pages();
+    static const QList<Ordering>& orderings();
+
+    // Observed fields.
+    Page page() const { return m_page; }
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& q);
+    const std::optional<QString>& selected() const { return m_selected; }
+    void setSelected(const std::optional<QString>& id);
+    QString selectedId() const { return m_selected.value_or(QString()); }
+    void setSelectedId(const QString& id);
+    bool hasSelection() const { return m_selected.has_value(); }
+    const QString& project() const { return m_project; }
+    Ordering sort() const { return m_sort; }
+    void setSort(Ordering s);
+    Panel sheet() const { return m_sheet; }
+    void setSheet(Panel p);
+    const Registration& draft() const { return m_draft; }
+    void setDraft(const Registration& r);
+    QString draftProject() const { return m_draft.project; }
+    void setDraftProject(const QString& v);
+    QString draftPurpose() const { return m_draft.purpose; }
+    void setDraftPurpose(const QString& v);
+    QString draftEffect() const { return m_draft.effect; }
+    void setDraftEffect(const QString& v);
+    QString draftPath() const { return m_draft.path; }
+    void setDraftPath(const QString& v);
+    qint64 draftMinute() const { return m_draft.minute; }
+    void setDraftMinute(qint64 v);
+    const QString& raw() const { return m_raw; }
+    void setRaw(const QString& v);
+    const QString& limitInput() const { return m_limitInput; }
+    void setLimitInput(const QString& v);
+    const QString& formError() const { return m_formError; }
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& v);
+    bool viewInspector() const { return m_viewInspector; }
+    void setViewInspector(bool v);
+    bool demo() const { return m_demo; }
+    const Snapshot& snapshot() const { return m_snapshot; }
+    bool working() const { return m_working; }
+    bool showUsage() const { return m_showUsage; }
+    void setShowUsage(bool v);
+    bool paused() const { return m_paused; }
+    void setPaused(bool v);
+    bool changed() const { return m_changed; }
+    void setChanged(bool v);
+    bool focus() const { return m_focus; }
+    void setFocus(bool v);
+    bool sidebarVisible() const { return m_sidebarVisible; }
+    void setSidebarVisible(bool v);
+
+    // Unobserved fields.
+    const std::optional<Entry>& forEdit() const { return m_forEdit; }
+    const QString& previousStamp() const { return m_previousStamp; }
+    qint64 run() const { return m_run; }
+    const Rules& rules() const { return m_rules; }
+    bool started() const { return m_started; }
+    static QString recordsKey() { return QStringLiteral("review.v1"); }
+    static QString scanKey() { return QStringLiteral("enabled"); }
+    static QString usageKey() { return QStringLiteral("usage"); }
+
+    // Start and refresh.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void refresh(bool force);
+
+    // Derived lists, computed afresh on every read.
+    [[nodiscard]] QList<Entry> rows() const;
+    [[nodiscard]] std::optional<Entry> current() const;
+    [[nodiscard]] QString heading() const;
+    [[nodiscard]] QStringList groups() const;
+    [[nodiscard]] QStringList projects() const;
+    /// Whether an entry belongs to a page (the same rule for rows and sidebar counts).
+    [[nodiscard]] static bool belongs(const Entry& entry, Page page);
+    [[nodiscard]] std::optional<Entry> entry(const QString& id) const;
+    void choose(Page page, const QString& project);
+    Q_INVOKABLE void choosePage(Page page) { choose(page, QString()); }
+    Q_INVOKABLE void chooseProject(const QString& name) { choose(Page::all, name); }
+
+    // Actions.
+    Q_INVOKABLE void configure();
+    Q_INVOKABLE void cancelAccess();
+    Q_INVOKABLE void connect();
+    Q_INVOKABLE void tryDemo();
+    void edit(const Entry& entry);
+    Q_INVOKABLE void edit(const QString& id);
+    Q_INVOKABLE void clearEditor();
+    bool canSave() const;
+    Q_INVOKABLE void pickFile();
+    Q_INVOKABLE void save(bool remove);
+    Q_INVOKABLE void erase();
+    void manage(const Entry& entry);
+    Q_INVOKABLE void manage(const QString& id);
+    /// The editor's paste button: applies raw to the draft.
+    Q_INVOKABLE void applyPaste();
+
+Q_SIGNALS:
+    void pageChanged();
+    void queryChanged();
+    void selectedChanged();
+    void projectChanged();
+    void sortChanged();
+    void sheetChanged();
+    void draftChanged();
+    void rawChanged();
+    void limitInputChanged();
+    void formErrorChanged();
+    void messageChanged();
+    void viewInspectorChanged();
+    void demoChanged();
+    void snapshotChanged();
+    void workingChanged();
+    void showUsageChanged();
+    void pausedChanged();
+    void changedChanged();
+    void focusChanged();
+    void columnsChanged();
+    /// Any input of the derived lists changed (snapshot, page, project, query, sort, selected).
+    void viewChanged();
+    /// forEdit changed (canSave may differ).
+    void editorChanged();
+
+private:
+    void setPage(Page p);
+    void setProject(const QString& p);
+    void setFormError(const QString& v);
+    void setDemo(bool v);
+    void setWorking(bool v);
+    void setSnapshot(Snapshot s);
+    void setForEdit(std::optional<Entry> e);
+    void apply(qint64 generation, Snapshot result);
+    bool storedUsage() const;
+    QDateTime now() const;
+
+    QSettings* m_defaults;
+    platform::Desktop* m_desktop;
+    Scanner m_scanner;
+    Clock m_clock;
+
+    Page m_page = Page::all;
+    QString m_query;
+    std::optional<QString> m_selected = QStringLiteral("report");
+    QString m_project;
+    Ordering m_sort = Ordering::grouped;
+    Panel m_sheet = Panel::none;
+    Registration m_draft;
+    QString m_raw;
+    QString m_limitInput;
+    QString m_formError;
+    QString m_message;
+    bool m_viewInspector = true;
+    bool m_demo = true;
+    Snapshot m_snapshot;
+    bool m_working = false;
+    bool m_showUsage = false;
+    bool m_paused = false;
+    bool m_changed = false;
+    bool m_focus = false;
+    bool m_sidebarVisible = true;
+    std::optional<Entry> m_forEdit;
+    QString m_previousStamp;
+    qint64 m_run = 0;
+    Rules m_rules;
+    bool m_started = false;
+};
+
+} // namespace lanthorn
