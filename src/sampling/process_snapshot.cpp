@@ -1,0 +1,281 @@
+#include "sampling/process_snapshot.h"
+
+#include "text/unicode.h"
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+namespace lanthorn {
+
+namespace {
+
+const QString kLaunchctl = QStringLiteral("/bin/launchctl");
+const QString kPs = QStringLiteral("/bin/ps");
+const QString kHeader = QStringLiteral("PID\tStatus\tLabel");
+
+const QString kListingMissing = QStringLiteral("未能核对启动项的加载状态，请稍后刷新。");
+const QString kUsageMissing = QStringLiteral("这次没有取得进程用量，请稍后刷新。");
+const QString kSecondListingMissing = QStringLiteral("采样结束时无法确认进程归属，请稍后刷新。");
+const QString kStateChanged = QStringLiteral("采样时有启动项状态发生变化，请刷新后核对。");
+
+const QString kNotLoaded = QStringLiteral("当前用户的列表中未加载，登录后仍可能启动。");
+const QString kNoProcess = QStringLiteral("已加载，此刻没有主进程。下次触发时仍可能运行。");
+const QString kShared = QStringLiteral("多个启动项指向同一进程，未重复分配用量。");
+const QString kMeasured =
+    QStringLiteral("仅统计主进程，不含子进程。CPU 为近期均值，RSS 为驻留内存，可能包含共享页。");
+const QString kUnmeasured = QStringLiteral("主进程有记录，暂时无法核实用量。");
+
+constexpr qint64 kLargestKiB = (qint64(1) << 53) - 1;
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+/// A decimal integer: an optional sign and one or more ASCII digits, nothing else, fitting
+/// in 64 bits.
+std::optional<qint64> decimalInteger(QStringView s) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    if (i == s.size())
+        return std::nullopt;
+    // Accumulate towards the negative side, which holds one more value.
+    qint64 value = 0;
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    for (; i < s.size(); ++i) {
+        if (!isDigit(s[i]))
+            return std::nullopt;
+        const int digit = s[i].unicode() - u'0';
+        if (value < (lowest + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == lowest)
+        return std::nullopt;
+    return -value;
+}
+
+/// A decimal floating-point number (sign, digits, fraction, exponent); words such as nan or
+/// inf and hexadecimal forms are not decimal numbers.
+std::optional<double> decimalReal(QStringView s) {
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        const qsizetype start = i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        if (i == start)
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = s.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
+
+/// Splits at white space, dropping empty pieces; stops early once more than limit pieces
+/// are found.
+QList<QStringView> fields(QStringView line, qsizetype limit) {
+    QList<QStringView> out;
+    qsizetype i = 0;
+    while (i < line.size() && out.size() <= limit) {
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && !isSpace(line[i]))
+            ++i;
+        if (i > start)
+            out.append(line.sliced(start, i - start));
+    }
+    return out;
+}
+
+/// Runs `launchctl list` and reads it.
+std::optional<ProcessSnapshot::Listing> launch(const CommandRunner& command) {
+    const std::optional<QString> output = command(kLaunchctl, {QStringLiteral("list")});
+    if (!output)
+        return std::nullopt;
+    return ProcessSnapshot::parseListing(*output);
+}
+
+/// How many labels of the whole listing carry each process id.
+QHash<qint64, int> sharing(const ProcessSnapshot::Listing& listing) {
+    QHash<qint64, int> counts;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it)
+        if (it.value() >= 1)
+            ++counts[it.value()];
+    return counts;
+}
+
+} // namespace
+
+std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringView output) {
+    Listing listing;
+    bool header = true;
+    for (QStringView line : output.tokenize(u'\n', Qt::SkipEmptyParts)) {
+        if (header) {
+            if (line != kHeader)
+                return std::nullopt;
+            header = false;
+            continue;
+        }
+        const qsizetype tab1 = line.indexOf(u'\t');
+        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf(u'\t', tab1 + 1);
+        if (tab2 < 0 || line.indexOf(u'\t', tab2 + 1) >= 0)
+            return std::nullopt;
+        const QStringView pidField = line.first(tab1);
+        const QStringView status = line.sliced(tab1 + 1, tab2 - tab1 - 1);
+        const QStringView label = line.sliced(tab2 + 1);
+
+        if (!decimalInteger(status))
+            return std::nullopt;
+        if (label.isEmpty())
+            return std::nullopt;
+        qint64 pid = 0;
+        if (pidField != u"-") {
+            const auto value = decimalInteger(pidField);
+            if (!value || *value < 1)
+                return std::nullopt;
+            pid = *value;
+        }
+        // Labels are equal when canonically equivalent, so the key is the composed form.
+        const QString key = text::canonical(label.toString());
+        if (listing.contains(key))
+            return std::nullopt;
+        listing.insert(key, pid);
+    }
+    if (header)
+        return std::nullopt;
+    return listing;
+}
+
+ProcessSnapshot::UsageTable
+ProcessSnapshot::parseUsage(QStringView output, const QSet<qint64>& candidates, qint64 uid) {
+    UsageTable usage;
+    for (QStringView line : output.tokenize(u'\n', Qt::SkipEmptyParts)) {
+        const QList<QStringView> piece = fields(line, 4);
+        if (piece.size() != 4)
+            continue;
+        const auto pid = decimalInteger(piece[0]);
+        if (!pid || !candidates.contains(*pid))
+            continue;
+        const auto owner = decimalInteger(piece[1]);
+        if (!owner || *owner != uid)
+            continue;
+        const auto cpu = decimalReal(piece[2]);
+        if (!cpu || !std::isfinite(*cpu) || *cpu < 0)
+            continue;
+        const auto kib = decimalInteger(piece[3]);
+        if (!kib || *kib < 0 || *kib > kLargestKiB)
+            continue;
+        // + 0.0 turns a negative zero into zero, so it never shows as "-0.0%".
+        usage.insert(*pid, Usage{*cpu + 0.0, *kib * 1024});
+    }
+    return usage;
+}
+
+ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunner& command,
+                                 Warnings& warnings) {
+    if (labels.isEmpty())
+        return;
+
+    const std::optional<Listing> first = launch(command);
+    if (!first) {
+        warnings.insert(kListingMissing);
+        return;
+    }
+
+    QHash<QString, QString> keys; // label -> listing key
+    keys.reserve(labels.size());
+    QSet<qint64> candidates;
+    for (const QString& label : labels) {
+        const QString key = text::canonical(label);
+        keys.insert(label, key);
+        const qint64 pid = first->value(key, 0);
+        if (pid >= 1)
+            candidates.insert(pid);
+    }
+
+    UsageTable usage;
+    std::optional<Listing> second = first;
+    if (!candidates.isEmpty()) {
+        const qint64 uid = static_cast<qint64>(::getuid());
+        const std::optional<QString> ps =
+            command(kPs, {QStringLiteral("-U"), QString::number(uid), QStringLiteral("-o"),
+                          QStringLiteral("pid=,uid=,pcpu=,rss=")});
+        if (ps)
+            usage = parseUsage(*ps, candidates, uid);
+        else
+            warnings.insert(kUsageMissing);
+        second = launch(command);
+        if (!second) {
+            warnings.insert(kSecondListingMissing);
+            return;
+        }
+    }
+
+    const QHash<qint64, int> shared1 = sharing(*first);
+    const QHash<qint64, int> shared2 = sharing(*second);
+
+    for (const QString& label : labels) {
+        const QString& key = keys[label];
+        const auto p1 = first->constFind(key);
+        const auto p2 = second->constFind(key);
+        const bool in1 = p1 != first->cend();
+        const bool in2 = p2 != second->cend();
+        if (in1 != in2 || (in1 && p1.value() != p2.value())) {
+            warnings.insert(kStateChanged);
+            continue;
+        }
+        Entry entry;
+        if (!in1) {
+            entry.note = kNotLoaded;
+        } else if (p1.value() == 0) {
+            entry.loaded = true;
+            entry.note = kNoProcess;
+        } else {
+            const qint64 pid = p1.value();
+            entry.loaded = true;
+            entry.pid = pid;
+            if (shared1.value(pid) != 1 || shared2.value(pid) != 1) {
+                entry.note = kShared;
+            } else if (const auto used = usage.constFind(pid); used != usage.cend()) {
+                entry.cpu = used->cpu;
+                entry.rss = used->rssBytes;
+                entry.note = kMeasured;
+            } else {
+                entry.note = kUnmeasured;
+            }
+        }
+        entries.insert(label, entry);
+    }
+}
+
+} // namespace lanthorn
