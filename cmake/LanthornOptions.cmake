@@ -26,14 +26,18 @@ set(LANTHORN_WARNINGS
   -Wall -Wextra -Wpedantic -Wundef -Wold-style-cast -Wnon-virtual-dtor
   -Woverloaded-virtual -Wformat=2)
 
+# Tests keep every warning but may write plain string literals for Qt strings (TEST_CODE).
 function(lanthorn_strict target)
+  cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${LANTHORN_WARNINGS})
   if(LANTHORN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_compile_definitions(${target} PRIVATE
-    QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER
-    QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
+  if(NOT ARG_TEST_CODE)
+    target_compile_definitions(${target} PRIVATE
+      QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
+  endif()
 endfunction()
 
 # lanthorn_library(<folder> LIBS <deps...>): every .cpp of src/<folder> becomes
@@ -64,7 +68,7 @@ function(lanthorn_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test lanthorn_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  lanthorn_strict(${name})
+  lanthorn_strict(${name} TEST_CODE)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

@@ -13,8 +13,7 @@ namespace lanthorn {
 
 namespace {
 
-Snapshot emptyReading(const QDateTime& now)
-{
+Snapshot emptyReading(const QDateTime& now) {
     Snapshot s;
     s.sampled = now;
     return s;
@@ -28,24 +27,23 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     , m_defaults(defaults)
     , m_desktop(desktop)
     , m_scanner(std::move(scanner))
-    , m_clock(std::move(clock))
-{
+    , m_clock(std::move(clock)) {
     if (!m_scanner) {
         // Without a machine scan the reading is empty; the application passes the real one.
-        m_scanner = [](const Rules&, bool) { return emptyReading(QDateTime::currentDateTimeUtc()); };
+        m_scanner = [](const Rules&, bool) {
+            return emptyReading(QDateTime::currentDateTimeUtc());
+        };
     }
     m_snapshot = Snapshot::demo(now(), false, false);
 }
 
 Library::~Library() = default;
 
-QDateTime Library::now() const
-{
+QDateTime Library::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-QString Library::title(Page page)
-{
+QString Library::title(Page page) {
     switch (page) {
     case Page::all:
         return QStringLiteral("全部任务");
@@ -65,8 +63,7 @@ QString Library::title(Page page)
     return {};
 }
 
-std::optional<Library::Page> Library::pageFromTitle(const QString& t)
-{
+std::optional<Library::Page> Library::pageFromTitle(const QString& t) {
     for (Page p : pages()) {
         if (text::same(title(p), t))
             return p;
@@ -74,8 +71,7 @@ std::optional<Library::Page> Library::pageFromTitle(const QString& t)
     return std::nullopt;
 }
 
-QString Library::title(Ordering ordering)
-{
+QString Library::title(Ordering ordering) {
     switch (ordering) {
     case Ordering::grouped:
         return QStringLiteral("按项目");
@@ -89,8 +85,7 @@ QString Library::title(Ordering ordering)
     return {};
 }
 
-QString Library::name(Panel panel)
-{
+QString Library::name(Panel panel) {
     switch (panel) {
     case Panel::none:
         return {};
@@ -106,15 +101,13 @@ QString Library::name(Panel panel)
     return {};
 }
 
-const QList<Library::Page>& Library::pages()
-{
+const QList<Library::Page>& Library::pages() {
     static const QList<Page> list{Page::all,     Page::review, Page::reports, Page::usage,
                                   Page::running, Page::codex,  Page::agents};
     return list;
 }
 
-const QList<Library::Ordering>& Library::orderings()
-{
+const QList<Library::Ordering>& Library::orderings() {
     static const QList<Ordering> list{Ordering::grouped, Ordering::cpu, Ordering::rss,
                                       Ordering::tokens};
     return list;
@@ -122,8 +115,7 @@ const QList<Library::Ordering>& Library::orderings()
 
 // Setters: return early when nothing changed, so views redraw only on real changes.
 
-void Library::setPage(Page p)
-{
+void Library::setPage(Page p) {
     if (m_page == p)
         return;
     m_page = p;
@@ -131,8 +123,7 @@ void Library::setPage(Page p)
     Q_EMIT viewChanged();
 }
 
-void Library::setQuery(const QString& q)
-{
+void Library::setQuery(const QString& q) {
     if (m_query == q)
         return;
     m_query = q;
@@ -140,8 +131,7 @@ void Library::setQuery(const QString& q)
     Q_EMIT viewChanged();
 }
 
-void Library::setSelected(const std::optional<QString>& id)
-{
+void Library::setSelected(const std::optional<QString>& id) {
     if (m_selected == id)
         return;
     m_selected = id;
@@ -149,10 +139,11 @@ void Library::setSelected(const std::optional<QString>& id)
     Q_EMIT viewChanged();
 }
 
-void Library::setSelectedId(const QString& id) { setSelected(id); }
+void Library::setSelectedId(const QString& id) {
+    setSelected(id);
+}
 
-void Library::setProject(const QString& p)
-{
+void Library::setProject(const QString& p) {
     if (m_project == p)
         return;
     m_project = p;
@@ -160,8 +151,7 @@ void Library::setProject(const QString& p)
     Q_EMIT viewChanged();
 }
 
-void Library::setSort(Ordering s)
-{
+void Library::setSort(Ordering s) {
     if (m_sort == s)
         return;
     m_sort = s;
@@ -169,179 +159,156 @@ void Library::setSort(Ordering s)
     Q_EMIT viewChanged();
 }
 
-void Library::setSheet(Panel p)
-{
+void Library::setSheet(Panel p) {
     if (m_sheet == p)
         return;
     m_sheet = p;
     Q_EMIT sheetChanged();
 }
 
-void Library::setDraft(const Registration& r)
-{
+void Library::setDraft(const Registration& r) {
     // Field-wise identity, not canonical equality: the editor must show exactly what is held.
-    if (m_draft.project == r.project && m_draft.purpose == r.purpose && m_draft.effect == r.effect
-        && m_draft.path == r.path && m_draft.minute == r.minute && m_draft.revision == r.revision
-        && m_draft.threshold == r.threshold)
+    if (m_draft.project == r.project && m_draft.purpose == r.purpose &&
+        m_draft.effect == r.effect && m_draft.path == r.path && m_draft.minute == r.minute &&
+        m_draft.revision == r.revision && m_draft.threshold == r.threshold)
         return;
     m_draft = r;
     Q_EMIT draftChanged();
 }
 
-void Library::setDraftProject(const QString& v)
-{
+void Library::setDraftProject(const QString& v) {
     Registration r = m_draft;
     r.project = v;
     setDraft(r);
 }
 
-void Library::setDraftPurpose(const QString& v)
-{
+void Library::setDraftPurpose(const QString& v) {
     Registration r = m_draft;
     r.purpose = v;
     setDraft(r);
 }
 
-void Library::setDraftEffect(const QString& v)
-{
+void Library::setDraftEffect(const QString& v) {
     Registration r = m_draft;
     r.effect = v;
     setDraft(r);
 }
 
-void Library::setDraftPath(const QString& v)
-{
+void Library::setDraftPath(const QString& v) {
     Registration r = m_draft;
     r.path = v;
     setDraft(r);
 }
 
-void Library::setDraftMinute(qint64 v)
-{
+void Library::setDraftMinute(qint64 v) {
     Registration r = m_draft;
     r.minute = v;
     setDraft(r);
 }
 
-void Library::setRaw(const QString& v)
-{
+void Library::setRaw(const QString& v) {
     if (m_raw == v)
         return;
     m_raw = v;
     Q_EMIT rawChanged();
 }
 
-void Library::setLimitInput(const QString& v)
-{
+void Library::setLimitInput(const QString& v) {
     if (m_limitInput == v)
         return;
     m_limitInput = v;
     Q_EMIT limitInputChanged();
 }
 
-void Library::setFormError(const QString& v)
-{
+void Library::setFormError(const QString& v) {
     if (m_formError == v)
         return;
     m_formError = v;
     Q_EMIT formErrorChanged();
 }
 
-void Library::setMessage(const QString& v)
-{
+void Library::setMessage(const QString& v) {
     if (m_message == v)
         return;
     m_message = v;
     Q_EMIT messageChanged();
 }
 
-void Library::setViewInspector(bool v)
-{
+void Library::setViewInspector(bool v) {
     if (m_viewInspector == v)
         return;
     m_viewInspector = v;
     Q_EMIT viewInspectorChanged();
 }
 
-void Library::setDemo(bool v)
-{
+void Library::setDemo(bool v) {
     if (m_demo == v)
         return;
     m_demo = v;
     Q_EMIT demoChanged();
 }
 
-void Library::setWorking(bool v)
-{
+void Library::setWorking(bool v) {
     if (m_working == v)
         return;
     m_working = v;
     Q_EMIT workingChanged();
 }
 
-void Library::setShowUsage(bool v)
-{
+void Library::setShowUsage(bool v) {
     if (m_showUsage == v)
         return;
     m_showUsage = v;
     Q_EMIT showUsageChanged();
 }
 
-void Library::setPaused(bool v)
-{
+void Library::setPaused(bool v) {
     if (m_paused == v)
         return;
     m_paused = v;
     Q_EMIT pausedChanged();
 }
 
-void Library::setChanged(bool v)
-{
+void Library::setChanged(bool v) {
     if (m_changed == v)
         return;
     m_changed = v;
     Q_EMIT changedChanged();
 }
 
-void Library::setFocus(bool v)
-{
+void Library::setFocus(bool v) {
     if (m_focus == v)
         return;
     m_focus = v;
     Q_EMIT focusChanged();
 }
 
-void Library::setSidebarVisible(bool v)
-{
+void Library::setSidebarVisible(bool v) {
     if (m_sidebarVisible == v)
         return;
     m_sidebarVisible = v;
     Q_EMIT columnsChanged();
 }
 
-void Library::setSnapshot(Snapshot s)
-{
+void Library::setSnapshot(Snapshot s) {
     // A snapshot is replaced whole; there is no equality to return early on.
     m_snapshot = std::move(s);
     Q_EMIT snapshotChanged();
     Q_EMIT viewChanged();
 }
 
-void Library::setForEdit(std::optional<Entry> e)
-{
+void Library::setForEdit(std::optional<Entry> e) {
     const bool had = m_forEdit.has_value();
     m_forEdit = std::move(e);
     if (had || m_forEdit)
         Q_EMIT editorChanged();
 }
 
-bool Library::storedUsage() const
-{
+bool Library::storedUsage() const {
     return m_defaults && m_defaults->value(usageKey(), false).toBool();
 }
 
-void Library::start()
-{
+void Library::start() {
     if (m_started)
         return;
     m_started = true;
@@ -351,7 +318,8 @@ void Library::start()
     if (stored.isValid()) {
         const auto decoded = registrations::decode(stored.toByteArray());
         if (!decoded) {
-            setMessage(QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
+            setMessage(
+                QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
             return;
         }
         m_rules = *decoded;
@@ -362,8 +330,7 @@ void Library::start()
     }
 }
 
-void Library::refresh(bool force)
-{
+void Library::refresh(bool force) {
     if (m_demo) {
         setSnapshot(Snapshot::demo(now(), m_paused, m_changed));
         return;
@@ -379,10 +346,11 @@ void Library::refresh(bool force)
     const Scanner scanner = m_scanner;
 
     auto* watcher = new QFutureWatcher<Snapshot>(this);
-    QObject::connect(watcher, &QFutureWatcher<Snapshot>::finished, this, [this, watcher, generation] {
-        apply(generation, watcher->result());
-        watcher->deleteLater();
-    });
+    QObject::connect(watcher, &QFutureWatcher<Snapshot>::finished, this,
+                     [this, watcher, generation] {
+                         apply(generation, watcher->result());
+                         watcher->deleteLater();
+                     });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [scanner, rules, usage] {
         // A scan is background work: it must not compete with the interface.
         QThread::currentThread()->setPriority(QThread::LowPriority);
@@ -392,8 +360,7 @@ void Library::refresh(bool force)
     }));
 }
 
-void Library::apply(qint64 generation, Snapshot result)
-{
+void Library::apply(qint64 generation, Snapshot result) {
     if (generation != m_run)
         return;
     const bool wasEmpty = m_snapshot.entries.isEmpty();

@@ -28,23 +28,28 @@ class Library : public QObject {
     Q_PROPERTY(QString project READ project NOTIFY projectChanged FINAL)
     Q_PROPERTY(Ordering sort READ sort WRITE setSort NOTIFY sortChanged FINAL)
     Q_PROPERTY(Panel sheet READ sheet WRITE setSheet NOTIFY sheetChanged FINAL)
-    Q_PROPERTY(QString draftProject READ draftProject WRITE setDraftProject NOTIFY draftChanged FINAL)
-    Q_PROPERTY(QString draftPurpose READ draftPurpose WRITE setDraftPurpose NOTIFY draftChanged FINAL)
+    Q_PROPERTY(
+        QString draftProject READ draftProject WRITE setDraftProject NOTIFY draftChanged FINAL)
+    Q_PROPERTY(
+        QString draftPurpose READ draftPurpose WRITE setDraftPurpose NOTIFY draftChanged FINAL)
     Q_PROPERTY(QString draftEffect READ draftEffect WRITE setDraftEffect NOTIFY draftChanged FINAL)
     Q_PROPERTY(QString draftPath READ draftPath WRITE setDraftPath NOTIFY draftChanged FINAL)
     Q_PROPERTY(qint64 draftMinute READ draftMinute WRITE setDraftMinute NOTIFY draftChanged FINAL)
     Q_PROPERTY(QString raw READ raw WRITE setRaw NOTIFY rawChanged FINAL)
-    Q_PROPERTY(QString limitInput READ limitInput WRITE setLimitInput NOTIFY limitInputChanged FINAL)
+    Q_PROPERTY(
+        QString limitInput READ limitInput WRITE setLimitInput NOTIFY limitInputChanged FINAL)
     Q_PROPERTY(QString formError READ formError NOTIFY formErrorChanged FINAL)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged FINAL)
-    Q_PROPERTY(bool viewInspector READ viewInspector WRITE setViewInspector NOTIFY viewInspectorChanged FINAL)
+    Q_PROPERTY(bool viewInspector READ viewInspector WRITE setViewInspector NOTIFY
+                   viewInspectorChanged FINAL)
     Q_PROPERTY(bool demo READ demo NOTIFY demoChanged FINAL)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged FINAL)
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY showUsageChanged FINAL)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged FINAL)
     Q_PROPERTY(bool changed READ changed WRITE setChanged NOTIFY changedChanged FINAL)
     Q_PROPERTY(bool focus READ focus WRITE setFocus NOTIFY focusChanged FINAL)
-    Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(
+        bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY columnsChanged FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool canSave READ canSave NOTIFY editorChanged FINAL)
 

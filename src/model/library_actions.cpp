@@ -12,8 +12,7 @@ namespace lanthorn {
 namespace {
 
 // A signed 64-bit decimal: optional sign, digits only, no spaces, in range.
-std::optional<qint64> strictInteger(const QString& s)
-{
+std::optional<qint64> strictInteger(const QString& s) {
     qsizetype i = 0;
     bool negative = false;
     if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-')) {
@@ -43,20 +42,17 @@ std::optional<qint64> strictInteger(const QString& s)
 
 } // namespace
 
-void Library::configure()
-{
+void Library::configure() {
     setShowUsage(storedUsage());
     setSheet(Panel::access);
 }
 
-void Library::cancelAccess()
-{
+void Library::cancelAccess() {
     setShowUsage(storedUsage());
     setSheet(Panel::none);
 }
 
-void Library::connect()
-{
+void Library::connect() {
     setSheet(Panel::none);
     if (m_defaults) {
         m_defaults->setValue(scanKey(), true);
@@ -79,8 +75,7 @@ void Library::connect()
     refresh(true);
 }
 
-void Library::tryDemo()
-{
+void Library::tryDemo() {
     ++m_run;
     setWorking(false);
     if (m_defaults) {
@@ -99,8 +94,7 @@ void Library::tryDemo()
     choose(Page::all, QString());
 }
 
-void Library::edit(const Entry& entry)
-{
+void Library::edit(const Entry& entry) {
     if (m_demo)
         return;
     setForEdit(entry);
@@ -113,14 +107,12 @@ void Library::edit(const Entry& entry)
     setSheet(Panel::edit);
 }
 
-void Library::edit(const QString& id)
-{
+void Library::edit(const QString& id) {
     if (const auto e = entry(id))
         edit(*e);
 }
 
-void Library::clearEditor()
-{
+void Library::clearEditor() {
     setForEdit(std::nullopt);
     setDraft(Registration{});
     setRaw(QString());
@@ -129,10 +121,11 @@ void Library::clearEditor()
     setShowUsage(storedUsage());
 }
 
-bool Library::canSave() const { return m_forEdit && m_forEdit->job.file.has_value(); }
+bool Library::canSave() const {
+    return m_forEdit && m_forEdit->job.file.has_value();
+}
 
-void Library::pickFile()
-{
+void Library::pickFile() {
     if (!m_desktop)
         return;
     const auto chosen = m_desktop->chooseFile(QStringLiteral("选择每天应该更新的文件"),
@@ -140,7 +133,8 @@ void Library::pickFile()
     if (!chosen || chosen->isEmpty())
         return;
     const auto info = platform::itemInfo(*chosen);
-    if (info && info->regularFile && !info->symbolicLink && platform::reachedWithoutLinks(*chosen)) {
+    if (info && info->regularFile && !info->symbolicLink &&
+        platform::reachedWithoutLinks(*chosen)) {
         setDraftPath(*chosen);
         setFormError(QString());
     } else {
@@ -148,8 +142,7 @@ void Library::pickFile()
     }
 }
 
-void Library::save(bool remove)
-{
+void Library::save(bool remove) {
     if (!m_forEdit || m_demo)
         return;
     const Job& job = m_forEdit->job;
@@ -200,8 +193,7 @@ void Library::save(bool remove)
     refresh(true);
 }
 
-void Library::erase()
-{
+void Library::erase() {
     if (m_defaults) {
         m_defaults->remove(recordsKey());
         m_defaults->sync();
@@ -213,8 +205,7 @@ void Library::erase()
     tryDemo();
 }
 
-void Library::manage(const Entry& entry)
-{
+void Library::manage(const Entry& entry) {
     if (m_demo || entry.check.is(Check::Case::missing) || !m_desktop)
         return;
     if (entry.job.isCodex()) {
@@ -225,14 +216,12 @@ void Library::manage(const Entry& entry)
     }
 }
 
-void Library::manage(const QString& id)
-{
+void Library::manage(const QString& id) {
     if (const auto e = entry(id))
         manage(*e);
 }
 
-void Library::applyPaste()
-{
+void Library::applyPaste() {
     Registration r = m_draft;
     if (r.apply(m_raw)) {
         setDraft(r);

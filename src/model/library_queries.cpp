@@ -9,21 +9,19 @@ namespace lanthorn {
 
 namespace {
 
-bool containsSame(const QStringList& list, const QString& s)
-{
-    return std::any_of(list.begin(), list.end(), [&](const QString& x) { return text::same(x, s); });
+bool containsSame(const QStringList& list, const QString& s) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const QString& x) { return text::same(x, s); });
 }
 
-double tokensKey(const Entry& e)
-{
+double tokensKey(const Entry& e) {
     const auto t = e.records.isEmpty() ? std::nullopt : e.records.first().tokens;
     return t ? static_cast<double>(*t) : -1.0;
 }
 
 } // namespace
 
-bool Library::belongs(const Entry& e, Page page)
-{
+bool Library::belongs(const Entry& e, Page page) {
     switch (page) {
     case Page::all:
         return true;
@@ -43,8 +41,7 @@ bool Library::belongs(const Entry& e, Page page)
     return false;
 }
 
-QList<Entry> Library::rows() const
-{
+QList<Entry> Library::rows() const {
     QList<Entry> out;
     const QString needle = m_query.isEmpty() ? QString() : text::searchFold(m_query);
     const auto matches = [&](const Entry& e) {
@@ -83,8 +80,7 @@ QList<Entry> Library::rows() const
     return out;
 }
 
-std::optional<Entry> Library::current() const
-{
+std::optional<Entry> Library::current() const {
     if (!m_selected)
         return std::nullopt;
     for (const Entry& e : rows()) {
@@ -94,8 +90,7 @@ std::optional<Entry> Library::current() const
     return std::nullopt;
 }
 
-std::optional<Entry> Library::entry(const QString& id) const
-{
+std::optional<Entry> Library::entry(const QString& id) const {
     for (const Entry& e : m_snapshot.entries) {
         if (text::same(e.id(), id))
             return e;
@@ -103,10 +98,11 @@ std::optional<Entry> Library::entry(const QString& id) const
     return std::nullopt;
 }
 
-QString Library::heading() const { return m_project.isEmpty() ? title(m_page) : m_project; }
+QString Library::heading() const {
+    return m_project.isEmpty() ? title(m_page) : m_project;
+}
 
-QStringList Library::groups() const
-{
+QStringList Library::groups() const {
     if (m_sort != Ordering::grouped)
         return {title(m_sort)};
     QStringList names;
@@ -123,8 +119,7 @@ QStringList Library::groups() const
     return names;
 }
 
-QStringList Library::projects() const
-{
+QStringList Library::projects() const {
     QStringList names;
     for (const Entry& e : m_snapshot.entries) {
         const QString& p = e.registration.project;
@@ -138,8 +133,7 @@ QStringList Library::projects() const
     return names;
 }
 
-void Library::choose(Page page, const QString& project)
-{
+void Library::choose(Page page, const QString& project) {
     setQuery(QString());
     setPage(page);
     setProject(project);

@@ -14,26 +14,25 @@ const QString kSeparator = QStringLiteral("  ·  ");
 const QString kMissingValue = QStringLiteral("—");
 
 // printf-style formats are applied without localization: the point is always ".".
-QString fixed(double v, int decimals, const char* unit)
-{
+QString fixed(double v, int decimals, const char* unit) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f%s", decimals, v, unit);
     return QString::fromLatin1(buf);
 }
 
-bool stopped(const Entry& e) { return e.job.active == false && !e.job.pid; }
+bool stopped(const Entry& e) {
+    return e.job.active == false && !e.job.pid;
+}
 
 } // namespace
 
-std::optional<qint64> Entry::newestTokens() const
-{
+std::optional<qint64> Entry::newestTokens() const {
     if (records.isEmpty())
         return std::nullopt;
     return records.first().tokens;
 }
 
-QString Entry::state() const
-{
+QString Entry::state() const {
     if (check.is(Check::Case::missing))
         return QStringLiteral("未发现");
     if (job.isCodex() && job.note.contains(QStringLiteral("标为已结束")))
@@ -49,8 +48,7 @@ QString Entry::state() const
     return job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
 }
 
-QString Entry::icon() const
-{
+QString Entry::icon() const {
     if (text::same(registration.effect, QStringLiteral("发送或发布")))
         return QStringLiteral("paperplane");
     if (!registration.path.isEmpty())
@@ -62,8 +60,7 @@ QString Entry::icon() const
     return QStringLiteral("cpu");
 }
 
-QString Entry::memoryText() const
-{
+QString Entry::memoryText() const {
     if (!job.rssBytes)
         return kMissingValue;
     const double m = static_cast<double>(*job.rssBytes) * 9.5367431640625e-7;
@@ -72,15 +69,13 @@ QString Entry::memoryText() const
     return fixed(m * 0.0009765625, 2, " GiB");
 }
 
-QString Entry::tokenText() const
-{
+QString Entry::tokenText() const {
     if (const auto t = newestTokens())
         return text::groupedInteger(*t);
     return job.isCodex() ? QStringLiteral("可能消耗") : QStringLiteral("未知");
 }
 
-QString Entry::shortCost() const
-{
+QString Entry::shortCost() const {
     if (check.is(Check::Case::missing))
         return QStringLiteral("保留了本地登记");
     if (job.isCodex()) {
@@ -97,8 +92,7 @@ QString Entry::shortCost() const
     return QStringLiteral("CPU ") + cpuText + kSeparator + memoryText() + QStringLiteral(" RSS");
 }
 
-bool Entry::overThreshold() const
-{
+bool Entry::overThreshold() const {
     if (check.is(Check::Case::missing) || check.is(Check::Case::review))
         return false;
     if (!registration.threshold || *registration.threshold <= 0)
@@ -107,8 +101,7 @@ bool Entry::overThreshold() const
     return t && *t >= *registration.threshold;
 }
 
-QString Entry::statusLine() const
-{
+QString Entry::statusLine() const {
     switch (check.kind()) {
     case Check::Case::overdue:
         return QStringLiteral("到点未更新");
@@ -126,8 +119,7 @@ QString Entry::statusLine() const
     return overThreshold() ? QStringLiteral("达到关注值") : state();
 }
 
-bool Entry::attention() const
-{
+bool Entry::attention() const {
     if (check.kind() >= Check::Case::overdue)
         return true;
     if (!job.active)
@@ -135,8 +127,7 @@ bool Entry::attention() const
     return overThreshold();
 }
 
-QList<Entry> Entry::related(const Entry& to, const QList<Entry>& in)
-{
+QList<Entry> Entry::related(const Entry& to, const QList<Entry>& in) {
     QList<Entry> out;
     const QString& project = to.registration.project;
     if (project.isEmpty())

@@ -9,8 +9,7 @@ namespace lanthorn {
 
 namespace {
 
-bool sameOptional(const std::optional<QString>& a, const std::optional<QString>& b)
-{
+bool sameOptional(const std::optional<QString>& a, const std::optional<QString>& b) {
     if (a.has_value() != b.has_value())
         return false;
     return !a || text::same(*a, *b);
@@ -18,18 +17,18 @@ bool sameOptional(const std::optional<QString>& a, const std::optional<QString>&
 
 } // namespace
 
-bool Job::isCodex() const { return text::same(source, kCodexSource); }
-
-bool Job::operator==(const Job& o) const
-{
-    return text::same(id, o.id) && text::same(title, o.title) && text::same(source, o.source)
-           && active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes
-           && text::same(schedule, o.schedule) && sameOptional(file, o.file)
-           && sameOptional(folder, o.folder) && text::same(note, o.note);
+bool Job::isCodex() const {
+    return text::same(source, kCodexSource);
 }
 
-size_t qHash(const Job& j, size_t seed)
-{
+bool Job::operator==(const Job& o) const {
+    return text::same(id, o.id) && text::same(title, o.title) && text::same(source, o.source) &&
+           active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes &&
+           text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
+           sameOptional(folder, o.folder) && text::same(note, o.note);
+}
+
+size_t qHash(const Job& j, size_t seed) {
     QtPrivate::QHashCombine combine;
     auto textHash = [&](const QString& s) { seed = combine(seed, text::canonical(s)); };
     auto optText = [&](const std::optional<QString>& s) {
@@ -55,28 +54,25 @@ size_t qHash(const Job& j, size_t seed)
     return seed;
 }
 
-bool Registration::configured() const
-{
-    return !project.isEmpty() || !purpose.isEmpty() || !text::same(effect, QStringLiteral("待核对"))
-           || !path.isEmpty() || threshold.has_value();
+bool Registration::configured() const {
+    return !project.isEmpty() || !purpose.isEmpty() ||
+           !text::same(effect, QStringLiteral("待核对")) || !path.isEmpty() ||
+           threshold.has_value();
 }
 
-const QStringList& Registration::effects()
-{
+const QStringList& Registration::effects() {
     static const QStringList list{QStringLiteral("待核对"), QStringLiteral("仅本机"),
                                   QStringLiteral("发送或发布"), QStringLiteral("同步或写入")};
     return list;
 }
 
-bool Registration::operator==(const Registration& o) const
-{
-    return text::same(project, o.project) && text::same(purpose, o.purpose)
-           && text::same(effect, o.effect) && text::same(path, o.path) && minute == o.minute
-           && text::same(revision, o.revision) && threshold == o.threshold;
+bool Registration::operator==(const Registration& o) const {
+    return text::same(project, o.project) && text::same(purpose, o.purpose) &&
+           text::same(effect, o.effect) && text::same(path, o.path) && minute == o.minute &&
+           text::same(revision, o.revision) && threshold == o.threshold;
 }
 
-QString Check::name() const
-{
+QString Check::name() const {
     switch (m_case) {
     case Case::changed:
         return QStringLiteral("changed");
@@ -96,8 +92,7 @@ QString Check::name() const
     return {};
 }
 
-QString Check::label() const
-{
+QString Check::label() const {
     switch (m_case) {
     case Case::changed:
         return QStringLiteral("今天 ") + text::hourText(m_date) + QStringLiteral(" 更新");
@@ -117,15 +112,13 @@ QString Check::label() const
     return {};
 }
 
-bool Check::operator==(const Check& o) const
-{
+bool Check::operator==(const Check& o) const {
     if (m_case != o.m_case)
         return false;
     return m_case != Case::changed || m_date == o.m_date;
 }
 
-bool Receipt::operator==(const Receipt& o) const
-{
+bool Receipt::operator==(const Receipt& o) const {
     return date == o.date && updated == o.updated && tokens == o.tokens;
 }
 

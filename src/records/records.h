@@ -4,8 +4,8 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -85,7 +85,9 @@ public:
     bool operator==(const Check& other) const;
 
 private:
-    Check(Case c, Date d) : m_case(c), m_date(std::move(d)) {}
+    Check(Case c, Date d)
+        : m_case(c)
+        , m_date(std::move(d)) {}
     Case m_case = Case::none;
     Date m_date;
 };

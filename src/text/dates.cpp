@@ -10,8 +10,8 @@
 #include <unicode/timezone.h>
 
 #include <QMutex>
-#include <QTimeZone>
 #include <QMutexLocker>
+#include <QTimeZone>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -23,21 +23,18 @@ namespace {
 QMutex g_zoneMutex;
 QByteArray g_zoneOverride;
 
-QString fromIcu(const icu::UnicodeString& u)
-{
+QString fromIcu(const icu::UnicodeString& u) {
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
-std::unique_ptr<icu::TimeZone> zoneOf(const Calendar& cal)
-{
+std::unique_ptr<icu::TimeZone> zoneOf(const Calendar& cal) {
     if (cal.zone.isEmpty())
         return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
     return std::unique_ptr<icu::TimeZone>(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(cal.zone.constData())));
 }
 
-std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal)
-{
+std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal) {
     UErrorCode status = U_ZERO_ERROR;
     auto c = std::make_unique<icu::GregorianCalendar>(zoneOf(cal).release(), status);
     if (U_FAILURE(status))
@@ -48,23 +45,23 @@ std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal)
     return c;
 }
 
-UDate toUDate(const QDateTime& t) { return static_cast<UDate>(t.toMSecsSinceEpoch()); }
+UDate toUDate(const QDateTime& t) {
+    return static_cast<UDate>(t.toMSecsSinceEpoch());
+}
 
-QDateTime fromUDate(UDate d)
-{
+QDateTime fromUDate(UDate d) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(d)), QTimeZone::utc());
 }
 
 QString formatWithSkeleton(const QDateTime& t, const icu::Locale& loc, const char* skeleton,
-                           const Calendar& cal)
-{
+                           const Calendar& cal) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> gen(
         icu::DateTimePatternGenerator::createInstance(loc, status));
     if (U_FAILURE(status) || !gen)
         return {};
-    const icu::UnicodeString pattern = gen->getBestPattern(
-        icu::UnicodeString::fromUTF8(skeleton), UDATPG_MATCH_HOUR_FIELD_LENGTH, status);
+    const icu::UnicodeString pattern = gen->getBestPattern(icu::UnicodeString::fromUTF8(skeleton),
+                                                           UDATPG_MATCH_HOUR_FIELD_LENGTH, status);
     if (U_FAILURE(status))
         return {};
     icu::SimpleDateFormat fmt(pattern, loc, status);
@@ -78,23 +75,20 @@ QString formatWithSkeleton(const QDateTime& t, const icu::Locale& loc, const cha
 
 } // namespace
 
-Calendar Calendar::current()
-{
+Calendar Calendar::current() {
     QMutexLocker lock(&g_zoneMutex);
     return Calendar{g_zoneOverride};
 }
 
-void setDefaultZone(const QByteArray& zone)
-{
+void setDefaultZone(const QByteArray& zone) {
     QMutexLocker lock(&g_zoneMutex);
     g_zoneOverride = zone;
 }
 
 std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int second,
-                               const Calendar& cal)
-{
-    if (!t.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
-        || second > 59)
+                               const Calendar& cal) {
+    if (!t.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
         return std::nullopt;
     auto c = calendarOf(cal);
     if (!c)
@@ -113,13 +107,11 @@ std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int sec
     return fromUDate(d);
 }
 
-std::optional<QDateTime> startOfDay(const QDateTime& t, const Calendar& cal)
-{
+std::optional<QDateTime> startOfDay(const QDateTime& t, const Calendar& cal) {
     return dayAt(t, 0, 0, 0, cal);
 }
 
-bool sameDay(const QDateTime& a, const QDateTime& b, const Calendar& cal)
-{
+bool sameDay(const QDateTime& a, const QDateTime& b, const Calendar& cal) {
     auto c = calendarOf(cal);
     if (!c)
         return false;
@@ -133,22 +125,19 @@ bool sameDay(const QDateTime& a, const QDateTime& b, const Calendar& cal)
     return U_SUCCESS(status) && ya == yb && da == db;
 }
 
-QString hourText(const QDateTime& t, const Calendar& cal)
-{
+QString hourText(const QDateTime& t, const Calendar& cal) {
     return formatWithSkeleton(t, icu::Locale(userLocale().constData()), "HHmm", cal);
 }
 
-QString dayHourText(const QDateTime& t, const Calendar& cal)
-{
+QString dayHourText(const QDateTime& t, const Calendar& cal) {
     return formatWithSkeleton(t, icu::Locale("zh_CN"), "MMddHHmm", cal);
 }
 
-QString shortestSeconds(double seconds)
-{
+QString shortestSeconds(double seconds) {
     char buf[64];
     // Fixed notation in the range of real time stamps, as the home platform prints them.
-    const bool fixed = std::isfinite(seconds) && std::fabs(seconds) < 1e16
-                       && (seconds == 0.0 || std::fabs(seconds) >= 1e-4);
+    const bool fixed = std::isfinite(seconds) && std::fabs(seconds) < 1e16 &&
+                       (seconds == 0.0 || std::fabs(seconds) >= 1e-4);
     const auto r = fixed ? std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed)
                          : std::to_chars(buf, buf + sizeof buf, seconds);
     QString s = QString::fromLatin1(buf, r.ptr - buf);

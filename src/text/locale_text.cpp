@@ -19,19 +19,16 @@ QMutex g_localeMutex;
 QByteArray g_localeOverride;
 std::atomic<int> g_localeGeneration{0};
 
-icu::UnicodeString toIcu(const QString& s)
-{
+icu::UnicodeString toIcu(const QString& s) {
     return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
                               static_cast<int32_t>(s.size()));
 }
 
-QString fromIcu(const icu::UnicodeString& u)
-{
+QString fromIcu(const icu::UnicodeString& u) {
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
-QByteArray environmentLocale()
-{
+QByteArray environmentLocale() {
     // POSIX precedence for collation and numbers: LC_ALL, then the category, then LANG.
     for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
         QByteArray v = qgetenv(name);
@@ -56,8 +53,7 @@ struct Collators {
     std::unique_ptr<icu::NumberFormat> integer;
 };
 
-Collators& local()
-{
+Collators& local() {
     thread_local Collators c;
     const int gen = g_localeGeneration.load();
     if (c.generation != gen) {
@@ -89,8 +85,7 @@ Collators& local()
 
 } // namespace
 
-QByteArray userLocale()
-{
+QByteArray userLocale() {
     QMutexLocker lock(&g_localeMutex);
     if (!g_localeOverride.isEmpty())
         return g_localeOverride;
@@ -98,8 +93,7 @@ QByteArray userLocale()
     return fromEnv;
 }
 
-void setUserLocale(const QByteArray& icuLocaleId)
-{
+void setUserLocale(const QByteArray& icuLocaleId) {
     {
         QMutexLocker lock(&g_localeMutex);
         g_localeOverride = icuLocaleId;
@@ -107,8 +101,7 @@ void setUserLocale(const QByteArray& icuLocaleId)
     ++g_localeGeneration;
 }
 
-int localizedStandardCompare(const QString& a, const QString& b)
-{
+int localizedStandardCompare(const QString& a, const QString& b) {
     auto& c = local();
     if (!c.compare)
         return QString::compare(a, b, Qt::CaseInsensitive);
@@ -119,8 +112,7 @@ int localizedStandardCompare(const QString& a, const QString& b)
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
-QString searchFold(const QString& s)
-{
+QString searchFold(const QString& s) {
     // Decompose, drop combining marks, fold case: diacritic- and case-insensitive.
     const QString d = s.normalized(QString::NormalizationForm_KD);
     QString out;
@@ -135,15 +127,13 @@ QString searchFold(const QString& s)
     return out;
 }
 
-bool localizedStandardContains(const QString& haystack, const QString& needle)
-{
+bool localizedStandardContains(const QString& haystack, const QString& needle) {
     if (needle.isEmpty())
         return false;
     return searchFold(haystack).contains(searchFold(needle));
 }
 
-QString groupedInteger(qint64 value)
-{
+QString groupedInteger(qint64 value) {
     auto& c = local();
     if (!c.integer)
         return QString::number(value);

@@ -11,14 +11,12 @@ namespace lanthorn::text {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString& s)
-{
+icu::UnicodeString toIcu(const QString& s) {
     return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
                               static_cast<int32_t>(s.size()));
 }
 
-bool isAsciiOnly(const QString& s)
-{
+bool isAsciiOnly(const QString& s) {
     for (QChar c : s) {
         if (c.unicode() >= 0x80)
             return false;
@@ -28,15 +26,13 @@ bool isAsciiOnly(const QString& s)
 
 } // namespace
 
-QString canonical(const QString& s)
-{
+QString canonical(const QString& s) {
     if (isAsciiOnly(s))
         return s;
     return s.normalized(QString::NormalizationForm_C);
 }
 
-bool same(const QString& a, const QString& b)
-{
+bool same(const QString& a, const QString& b) {
     if (a == b)
         return true;
     if (isAsciiOnly(a) && isAsciiOnly(b))
@@ -44,8 +40,7 @@ bool same(const QString& a, const QString& b)
     return canonical(a) == canonical(b);
 }
 
-int scalarCompare(const QString& a, const QString& b)
-{
+int scalarCompare(const QString& a, const QString& b) {
     const QString ca = canonical(a);
     const QString cb = canonical(b);
     // Compare by code point, not by UTF-16 unit: surrogates sort above U+E000..U+FFFF.
@@ -61,16 +56,14 @@ int scalarCompare(const QString& a, const QString& b)
     return ua.size() < ub.size() ? -1 : 1;
 }
 
-bool isSpaceOrNewline(char32_t c)
-{
+bool isSpaceOrNewline(char32_t c) {
     if (c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85)
         return true;
     const auto cat = u_charType(static_cast<UChar32>(c));
     return cat == U_SPACE_SEPARATOR || cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR;
 }
 
-QString trimmed(const QString& s)
-{
+QString trimmed(const QString& s) {
     const QList<uint> ucs = s.toUcs4();
     qsizetype begin = 0;
     qsizetype end = ucs.size();
@@ -80,14 +73,14 @@ QString trimmed(const QString& s)
         --end;
     if (begin == 0 && end == ucs.size())
         return s;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()) + begin, end - begin);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()) + begin,
+                             end - begin);
 }
 
 namespace {
 
 // Offsets (UTF-16 units) of grapheme boundaries after the start, in order.
-template <typename F> void forEachBoundary(const QString& s, F&& f)
-{
+template <typename F> void forEachBoundary(const QString& s, F&& f) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
@@ -110,8 +103,7 @@ template <typename F> void forEachBoundary(const QString& s, F&& f)
 
 } // namespace
 
-qsizetype graphemeCount(const QString& s)
-{
+qsizetype graphemeCount(const QString& s) {
     if (isAsciiOnly(s)) {
         // CR LF is one cluster; every other ASCII character is its own.
         qsizetype n = s.size();
@@ -128,8 +120,7 @@ qsizetype graphemeCount(const QString& s)
     return n;
 }
 
-QString graphemePrefix(const QString& s, qsizetype n)
-{
+QString graphemePrefix(const QString& s, qsizetype n) {
     if (n <= 0)
         return {};
     qsizetype count = 0;
@@ -144,19 +135,16 @@ QString graphemePrefix(const QString& s, qsizetype n)
     return s.left(cut);
 }
 
-bool isBidiControl(char32_t c)
-{
+bool isBidiControl(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL);
 }
 
-bool isControlOrFormat(char32_t c)
-{
+bool isControlOrFormat(char32_t c) {
     const auto cat = u_charType(static_cast<UChar32>(c));
     return cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR;
 }
 
-bool isValidUtf8(const char* data, qsizetype size)
-{
+bool isValidUtf8(const char* data, qsizetype size) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     while (i < size) {
@@ -198,8 +186,7 @@ bool isValidUtf8(const char* data, qsizetype size)
     return true;
 }
 
-QString decodeUtf8(const char* data, qsizetype size, bool* ok)
-{
+QString decodeUtf8(const char* data, qsizetype size, bool* ok) {
     const bool valid = isValidUtf8(data, size);
     if (ok)
         *ok = valid;

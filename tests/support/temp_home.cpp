@@ -14,17 +14,17 @@
 namespace lanthorn::test {
 
 namespace {
-QByteArray native(const QString& p) { return QFile::encodeName(p); }
+QByteArray native(const QString& p) {
+    return QFile::encodeName(p);
+}
 } // namespace
 
-TempHome::TempHome()
-{
+TempHome::TempHome() {
     // The canonical path: the temporary folder itself may sit behind a link.
     m_path = QFileInfo(m_dir.path()).canonicalFilePath();
 }
 
-QString TempHome::write(const QString& relative, const QByteArray& bytes) const
-{
+QString TempHome::write(const QString& relative, const QByteArray& bytes) const {
     const QString p = file(relative);
     QDir().mkpath(QFileInfo(p).path());
     QFile f(p);
@@ -34,15 +34,13 @@ QString TempHome::write(const QString& relative, const QByteArray& bytes) const
     return p;
 }
 
-QString TempHome::mkdir(const QString& relative) const
-{
+QString TempHome::mkdir(const QString& relative) const {
     const QString p = file(relative);
     QDir().mkpath(p);
     return p;
 }
 
-QString TempHome::symlink(const QString& target, const QString& relative) const
-{
+QString TempHome::symlink(const QString& target, const QString& relative) const {
     const QString p = file(relative);
     QDir().mkpath(QFileInfo(p).path());
     if (::symlink(native(target).constData(), native(p).constData()) != 0)
@@ -50,8 +48,7 @@ QString TempHome::symlink(const QString& target, const QString& relative) const
     return p;
 }
 
-QString TempHome::fifo(const QString& relative) const
-{
+QString TempHome::fifo(const QString& relative) const {
     const QString p = file(relative);
     QDir().mkpath(QFileInfo(p).path());
     if (::mkfifo(native(p).constData(), 0600) != 0)
@@ -59,8 +56,7 @@ QString TempHome::fifo(const QString& relative) const
     return p;
 }
 
-QString TempHome::hardlink(const QString& existingRelative, const QString& relative) const
-{
+QString TempHome::hardlink(const QString& existingRelative, const QString& relative) const {
     const QString p = file(relative);
     QDir().mkpath(QFileInfo(p).path());
     if (::link(native(file(existingRelative)).constData(), native(p).constData()) != 0)
@@ -68,8 +64,7 @@ QString TempHome::hardlink(const QString& existingRelative, const QString& relat
     return p;
 }
 
-void TempHome::touch(const QString& relative, double seconds) const
-{
+void TempHome::touch(const QString& relative, double seconds) const {
     timespec times[2];
     times[0].tv_sec = static_cast<time_t>(std::floor(seconds));
     times[0].tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
@@ -78,15 +73,13 @@ void TempHome::touch(const QString& relative, double seconds) const
         throw std::runtime_error("utimensat failed");
 }
 
-QString sharedFixtures()
-{
+QString sharedFixtures() {
     const QByteArray env = qgetenv("LANTHORN_SHARED");
     const QString dir = QString::fromLocal8Bit(env) + QStringLiteral("/fixtures/real");
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
-QString fixture(const QString& relative)
-{
+QString fixture(const QString& relative) {
     return QString::fromLocal8Bit(qgetenv("LANTHORN_TEST_FIXTURES")) + u'/' + relative;
 }
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# One entry point for people and CI.
+#   ./dev.sh run    installs what is missing, builds, and starts the application
+#   ./dev.sh test   installs what is missing, builds, and runs every test stage
+# Stages of `test`: format check, warnings-as-errors build with the whole suite, the whole
+# suite under ASan+UBSan, the refresh-cycle tests under TSan, every fuzz target briefly on its
+# corpus, and qmllint on the views. LANTHORN_STAGES="build asan" runs only the named stages.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+
+debian_packages=(
+  cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-translations-l10n
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
+  qml6-module-qttest libplist-dev libsqlite3-dev libicu-dev libbenchmark-dev
+  fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus
+)
+
+say() { printf 'dev.sh: %s\n' "$*" >&2; }
+
+install_deps() {
+  if [ "$(uname)" = Darwin ]; then
+    command -v brew >/dev/null || { say "Homebrew is needed: https://brew.sh"; exit 1; }
+    local missing=()
+    for f in cmake ninja pkg-config qt icu4c libplist sqlite google-benchmark llvm; do
+      brew list --versions "$f" >/dev/null 2>&1 || missing+=("$f")
+    done
+    [ ${#missing[@]} -eq 0 ] || brew install "${missing[@]}"
+    export PATH="$(brew --prefix qt)/bin:$(brew --prefix llvm)/bin:$PATH"
+    export PKG_CONFIG_PATH="$(brew --prefix icu4c)/lib/pkgconfig:$(brew --prefix libplist)/lib/pkgconfig:${PKG_CONFIG_PATH:-}"
+    export CMAKE_PREFIX_PATH="$(brew --prefix qt):$(brew --prefix icu4c):${CMAKE_PREFIX_PATH:-}"
+    return
+  fi
+  command -v dpkg-query >/dev/null || { say "needs Debian 12 (apt-get) or macOS (Homebrew)"; exit 1; }
+  local missing=()
+  for p in "${debian_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  say "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_build() { # preset [extra cmake args...]
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+}
+
+stage() { printf '\n==== %s ====\n' "$1"; stage_start=$(date +%s); }
+stage_end() { printf '==== %s took %ss ====\n' "$1" $(( $(date +%s) - stage_start )); }
+
+wanted() { [ -z "${LANTHORN_STAGES:-}" ] || [[ " $LANTHORN_STAGES " == *" $1 "* ]]; }
+
+run_tests() {
+  export QT_QPA_PLATFORM=offscreen
+  local failed=0
+
+  if wanted format; then
+    stage "format check"
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    if [ ${#files[@]} -gt 0 ]; then
+      clang-format --dry-run -Werror "${files[@]}" || failed=1
+    fi
+    stage_end "format check"
+  fi
+
+  if wanted build; then
+    stage "build with warnings as errors, whole suite"
+    configure_build ci
+    ctest --preset ci || failed=1
+    stage_end "build"
+  fi
+
+  if wanted qmllint && [ -d src/ui/qml ]; then
+    stage "qmllint"
+    local qmllint=/usr/lib/qt6/bin/qmllint
+    command -v qmllint >/dev/null && qmllint=$(command -v qmllint)
+    if [ -x "$qmllint" ] && compgen -G "src/ui/qml/*.qml" >/dev/null; then
+      "$qmllint" -I build/ci/src/ui -I build/ci/src/ui/qml src/ui/qml/*.qml || failed=1
+    fi
+    stage_end "qmllint"
+  fi
+
+  if wanted asan; then
+    stage "ASan + UBSan, whole suite"
+    configure_build asan
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --preset asan || failed=1
+    stage_end "asan"
+  fi
+
+  if wanted tsan; then
+    stage "TSan, model and refresh cycle"
+    configure_build tsan
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -L refresh || failed=1
+    stage_end "tsan"
+  fi
+
+  if wanted fuzz && compgen -G "fuzz/*.cmake" >/dev/null; then
+    stage "fuzz targets on their corpora"
+    configure_build fuzz
+    local secs=${LANTHORN_FUZZ_SECONDS:-20}
+    for bin in build/fuzz/fuzz/fuzz_*; do
+      [ -x "$bin" ] || continue
+      local name=${bin##*/fuzz_}
+      local corpus=fuzz/corpus/$name
+      local work
+      work=$(mktemp -d)
+      [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+      echo "fuzz_$name: ${secs}s"
+      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; }
+      grep -E 'stat::number_of_executed_units' "$work.log" || true
+      rm -rf "$work" "$work.log"
+    done
+    stage_end "fuzz"
+  fi
+
+  if [ $failed -ne 0 ]; then
+    echo "dev.sh: some test stage failed"
+    exit 1
+  fi
+  echo "dev.sh: every test stage passed"
+}
+
+run_app() {
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$jobs" --target lanthorn
+  exec ./build/dev/src/ui/lanthorn "$@"
+}
+
+case "${1:-}" in
+  run) shift; install_deps; run_app "$@" ;;
+  test) shift; install_deps; run_tests ;;
+  *) echo "usage: ./dev.sh run | ./dev.sh test" >&2; exit 2 ;;
+esac

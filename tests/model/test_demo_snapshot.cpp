@@ -1,0 +1,82 @@
+#include "model/library.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QTest>
+
+using namespace lanthorn;
+
+namespace {
+QDateTime at(const char* iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+const Entry& byId(const Snapshot& s, const char* id) {
+    for (const Entry& e : s.entries)
+        if (e.id() == QLatin1String(id))
+            return e;
+    qFatal("no entry");
+}
+} // namespace
+
+class TestDemoSnapshot : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void sixTasksInOrder() {
+        const Snapshot s = Snapshot::demo(at("2026-12-22T00:10:00Z"), false, false);
+        QStringList ids;
+        for (const Entry& e : s.entries)
+            ids << e.id();
+        QCOMPARE(ids, (QStringList{QStringLiteral("report"), QStringLiteral("sync"),
+                                   QStringLiteral("draft"), QStringLiteral("daily"),
+                                   QStringLiteral("retry"), QStringLiteral("archive")}));
+        QVERIFY(s.warnings.isEmpty());
+        // 08:10 local: sampled is still 09:30 of the same day.
+        QCOMPARE(s.sampled, at("2026-12-22T01:30:00Z"));
+        QCOMPARE(byId(s, "sync").job.pid, byId(s, "archive").job.pid);
+        QCOMPARE(byId(s, "sync").job.rssBytes, std::optional<qint64>(88080384));
+        for (const Entry& e : s.entries) {
+            QCOMPARE(e.job.note, QStringLiteral("示例数据，操作仅在这个演示里生效。"));
+            QVERIFY(!e.job.file);
+            QCOMPARE(e.registration.minute, 540);
+        }
+    }
+
+    void reportReceipts() {
+        const Snapshot s = Snapshot::demo(at("2026-12-22T05:00:00Z"), false, false);
+        const Entry& report = byId(s, "report");
+        QCOMPARE(report.records.size(), 3);
+        QCOMPARE(report.records[0].date, at("2026-12-22T00:30:00Z"));
+        QCOMPARE(report.records[1].date, at("2026-12-21T00:30:00Z"));
+        QCOMPARE(report.records[2].tokens, std::optional<qint64>(20860));
+        QCOMPARE(*report.records[0].updated, report.records[0].date.addSecs(340));
+        const Entry& draft = byId(s, "draft");
+        QCOMPARE(draft.records.size(), 2);
+        QCOMPARE(draft.records[1].date, at("2026-12-21T00:30:00Z"));
+    }
+
+    void switches() {
+        const QDateTime now = at("2026-12-22T05:00:00Z");
+        const Snapshot plain = Snapshot::demo(now, false, false);
+        QCOMPARE(byId(plain, "report").check, Check::of(Check::Case::overdue));
+        const Snapshot updated = Snapshot::demo(now, false, true);
+        QCOMPARE(byId(updated, "report").check, Check::changed(updated.sampled));
+        const Snapshot paused = Snapshot::demo(now, true, false);
+        for (qsizetype i = 0; i < plain.entries.size(); ++i) {
+            if (plain.entries[i].id() == QLatin1String("retry")) {
+                QCOMPARE(paused.entries[i].job.active, std::optional<bool>(false));
+                QCOMPARE(plain.entries[i].job.active, std::optional<bool>(true));
+            } else {
+                QCOMPARE(paused.entries[i], plain.entries[i]);
+            }
+        }
+        QCOMPARE(Snapshot::demo(now, false, false).entries, plain.entries);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoSnapshot)
+#include "test_demo_snapshot.moc"

@@ -1,0 +1,229 @@
+#include "model/library.h"
+#include "platform/desktop.h"
+#include "registrations/registration_store.h"
+#include "support/settings_file.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <array>
+#include <atomic>
+#include <memory>
+
+using namespace lanthorn;
+
+namespace {
+
+/// A scanner whose scans wait until the test lets them go, each returning one job named by
+/// the order in which it was released.
+struct GatedScanner {
+    std::array<QSemaphore, 16> gates;
+    std::atomic<int> releases{0};
+    /// Lets the next scan (in start order) finish.
+    void releaseNext() { gates[static_cast<size_t>(releases++)].release(); }
+    /// Lets scan number n (from 1) finish.
+    void release(int n) { gates[static_cast<size_t>(n - 1)].release(); }
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    QList<Entry> entries;
+
+    Library::Scanner scanner() {
+        return [this](const Rules&, bool) {
+            const int n = ++started;
+            gates[static_cast<size_t>(n - 1)].acquire();
+            Snapshot s;
+            s.entries = entries;
+            Job j;
+            j.id = QStringLiteral("launch:scan%1").arg(n);
+            j.title = QStringLiteral("scan %1").arg(n);
+            j.source = kLaunchAgentSource;
+            j.active = true;
+            s.entries.append(Entry{j, {}, Check::of(Check::Case::none), {}});
+            s.sampled = QDateTime::currentDateTimeUtc();
+            ++finished;
+            return s;
+        };
+    }
+};
+
+Entry entry(const QString& id, const QString& project) {
+    Entry e;
+    e.job.id = id;
+    e.job.title = id;
+    e.job.source = kLaunchAgentSource;
+    e.job.active = true;
+    e.registration.project = project;
+    return e;
+}
+
+} // namespace
+
+class TestLibrary : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void startsInDemonstration() {
+        test::SettingsFile prefs;
+        Library l(prefs.get());
+        QVERIFY(l.demo());
+        QCOMPARE(l.snapshot().entries.size(), 6);
+        QCOMPARE(l.selected(), std::optional<QString>(QStringLiteral("report")));
+        QCOMPARE(l.current()->id(), QStringLiteral("report"));
+        QCOMPARE(l.heading(), QStringLiteral("全部任务"));
+        l.start();
+        QVERIFY(l.demo());
+        QVERIFY(l.message().isEmpty());
+    }
+
+    void demonstrationRefreshHonoursSwitchesEvenWithASheet() {
+        test::SettingsFile prefs;
+        Library l(prefs.get());
+        l.setSheet(Library::Panel::guide);
+        l.setPaused(true);
+        l.setChanged(true);
+        l.refresh(false);
+        QCOMPARE(l.run(), 0);
+        QVERIFY(!l.working());
+        const auto retry = l.entry(QStringLiteral("retry"));
+        QCOMPARE(retry->job.active, std::optional<bool>(false));
+        QVERIFY(l.entry(QStringLiteral("report"))->check.is(Check::Case::changed));
+    }
+
+    void undecodableRegistrationsKeepTheDemonstration() {
+        test::SettingsFile prefs;
+        prefs.get()->setValue(Library::recordsKey(), QByteArray("{not json"));
+        prefs.get()->setValue(Library::scanKey(), true);
+        GatedScanner gated;
+        Library l(prefs.get(), nullptr, gated.scanner());
+        l.start();
+        QCOMPARE(l.message(),
+                 QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
+        QVERIFY(l.demo());
+        QVERIFY(l.rules().isEmpty());
+        QCOMPARE(gated.started.load(), 0);
+        QCOMPARE(prefs.get()->value(Library::recordsKey()).toByteArray(), QByteArray("{not json"));
+    }
+
+    void startWithReadingOnScansOnceAndSelectsTheFirstRow() {
+        test::SettingsFile prefs;
+        Rules rules;
+        Registration r;
+        r.project = QStringLiteral("经营日报");
+        rules.insert(QStringLiteral("launch:x"), r);
+        prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        prefs.get()->setValue(Library::scanKey(), true);
+        prefs.get()->setValue(Library::usageKey(), true);
+        GatedScanner gated;
+        Library l(prefs.get(), nullptr, gated.scanner());
+        l.start();
+        l.start();
+        QVERIFY(!l.demo());
+        QVERIFY(l.showUsage());
+        QCOMPARE(l.rules().size(), 1);
+        QVERIFY(l.working());
+        QVERIFY(l.snapshot().entries.isEmpty());
+        QVERIFY(!l.selected());
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(gated.started.load(), 1);
+        QCOMPARE(l.selected(), std::optional<QString>(QStringLiteral("launch:scan1")));
+
+        // Later results keep the selection, even one that is gone.
+        l.setSelectedId(QStringLiteral("launch:gone"));
+        l.refresh(false);
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(l.selected(), std::optional<QString>(QStringLiteral("launch:gone")));
+        QVERIFY(!l.current());
+    }
+
+    void refreshRulesWhileReading() {
+        test::SettingsFile prefs;
+        GatedScanner gated;
+        Library l(prefs.get(), nullptr, gated.scanner());
+        l.connect();
+        QCOMPARE(l.run(), 1);
+        // Not forced while working: nothing.
+        l.refresh(false);
+        QCOMPARE(l.run(), 1);
+        // Forced: a second scan supersedes the first.
+        l.refresh(true);
+        QCOMPARE(l.run(), 2);
+        QTRY_COMPARE(gated.started.load(), 2);
+        gated.release(1);
+        QTRY_COMPARE(gated.finished.load(), 1);
+        QTest::qWait(50);
+        QVERIFY(l.working());
+        QVERIFY(l.snapshot().entries.isEmpty());
+        gated.release(2);
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(l.snapshot().entries.size(), 1);
+
+        // Any open sheet blocks a scan, even a forced one.
+        l.setSheet(Library::Panel::guide);
+        l.refresh(true);
+        QCOMPARE(l.run(), 2);
+        QVERIFY(!l.working());
+    }
+
+    void demonstrationDropsALateResult() {
+        test::SettingsFile prefs;
+        GatedScanner gated;
+        Library l(prefs.get(), nullptr, gated.scanner());
+        l.connect();
+        QVERIFY(l.working());
+        l.tryDemo();
+        QVERIFY(!l.working());
+        QVERIFY(l.demo());
+        gated.releaseNext();
+        QTRY_COMPARE(gated.finished.load(), 1);
+        QTest::qWait(50);
+        QCOMPARE(l.snapshot().entries.size(), 6);
+        QCOMPARE(l.selected(), std::optional<QString>(QStringLiteral("report")));
+        QVERIFY(!prefs.get()->contains(Library::scanKey()));
+    }
+
+    void vanishedProjectResetsTheView() {
+        test::SettingsFile prefs;
+        GatedScanner gated;
+        gated.entries = {entry(QStringLiteral("launch:a"), QStringLiteral("甲"))};
+        Library l(prefs.get(), nullptr, gated.scanner());
+        l.connect();
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        l.choose(Library::Page::all, QStringLiteral("甲"));
+        QCOMPARE(l.heading(), QStringLiteral("甲"));
+        gated.entries = {entry(QStringLiteral("launch:a"), QStringLiteral("乙"))};
+        l.refresh(false);
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        QVERIFY(l.project().isEmpty());
+        QCOMPARE(l.page(), Library::Page::all);
+    }
+
+    void usageSwitchIsReadFromTheStore() {
+        test::SettingsFile prefs;
+        std::atomic<int> seen{-1};
+        Library l(prefs.get(), nullptr, [&](const Rules&, bool usage) {
+            seen = usage ? 1 : 0;
+            return Snapshot{};
+        });
+        l.connect();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(seen.load(), 0);
+        // Flipping the sheet's toggle without confirming changes nothing a scan reads.
+        l.setShowUsage(true);
+        l.refresh(false);
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(seen.load(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "test_library.moc"

@@ -1,0 +1,231 @@
+#include "records/records.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QTest>
+
+using namespace lanthorn;
+
+namespace {
+
+Entry agent() {
+    Entry e;
+    e.job.id = "launch:x";
+    e.job.title = "x";
+    e.job.source = kLaunchAgentSource;
+    return e;
+}
+
+Entry codex() {
+    Entry e = agent();
+    e.job.id = "codex:x";
+    e.job.source = kCodexSource;
+    return e;
+}
+
+Receipt tokens(std::optional<qint64> t) {
+    return Receipt{QDateTime::fromSecsSinceEpoch(1700000000), {}, t};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class TestEntryTexts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void stateAndCost_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shortCost");
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<bool>("attention");
+
+        Entry missing = codex();
+        missing.check = Check::of(Check::Case::missing);
+        missing.registration.threshold = 1;
+        missing.records = {tokens(1'000'000)};
+        QTest::newRow("placeholder") << missing << "未发现"
+                                     << "保留了本地登记"
+                                     << "本次未发现" << true;
+
+        Entry finished = codex();
+        finished.job.note = "本机配置标为已结束。共享进程的资源无法分到单项日程。";
+        finished.job.pid = 5;
+        finished.job.active = false;
+        QTest::newRow("finished wins over a pid") << finished << "已结束"
+                                                  << "可能消耗 Token"
+                                                  << "已结束" << false;
+
+        Entry loaded = agent();
+        loaded.job.active = true;
+        QTest::newRow("loaded without process") << loaded << "已加载"
+                                                << "暂无主进程  ·  Token 未知"
+                                                << "已加载" << false;
+
+        Entry unknown = agent();
+        QTest::newRow("load state absent") << unknown << "待核实"
+                                           << "未采到占用  ·  Token 未知"
+                                           << "待核实" << true;
+
+        Entry cpuOnly = agent();
+        cpuOnly.job.active = true;
+        cpuOnly.job.pid = 9;
+        cpuOnly.job.cpu = 0.0;
+        QTest::newRow("cpu 0 and no memory") << cpuOnly << "运行中"
+                                             << "CPU 0.0%  ·  — RSS"
+                                             << "运行中" << false;
+
+        Entry paused = agent();
+        paused.job.active = false;
+        QTest::newRow("not loaded, no file") << paused << "已暂停"
+                                             << "未采到占用  ·  Token 未知"
+                                             << "已暂停" << false;
+        paused.job.file = "/x.plist";
+        QTest::newRow("not loaded, with file") << paused << "未加载"
+                                               << "未采到占用  ·  Token 未知"
+                                               << "未加载" << false;
+
+        Entry codexPaused = codex();
+        codexPaused.job.active = false;
+        codexPaused.records = {tokens(12380)};
+        QTest::newRow("codex paused with tokens") << codexPaused << "已暂停"
+                                                  << "关联会话 12,380 Token"
+                                                  << "已暂停" << false;
+
+        Entry over = codex();
+        over.job.active = true;
+        over.registration.threshold = 1000;
+        over.records = {tokens(1000)};
+        QTest::newRow("threshold reached") << over << "已启用"
+                                           << "关联会话 1,000 Token"
+                                           << "达到关注值" << true;
+        over.check = Check::of(Check::Case::overdue);
+        QTest::newRow("overdue wins the status line") << over << "已启用"
+                                                      << "关联会话 1,000 Token"
+                                                      << "到点未更新" << true;
+        over.check = Check::of(Check::Case::review);
+        QTest::newRow("review is never over threshold") << over << "已启用"
+                                                        << "关联会话 1,000 Token"
+                                                        << "配置有变，待复核" << true;
+
+        Entry lastRun = codex();
+        lastRun.job.active = true;
+        lastRun.registration.threshold = 10;
+        lastRun.records = {tokens(std::nullopt), tokens(99)};
+        QTest::newRow("newest receipt without tokens") << lastRun << "已启用"
+                                                       << "可能消耗 Token"
+                                                       << "已启用" << false;
+
+        Entry waiting = agent();
+        waiting.job.active = true;
+        waiting.check = Check::of(Check::Case::waiting);
+        QTest::newRow("waiting needs no attention") << waiting << "已加载"
+                                                    << "暂无主进程  ·  Token 未知"
+                                                    << "已加载" << false;
+    }
+    void stateAndCost() {
+        QFETCH(Entry, entry);
+        QFETCH(QString, state);
+        QFETCH(QString, shortCost);
+        QFETCH(QString, statusLine);
+        QFETCH(bool, attention);
+        QCOMPARE(entry.state(), state);
+        QCOMPARE(entry.shortCost(), shortCost);
+        QCOMPARE(entry.statusLine(), statusLine);
+        QCOMPARE(entry.attention(), attention);
+    }
+
+    void memory_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("50 MiB") << qint64(50) * 1048576 << "50.0 MiB";
+        QTest::newRow("one byte under 1 GiB") << qint64(1073741823) << "1024.0 MiB";
+        QTest::newRow("1 GiB") << qint64(1073741824) << "1.00 GiB";
+        QTest::newRow("120.4 MiB") << qint64(126248550) << "120.4 MiB";
+    }
+    void memory() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        Entry e = agent();
+        e.job.rssBytes = bytes;
+        QCOMPARE(e.memoryText(), text);
+    }
+
+    void icons_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("send wins over a file") << "LaunchAgent"
+                                               << "发送或发布"
+                                               << "/f"
+                                               << "paperplane";
+        QTest::newRow("file") << "Codex"
+                              << "同步或写入"
+                              << "/f"
+                              << "doc.text.magnifyingglass";
+        QTest::newRow("sync") << "Codex"
+                              << "同步或写入"
+                              << ""
+                              << "arrow.triangle.2.circlepath";
+        QTest::newRow("codex") << "Codex"
+                               << "待核对"
+                               << ""
+                               << "calendar.badge.clock";
+        QTest::newRow("agent") << "codex"
+                               << "仅本机"
+                               << ""
+                               << "cpu";
+    }
+    void icons() {
+        QFETCH(QString, source);
+        QFETCH(QString, effect);
+        QFETCH(QString, path);
+        QFETCH(QString, icon);
+        Entry e = agent();
+        e.job.source = source;
+        e.registration.effect = effect;
+        e.registration.path = path;
+        QCOMPARE(e.icon(), icon);
+    }
+
+    void tokenTexts() {
+        QCOMPARE(codex().tokenText(), QStringLiteral("可能消耗"));
+        QCOMPARE(agent().tokenText(), QStringLiteral("未知"));
+    }
+
+    void related() {
+        Entry me = agent();
+        me.registration.project = "p";
+        auto other = [](const char* id, const char* title, std::optional<bool> active,
+                        const char* project) {
+            Entry e = agent();
+            e.job.id = id;
+            e.job.title = title;
+            e.job.active = active;
+            e.registration.project = project;
+            return e;
+        };
+        const QList<Entry> all{me,
+                               other("launch:s", "a stopped", false, "p"),
+                               other("launch:10", "job 10", true, "p"),
+                               other("launch:2", "job 2", std::nullopt, "p"),
+                               other("launch:q", "other project", true, "q"),
+                               other("launch:P", "case differs", true, "P")};
+        QStringList ids;
+        for (const Entry& e : Entry::related(me, all))
+            ids << e.id();
+        QCOMPARE(ids, (QStringList{"launch:2", "launch:10", "launch:s"}));
+        Entry loner = agent();
+        QVERIFY(Entry::related(loner, {loner, other("launch:e", "e", true, "")}).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryTexts)
+#include "test_entry_texts.moc"
