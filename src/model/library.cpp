@@ -11,16 +11,6 @@
 
 namespace lanthorn {
 
-namespace {
-
-Snapshot emptyReading(const QDateTime& now) {
-    Snapshot s;
-    s.sampled = now;
-    return s;
-}
-
-} // namespace
-
 Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanner, Clock clock,
                  QObject* parent)
     : QObject(parent)

@@ -70,7 +70,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     /// The model over the given preferences store (not owned). desktop may be null (no panel,
-    /// links or reveal); scanner defaults to an empty reading stamped now.
+    /// links or reveal); scanner defaults to the machine scan of the current user.
     explicit Library(QSettings* defaults, platform::Desktop* desktop = nullptr,
                      Scanner scanner = {}, Clock clock = {}, QObject* parent = nullptr);
     ~Library() override;

@@ -12,7 +12,7 @@ public:
     virtual ~Desktop() = default;
     /// A modal panel choosing one existing file (no folders); nothing when cancelled.
     [[nodiscard]] virtual std::optional<QString> chooseFile(const QString& title,
-                                                           const QString& prompt) = 0;
+                                                            const QString& prompt) = 0;
     /// Opens a URL with the system's handler; false when the system did not open it.
     virtual bool openLink(const QString& url) = 0;
     /// Shows the file selected in the file browser.

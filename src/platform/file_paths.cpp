@@ -14,8 +14,7 @@
 
 namespace lanthorn::platform {
 
-QString standardizedPath(const QString& path)
-{
+QString standardizedPath(const QString& path) {
     if (path.isEmpty())
         return path;
     const bool absolute = path.startsWith(u'/');
@@ -37,25 +36,23 @@ QString standardizedPath(const QString& path)
     return absolute ? u'/' + joined : joined;
 }
 
-std::optional<QString> resolvedPath(const QString& path)
-{
+std::optional<QString> resolvedPath(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    std::unique_ptr<char, decltype(&std::free)> r(::realpath(native.constData(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> r(::realpath(native.constData(), nullptr),
+                                                  &std::free);
     if (!r)
         return std::nullopt;
     return QFile::decodeName(r.get());
 }
 
-bool reachedWithoutLinks(const QString& path)
-{
+bool reachedWithoutLinks(const QString& path) {
     if (!path.startsWith(u'/'))
         return false;
     const auto resolved = resolvedPath(path);
     return resolved && *resolved == standardizedPath(path);
 }
 
-std::optional<ItemInfo> itemInfo(const QString& path)
-{
+std::optional<ItemInfo> itemInfo(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
@@ -74,23 +71,21 @@ std::optional<ItemInfo> itemInfo(const QString& path)
     return info;
 }
 
-QString homeFolder()
-{
+QString homeFolder() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     if (size <= 0)
         size = 16384;
     std::unique_ptr<char[]> buf(new char[static_cast<size_t>(size)]);
-    passwd pw {};
+    passwd pw{};
     passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.get(), static_cast<size_t>(size), &result) == 0 && result
-        && result->pw_dir && *result->pw_dir)
+    if (::getpwuid_r(::getuid(), &pw, buf.get(), static_cast<size_t>(size), &result) == 0 &&
+        result && result->pw_dir && *result->pw_dir)
         return QFile::decodeName(result->pw_dir);
     return QFile::decodeName(qgetenv("HOME"));
 }
 
-quint64 uptimeNanoseconds()
-{
-    timespec ts {};
+quint64 uptimeNanoseconds() {
+    timespec ts{};
 #if defined(__APPLE__)
     ::clock_gettime(CLOCK_UPTIME_RAW, &ts);
 #else

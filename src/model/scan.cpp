@@ -1,0 +1,91 @@
+#include "records/records.h"
+
+#include "codexdb/receipts.h"
+#include "discovery/inventory.h"
+#include "platform/file_paths.h"
+#include "registrations/registration_store.h"
+#include "sampling/command_runner.h"
+#include "text/dates.h"
+#include "text/unicode.h"
+
+#include <QSet>
+
+namespace lanthorn {
+
+namespace {
+
+// The title of a placeholder: the key split at colons into at most two non-empty pieces.
+QString placeholderTitle(const QString& key) {
+    qsizetype i = 0;
+    while (i < key.size() && key.at(i) == u':')
+        ++i;
+    const qsizetype colon = key.indexOf(u':', i);
+    const QString first = key.mid(i, colon < 0 ? -1 : colon - i);
+    const QString second = colon < 0 ? QString() : key.mid(colon + 1);
+    if (!second.isEmpty())
+        return second;
+    if (!first.isEmpty())
+        return first;
+    return QStringLiteral("未匹配的任务");
+}
+
+Entry placeholder(const QString& key, const Registration& registration) {
+    Entry e;
+    e.job.id = key;
+    e.job.title = placeholderTitle(key);
+    e.job.source = key.startsWith(QStringLiteral("codex:")) ? kCodexSource : kLaunchAgentSource;
+    e.job.schedule = QStringLiteral("保留登记");
+    e.job.note = QStringLiteral("本轮未能读取这项定义。可能已移除、无权限或格式发生变化。");
+    e.registration = registration;
+    e.check = Check::of(Check::Case::missing);
+    return e;
+}
+
+} // namespace
+
+Snapshot Snapshot::scan(const Rules& rules, bool showUsage) {
+    return scan(rules, showUsage, platform::homeFolder(), readSnapshot);
+}
+
+Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
+                        const CommandRunner& command) {
+    const Inventory::Result found = Inventory::scan(home, command);
+    QHash<QString, QList<Receipt>> receipts;
+    if (showUsage) {
+        QStringList ids;
+        ids.reserve(found.jobs.size());
+        for (const Job& j : found.jobs)
+            ids.append(j.id);
+        receipts = Receipts::fetch(ids, home + QStringLiteral("/.codex"));
+    }
+
+    Snapshot s;
+    // One time stamp after discovery and run records: every verdict is judged at it.
+    s.sampled = QDateTime::currentDateTimeUtc();
+    const text::Calendar calendar = text::Calendar::current();
+    QSet<QString> seen;
+    seen.reserve(found.jobs.size());
+    s.entries.reserve(found.jobs.size() + rules.size());
+    for (const Job& job : found.jobs) {
+        seen.insert(job.id);
+        Entry e;
+        e.job = job;
+        e.registration = rules.value(job.id, Registration{});
+        const Registration& r = e.registration;
+        if (r.configured() &&
+            (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file))))
+            e.check = Check::of(Check::Case::review);
+        else
+            e.check = Check::evaluate(r, s.sampled, calendar);
+        e.records = receipts.value(job.id);
+        s.entries.append(std::move(e));
+    }
+    for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+        if (!seen.contains(it.key()))
+            s.entries.append(placeholder(it.key(), it.value()));
+    }
+    s.warnings = found.warnings;
+    return s;
+}
+
+} // namespace lanthorn
