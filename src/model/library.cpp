@@ -18,12 +18,8 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     , m_desktop(desktop)
     , m_scanner(std::move(scanner))
     , m_clock(std::move(clock)) {
-    if (!m_scanner) {
-        // Without a machine scan the reading is empty; the application passes the real one.
-        m_scanner = [](const Rules&, bool) {
-            return emptyReading(QDateTime::currentDateTimeUtc());
-        };
-    }
+    if (!m_scanner)
+        m_scanner = [](const Rules& rules, bool usage) { return Snapshot::scan(rules, usage); };
     m_snapshot = Snapshot::demo(now(), false, false);
 }
 
