@@ -1,0 +1,2 @@
+lanthorn_fuzzer(fuzz_launchctl_listing SOURCES launchctl_listing.cpp LIBS lanthorn_sampling)
+lanthorn_fuzzer(fuzz_ps_usage SOURCES ps_usage.cpp LIBS lanthorn_sampling)

@@ -1,0 +1,187 @@
+#include "sampling/command_runner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lanthorn;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Where each script writes its own process id, so the test can check it is gone.
+constexpr auto kPidFile = "child.pid";
+
+} // namespace
+
+class TestCommandRunner : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString script(const QString& name, const QByteArray& body) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        f.write("#!/bin/sh\necho $$ > '" +
+                QFile::encodeName(m_dir.filePath(QLatin1StringView(kPidFile))) + "'\n" + body +
+                '\n');
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    /// The process id the last script wrote, or 0.
+    qint64 lastChild() const {
+        QFile f(m_dir.filePath(QLatin1StringView(kPidFile)));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        return f.readAll().trimmed().toLongLong();
+    }
+
+    /// No child of this process is left, not even a zombie, and the script's process is gone.
+    void verifyNoChildLeft() {
+        errno = 0;
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+        QCOMPARE(errno, ECHILD);
+        if (const qint64 pid = lastChild(); pid > 0) {
+            errno = 0;
+            QCOMPARE(::kill(static_cast<pid_t>(pid), 0), -1);
+            QCOMPARE(errno, ESRCH);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init() { QFile::remove(m_dir.filePath(QLatin1StringView(kPidFile))); }
+
+    void outcomes_data() {
+        QTest::addColumn<QByteArray>("body"); // empty: the executable does not exist
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("a missing executable gives nothing")
+            << QByteArray() << QStringList() << false << QByteArray();
+        QTest::newRow("output then status 1 gives nothing")
+            << QByteArray("echo complete; exit 1") << QStringList() << false << QByteArray();
+        QTest::newRow("output then killed by a signal gives nothing")
+            << QByteArray("echo complete; kill -9 $$") << QStringList() << false << QByteArray();
+        QTest::newRow("no output and status 0 gives the empty text")
+            << QByteArray("exit 0") << QStringList() << true << QByteArray();
+        QTest::newRow("output and status 0 gives the text unchanged")
+            << QByteArray("printf 'PID\\tStatus\\tLabel\\n-\\t0\\t\\342\\231\\252\\n'")
+            << QStringList() << true << QByteArray("PID\tStatus\tLabel\n-\t0\t\xe2\x99\xaa\n");
+        QTest::newRow("arguments reach the child unchanged, never through a shell")
+            << QByteArray("for a in \"$@\"; do printf '[%s]' \"$a\"; done")
+            << QStringList{QStringLiteral("a b"), QStringLiteral("$HOME"), QStringLiteral("*"),
+                           QString()}
+            << true << QByteArray("[a b][$HOME][*][]");
+        QTest::newRow("standard error is not part of the output")
+            << QByteArray("echo out; echo err >&2") << QStringList() << true << QByteArray("out\n");
+        QTest::newRow("exactly 4 MiB is accepted")
+            << QByteArray("exec head -c 4194304 /dev/zero") << QStringList() << true
+            << QByteArray(4194304, '\0');
+        QTest::newRow("5 MiB gives nothing") << QByteArray("exec head -c 5242880 /dev/zero")
+                                             << QStringList() << false << QByteArray();
+        QTest::newRow("a byte that never starts UTF-8 gives nothing")
+            << QByteArray("printf 'ok\\377'") << QStringList() << false << QByteArray();
+        QTest::newRow("a truncated UTF-8 sequence at the end gives nothing")
+            << QByteArray("printf 'ok\\342\\231'") << QStringList() << false << QByteArray();
+        QTest::newRow("an encoded surrogate gives nothing")
+            << QByteArray("printf '\\355\\240\\200'") << QStringList() << false << QByteArray();
+    }
+
+    void outcomes() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hasText);
+        QFETCH(QByteArray, expected);
+
+        const QString executable =
+            body.isEmpty() ? m_dir.filePath(QStringLiteral("absent")) : script(u"tool"_s, body);
+        const std::optional<QString> out = readSnapshot(executable, arguments);
+        QCOMPARE(out.has_value(), hasText);
+        if (hasText)
+            QCOMPARE(out->toUtf8(), expected);
+        verifyNoChildLeft();
+    }
+
+    void refusesPathsThatAreNotAbsolute() {
+        QVERIFY(!readSnapshot(u"sh"_s, {u"-c"_s, u"echo x"_s}).has_value());
+        QVERIFY(!readSnapshot(QString(), {}).has_value());
+        verifyNoChildLeft();
+    }
+
+    // Both take the full time limit: the child outlives it and must be killed.
+    void deadline_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a child sleeping ten seconds") << QByteArray("exec sleep 10");
+        QTest::newRow("a child closing its output and going on")
+            << QByteArray("exec >&-\nexec sleep 10");
+        QTest::newRow("a child writing slowly for ten seconds")
+            << QByteArray("i=0; while [ $i -lt 100 ]; do echo $i; sleep 0.1; i=$((i+1)); done");
+    }
+
+    void deadline() {
+        QFETCH(QByteArray, body);
+        const QString tool = script(u"slow"_s, body);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!readSnapshot(tool, {}).has_value());
+        const qint64 spent = clock.elapsed();
+        QVERIFY2(spent >= 1900, qPrintable(QString::number(spent)));
+        QVERIFY2(spent < 8000, qPrintable(QString::number(spent)));
+        verifyNoChildLeft();
+    }
+
+    void childSeesOnlyTheTwoVariables() {
+        qputenv("LANTHORN_SECRET", "must not reach the child");
+        const std::optional<QString> out = readSnapshot(u"/usr/bin/env"_s, {});
+        qunsetenv("LANTHORN_SECRET");
+        QVERIFY(out.has_value());
+        QStringList lines = out->split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines, (QStringList{u"LC_ALL=C"_s, u"PATH=/bin:/usr/bin"_s}));
+        verifyNoChildLeft();
+    }
+
+    void childHasNullStandardInputAndError() {
+        if (!QDir(u"/proc/self/fd"_s).exists())
+            QSKIP("no /proc on this system");
+        const QString tool = script(u"fds"_s, "exec readlink /proc/self/fd/0 /proc/self/fd/2");
+        QCOMPARE(readSnapshot(tool, {}), std::optional<QString>(u"/dev/null\n/dev/null\n"_s));
+        verifyNoChildLeft();
+    }
+
+    void descriptorsOfThisProcessDoNotReachTheChild() {
+        if (!QDir(u"/proc/self/fd"_s).exists())
+            QSKIP("no /proc on this system");
+        // An inheritable descriptor, as a careless library might leave one.
+        const int plain = ::open("/dev/null", O_RDONLY);
+        QVERIFY(plain >= 0);
+        const int high = ::fcntl(plain, F_DUPFD, 57);
+        ::close(plain);
+        QVERIFY(high >= 57);
+        const QByteArray probe = "/proc/$$/fd/" + QByteArray::number(high);
+        const QString tool =
+            script(u"leak"_s, "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi");
+        const std::optional<QString> out = readSnapshot(tool, {});
+        ::close(high);
+        QCOMPARE(out, std::optional<QString>(u"closed\n"_s));
+        verifyNoChildLeft();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandRunner)
+#include "test_command_runner.moc"
