@@ -36,6 +36,14 @@ struct Job {
 
 size_t qHash(const Job& job, size_t seed = 0);
 
+/// The scan-wide set of Chinese warning lines (each text at most once).
+using Warnings = QSet<QString>;
+
+/// Runs an executable with arguments (never through a shell) and returns its whole
+/// standard output, or nothing on any failure.
+using CommandRunner =
+    std::function<std::optional<QString>(const QString& executable, const QStringList& arguments)>;
+
 /// What the user recorded about one task; fresh values as a default-constructed value.
 struct Registration {
     QString project;
@@ -139,14 +147,6 @@ struct Snapshot {
     [[nodiscard]] static Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
                                        const CommandRunner& command);
 };
-
-/// The scan-wide set of Chinese warning lines (each text at most once).
-using Warnings = QSet<QString>;
-
-/// Runs an executable with arguments (never through a shell) and returns its whole
-/// standard output, or nothing on any failure.
-using CommandRunner =
-    std::function<std::optional<QString>(const QString& executable, const QStringList& arguments)>;
 
 /// The exact source of every Codex automation.
 inline const QString kCodexSource = QStringLiteral("Codex");
