@@ -1,0 +1,1 @@
+lanthorn_bench(bench_registrations SOURCES registrations.cpp LIBS lanthorn_registrations)

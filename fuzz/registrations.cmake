@@ -1,0 +1,2 @@
+lanthorn_fuzzer(fuzz_registration_paste SOURCES registration_paste.cpp LIBS lanthorn_registrations)
+lanthorn_fuzzer(fuzz_registration_store SOURCES registration_store.cpp LIBS lanthorn_registrations)
