@@ -1,0 +1,84 @@
+#include "discovery/codex_automations.h"
+
+#include "discovery/config_files.h"
+#include "discovery/display_text.h"
+#include "discovery/inventory.h"
+#include "discovery/schedule_sentence.h"
+
+namespace lanthorn::Inventory {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> field(const FieldMap& fields, const QString& key) {
+    const auto it = fields.constFind(key);
+    if (it == fields.cend())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace
+
+Automation automation(const FieldMap& fields, const QString& folderName, const QString& file,
+                      const QString& home, Warnings& warnings) {
+    Automation result;
+    const auto version = field(fields, u"version"_s);
+    const auto id = field(fields, u"id"_s);
+    const auto name = field(fields, u"name"_s);
+    // The id must name its own folder byte for byte: a copied file cannot pose as another.
+    if (fields.isEmpty() || version != u"1"_s || !id || id->toUtf8() != folderName.toUtf8() ||
+        !name || !displayable(*name, kNameLimit))
+        return result;
+
+    const auto status = field(fields, u"status"_s);
+    const auto environment = field(fields, u"execution_environment"_s);
+    if (status == u"DELETED"_s || fields.contains(u"remote_host"_s) || environment == u"cloud"_s) {
+        result.outcome = Automation::Outcome::dropped;
+        return result;
+    }
+    if (environment && *environment != u"local"_s && *environment != u"worktree"_s)
+        return result;
+
+    Job& job = result.job;
+    if (status == u"ACTIVE"_s)
+        job.active = true;
+    else if (status == u"PAUSED"_s || status == u"COMPLETED"_s)
+        job.active = false;
+    else
+        warnings.insert(warning::kCodexStatus);
+    job.note = (status == u"COMPLETED"_s ? u"本机配置标为已结束。"_s
+                                         : u"状态来自本机配置，不代表已经执行。"_s) +
+               u"共享进程的资源无法分到单项日程。"_s;
+    job.id = u"codex:"_s + *id;
+    job.title = *name;
+    job.source = kCodexSource;
+    job.schedule = Schedule::codex(field(fields, u"rrule"_s));
+    job.file = file;
+    job.folder = project(field(fields, u"cwds"_s), home);
+    result.outcome = Automation::Outcome::listed;
+    return result;
+}
+
+QList<Job> codexAutomations(const QString& home, Warnings& warnings) {
+    const QString folder = home + u"/.codex/automations"_s;
+    ConfigFiles files;
+    QList<Job> jobs;
+    for (const QString& name : ConfigFiles::entries(folder, warnings)) {
+        const QString path = folder + u'/' + name + u"/automation.toml"_s;
+        const auto bytes = files.read(path);
+        const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
+        if (!fields) {
+            warnings.insert(warning::kCodexUnreadable);
+            continue;
+        }
+        Automation found = automation(*fields, name, path, home, warnings);
+        if (found.outcome == Automation::Outcome::refused)
+            warnings.insert(warning::kCodexUnreadable);
+        else if (found.outcome == Automation::Outcome::listed)
+            jobs.append(std::move(found.job));
+    }
+    return jobs;
+}
+
+} // namespace lanthorn::Inventory

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "discovery/schedule_fields.h"
+#include "records/records.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace lanthorn::Inventory {
+
+/// What becomes of one automation file's fields.
+struct Automation {
+    enum class Outcome {
+        listed,  ///< job holds the task
+        dropped, ///< deleted, remote or cloud: left out without a word
+        refused, ///< not a usable definition: left out with the folder's warning
+    };
+    Outcome outcome = Outcome::refused;
+    Job job;
+};
+
+/// Validates the fields of "automation.toml" in the folder named folderName and builds its
+/// job; file is the file's path. Adds the status warning when the status is not known.
+[[nodiscard]] Automation automation(const FieldMap& fields, const QString& folderName,
+                                    const QString& file, const QString& home, Warnings& warnings);
+
+/// The local Codex automations under ".codex/automations" in home, in folder-name order,
+/// read with their own budget.
+[[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings);
+
+} // namespace lanthorn::Inventory
+
+namespace lanthorn::warning {
+inline const QString kCodexUnreadable =
+    QStringLiteral("部分 Codex 配置不可读、过大或格式不受支持，清单可能不完整。");
+inline const QString kCodexStatus =
+    QStringLiteral("有 Codex 日程的状态无法识别，请在 Codex 中核对。");
+} // namespace lanthorn::warning

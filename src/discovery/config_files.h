@@ -1,0 +1,40 @@
+#pragma once
+
+#include "records/records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lanthorn {
+
+/// Bounded listing of a definition folder and bounded reading of its files. One value is made
+/// per folder scan; every accepted file lowers its budget by the file's size.
+struct ConfigFiles {
+    static constexpr qint64 kLargestFile = 524288;     ///< 512 KiB
+    static constexpr qint64 kFolderBudget = 8388608;   ///< 8 MiB per folder scan
+    static constexpr int kEntriesPerFolder = 1024;     ///< listing stops after this many
+    static constexpr qsizetype kEntryNameBytes = 1024; ///< bytes of a name that are taken
+
+    qint64 budget = kFolderBudget;
+
+    /// The shown names in folder (never hidden ones), sorted by scalar order of their
+    /// composed form. Never fails: problems become warnings or silent omissions.
+    [[nodiscard]] static QStringList entries(const QString& folder, Warnings& warnings);
+
+    /// The whole contents of a regular, singly linked, non-empty file reached without any
+    /// link, within the budget and the largest-file limit; nothing otherwise. A file that
+    /// passes the size tests is charged to the budget even when its read then fails.
+    [[nodiscard]] std::optional<QByteArray> read(const QString& file);
+};
+
+namespace warning {
+inline const QString kFolderUnreachable = QStringLiteral("部分配置目录不可访问，清单可能不完整。");
+inline const QString kFolderUnreadable = QStringLiteral("部分配置目录不可读取。");
+inline const QString kFolderInterrupted = QStringLiteral("读取配置目录时中断，清单可能不完整。");
+inline const QString kBadEntryName = QStringLiteral("有配置文件名无法识别，已略过。");
+inline const QString kTooManyEntries = QStringLiteral("目录条目较多，只检查了前 1,024 项。");
+} // namespace warning
+
+} // namespace lanthorn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "records/records.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace lanthorn::Inventory {
+
+/// One accepted launch agent definition.
+struct Definition {
+    QString file;                  ///< the property-list file it was read from
+    std::optional<QString> folder; ///< verified project folder from "WorkingDirectory"
+    QString schedule;              ///< the trigger sentence
+
+    bool operator==(const Definition&) const = default;
+};
+
+/// What one scan of the launch agent folder found.
+struct LaunchAgents {
+    /// Label to definition; no two labels are canonically equivalent.
+    QHash<QString, Definition> labels;
+    /// Labels found in more than one accepted file (each is also a key of labels).
+    QSet<QString> duplicates;
+};
+
+/// The label and definition held by one property list's bytes, or nothing when the bytes
+/// are not a dictionary with a displayable "Label" text.
+[[nodiscard]] std::optional<std::pair<QString, Definition>>
+definition(const QByteArray& bytes, const QString& file, const QString& home);
+
+/// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings.
+[[nodiscard]] LaunchAgents launchAgents(const QString& home, Warnings& warnings);
+
+} // namespace lanthorn::Inventory
+
+namespace lanthorn::warning {
+inline const QString kAgentUnreadable =
+    QStringLiteral("部分启动项不可读、过大或格式不受支持，清单可能不完整。");
+inline const QString kAgentDuplicate =
+    QStringLiteral("有多个启动项使用相同标签，已保留一条待核对记录。");
+} // namespace lanthorn::warning

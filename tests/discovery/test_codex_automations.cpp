@@ -1,0 +1,346 @@
+#include "discovery/codex_automations.h"
+#include "discovery/config_files.h"
+#include "discovery/schedule_sentence.h"
+#include "support/temp_home.h"
+
+#include <QtTest>
+
+using namespace lanthorn;
+using namespace lanthorn::Inventory;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRunning = u"状态来自本机配置，不代表已经执行。共享进程的资源无法分到单项日程。"_s;
+const QString kEnded = u"本机配置标为已结束。共享进程的资源无法分到单项日程。"_s;
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Lays out a committed automation fixture in the temporary home under the folder name given.
+QString install(const test::TempHome& home, const QString& fixture, const QString& folder) {
+    QByteArray bytes = contents(test::fixture(u"automations/"_s + fixture + u"/automation.toml"_s));
+    bytes.replace("@HOME@", QFile::encodeName(home.path()));
+    return home.write(u".codex/automations/"_s + folder + u"/automation.toml"_s, bytes);
+}
+
+FieldMap base(const QString& id) {
+    return {{u"version"_s, u"1"_s},
+            {u"id"_s, id},
+            {u"name"_s, u"Report"_s},
+            {u"status"_s, u"ACTIVE"_s}};
+}
+
+} // namespace
+
+class TestCodexAutomations : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sentence_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("sentence");
+        const QString fallback = u"按 Codex 计划"_s;
+
+        QTest::newRow("daily") << u"FREQ=DAILY;BYHOUR=9;BYMINUTE=30"_s << u"每天 09:30"_s;
+        QTest::newRow("workdays with prefix")
+            << u"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=18;BYMINUTE=0"_s
+            << u"周一至周五 18:00"_s;
+        QTest::newRow("two weekdays")
+            << u"FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=7;BYMINUTE=5"_s << u"每周一、三 07:05"_s;
+        QTest::newRow("workdays out of order")
+            << u"FREQ=WEEKLY;BYDAY=TU,MO,WE,TH,FR;BYHOUR=9;BYMINUTE=0"_s
+            << u"每周二、一、三、四、五 09:00"_s;
+        QTest::newRow("daily with days")
+            << u"FREQ=DAILY;BYDAY=SA,SU;BYHOUR=10;BYMINUTE=0"_s << u"每周六、日 10:00"_s;
+        QTest::newRow("weekly without days")
+            << u"FREQ=WEEKLY;BYHOUR=9;BYMINUTE=0"_s << u"每周 09:00"_s;
+        QTest::newRow("hourly") << u"FREQ=HOURLY"_s << u"每 1 小时"_s;
+        QTest::newRow("every 15 minutes") << u"FREQ=MINUTELY;INTERVAL=15"_s << u"每 15 分钟"_s;
+        QTest::newRow("leading zero interval") << u"FREQ=HOURLY;INTERVAL=02"_s << u"每 2 小时"_s;
+        QTest::newRow("hourly ignores seconds") << u"FREQ=HOURLY;BYSECOND=30"_s << u"每 1 小时"_s;
+        QTest::newRow("largest interval")
+            << u"FREQ=MINUTELY;INTERVAL=99999"_s << u"每 99999 分钟"_s;
+        QTest::newRow("second zero allowed")
+            << u"FREQ=DAILY;BYHOUR=21;BYMINUTE=0;BYSECOND=0"_s << u"每天 21:00"_s;
+        QTest::newRow("empty pieces dropped")
+            << u";;FREQ=DAILY;;BYHOUR=9;BYMINUTE=0;"_s << u"每天 09:00"_s;
+        QTest::newRow("no rule") << QString() << fallback;
+        QTest::newRow("interval 2 daily")
+            << u"FREQ=DAILY;INTERVAL=2;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("no minute") << u"FREQ=DAILY;BYHOUR=9"_s << fallback;
+        QTest::newRow("second 30") << u"FREQ=DAILY;BYHOUR=9;BYMINUTE=0;BYSECOND=30"_s << fallback;
+        QTest::newRow("monthly") << u"FREQ=MONTHLY;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("hourly with minute") << u"FREQ=HOURLY;BYMINUTE=15"_s << fallback;
+        QTest::newRow("repeated day")
+            << u"FREQ=WEEKLY;BYDAY=MO,MO;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("lower case") << u"freq=daily;byhour=9;byminute=0"_s << fallback;
+        QTest::newRow("no frequency") << u"BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("list of hours") << u"FREQ=DAILY;BYHOUR=9,17;BYMINUTE=0"_s << fallback;
+        QTest::newRow("hour 24") << u"FREQ=DAILY;BYHOUR=24;BYMINUTE=0"_s << fallback;
+        QTest::newRow("minute 60") << u"FREQ=DAILY;BYHOUR=9;BYMINUTE=60"_s << fallback;
+        QTest::newRow("numbered day") << u"FREQ=WEEKLY;BYDAY=1MO;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("empty day") << u"FREQ=WEEKLY;BYDAY=MO,;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("lower-case day")
+            << u"FREQ=WEEKLY;BYDAY=mo;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("repeated name")
+            << u"FREQ=DAILY;FREQ=DAILY;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("unknown name") << u"FREQ=DAILY;BYHOUR=9;BYMINUTE=0;COUNT=3"_s << fallback;
+        QTest::newRow("piece without a value") << u"FREQ=DAILY;BYHOUR;BYMINUTE=0"_s << fallback;
+        QTest::newRow("piece with two equals") << u"FREQ=DAILY=X;BYHOUR=9;BYMINUTE=0"_s << fallback;
+        QTest::newRow("interval zero") << u"FREQ=HOURLY;INTERVAL=0"_s << fallback;
+        QTest::newRow("interval 100000") << u"FREQ=HOURLY;INTERVAL=100000"_s << fallback;
+        QTest::newRow("interval not a number") << u"FREQ=HOURLY;INTERVAL=two"_s << fallback;
+        QTest::newRow("interval overflowing")
+            << u"FREQ=HOURLY;INTERVAL=99999999999999999999999"_s << fallback;
+        QTest::newRow("full-width digits") << u"FREQ=DAILY;BYHOUR=９;BYMINUTE=0"_s << fallback;
+        QTest::newRow("prefix in lower case") << u"rrule:FREQ=HOURLY"_s << fallback;
+        QTest::newRow("rule of 513 bytes") << u"FREQ=HOURLY"_s + QString(502, u';') << fallback;
+        QTest::newRow("rule of 512 bytes")
+            << u"FREQ=HOURLY"_s + QString(501, u';') << u"每 1 小时"_s;
+    }
+
+    void sentence() {
+        QFETCH(QString, rule);
+        QFETCH(QString, sentence);
+        QCOMPARE(Schedule::codex(rule.isNull() ? std::nullopt : std::optional(rule)), sentence);
+    }
+
+    void validation_data() {
+        QTest::addColumn<FieldMap>("fields");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("active"); // -1: absent
+        QTest::addColumn<bool>("statusWarning");
+
+        using O = Automation::Outcome;
+        const auto with = [](const QString& key, const QString& value) {
+            FieldMap f = base(u"job"_s);
+            f.insert(key, value);
+            return f;
+        };
+        const auto without = [](const QString& key) {
+            FieldMap f = base(u"job"_s);
+            f.remove(key);
+            return f;
+        };
+        QTest::newRow("active") << base(u"job"_s) << int(O::listed) << 1 << false;
+        QTest::newRow("paused") << with(u"status"_s, u"PAUSED"_s) << int(O::listed) << 0 << false;
+        QTest::newRow("completed")
+            << with(u"status"_s, u"COMPLETED"_s) << int(O::listed) << 0 << false;
+        QTest::newRow("lower-case paused")
+            << with(u"status"_s, u"paused"_s) << int(O::listed) << -1 << true;
+        QTest::newRow("no status") << without(u"status"_s) << int(O::listed) << -1 << true;
+        QTest::newRow("deleted") << with(u"status"_s, u"DELETED"_s) << int(O::dropped) << -1
+                                 << false;
+        QTest::newRow("remote host, even empty")
+            << with(u"remote_host"_s, QString()) << int(O::dropped) << -1 << false;
+        QTest::newRow("cloud") << with(u"execution_environment"_s, u"cloud"_s) << int(O::dropped)
+                               << -1 << false;
+        QTest::newRow("worktree") << with(u"execution_environment"_s, u"worktree"_s)
+                                  << int(O::listed) << 1 << false;
+        QTest::newRow("local") << with(u"execution_environment"_s, u"local"_s) << int(O::listed)
+                               << 1 << false;
+        QTest::newRow("other environment")
+            << with(u"execution_environment"_s, u"Local"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("empty map") << FieldMap() << int(O::refused) << -1 << false;
+        QTest::newRow("no version") << without(u"version"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("version 2") << with(u"version"_s, u"2"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("quoted version")
+            << with(u"version"_s, u"\"1\""_s) << int(O::refused) << -1 << false;
+        QTest::newRow("id of another folder")
+            << with(u"id"_s, u"other"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("no id") << without(u"id"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("no name") << without(u"name"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("name with a tab")
+            << with(u"name"_s, u"a\tb"_s) << int(O::refused) << -1 << false;
+        QTest::newRow("name of 257 bytes")
+            << with(u"name"_s, QString(257, u'n')) << int(O::refused) << -1 << false;
+        QTest::newRow("deleted wins over a bad environment") << [&] {
+            FieldMap f = with(u"status"_s, u"DELETED"_s);
+            f.insert(u"execution_environment"_s, u"x"_s);
+            return f;
+        }() << int(O::dropped) << -1 << false;
+    }
+
+    void validation() {
+        QFETCH(FieldMap, fields);
+        QFETCH(int, outcome);
+        QFETCH(int, active);
+        QFETCH(bool, statusWarning);
+
+        Warnings warnings;
+        const Automation a = automation(
+            fields, u"job"_s, u"/h/.codex/automations/job/automation.toml"_s, u"/h"_s, warnings);
+        QCOMPARE(int(a.outcome), outcome);
+        QCOMPARE(warnings.contains(warning::kCodexStatus), statusWarning);
+        if (a.outcome != Automation::Outcome::listed)
+            return;
+        QCOMPARE(a.job.active, active < 0 ? std::nullopt : std::optional<bool>(active == 1));
+        QCOMPARE(a.job.id, u"codex:job"_s);
+        QCOMPARE(a.job.title, u"Report"_s);
+        QCOMPARE(a.job.source, u"Codex"_s);
+        QCOMPARE(a.job.note, fields.value(u"status"_s) == u"COMPLETED"_s ? kEnded : kRunning);
+        QCOMPARE(a.job.pid, std::nullopt);
+        QCOMPARE(a.job.cpu, std::nullopt);
+        QCOMPARE(a.job.rssBytes, std::nullopt);
+        QCOMPARE(a.job.schedule, u"按 Codex 计划"_s);
+    }
+
+    void folderScan() {
+        test::TempHome home;
+        home.mkdir(u"projects/site"_s);
+        home.mkdir(u"projects/other"_s);
+        const QStringList fixtures =
+            QDir(test::fixture(u"automations"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY(fixtures.size() > 10);
+        for (const QString& f : fixtures)
+            install(home, f, f);
+
+        Warnings warnings;
+        const QList<Job> jobs = codexAutomations(home.path(), warnings);
+        QStringList ids;
+        for (const Job& j : jobs)
+            ids.append(j.id);
+        // Folder-name order; deleted, remote and cloud ones are gone without a word.
+        QCOMPARE(ids, (QStringList{u"codex:completed"_s, u"codex:cr-lines"_s, u"codex:crlf-lines"_s,
+                                   u"codex:local-daily"_s, u"codex:lower-case-status"_s,
+                                   u"codex:missing-status"_s, u"codex:paused-weekly"_s,
+                                   u"codex:two-cwds"_s}));
+        QCOMPARE(warnings, (Warnings{warning::kCodexUnreadable, warning::kCodexStatus}));
+
+        const auto job = [&](const QString& id) {
+            for (const Job& j : jobs)
+                if (j.id == u"codex:"_s + id)
+                    return j;
+            return Job();
+        };
+        const Job daily = job(u"local-daily"_s);
+        QCOMPARE(daily.title, u"Nightly report"_s);
+        QCOMPARE(daily.active, true);
+        QCOMPARE(daily.schedule, u"每天 09:30"_s);
+        QCOMPARE(daily.folder, home.file(u"projects/site"_s));
+        QCOMPARE(daily.file, home.file(u".codex/automations/local-daily/automation.toml"_s));
+        QCOMPARE(daily.note, kRunning);
+
+        const Job weekly = job(u"paused-weekly"_s);
+        QCOMPARE(weekly.title, u"Weekly \"digest\""_s);
+        QCOMPARE(weekly.active, false);
+        QCOMPARE(weekly.schedule, u"每周一、三 07:05"_s);
+        QCOMPARE(weekly.folder, std::nullopt);
+
+        QCOMPARE(job(u"completed"_s).note, kEnded);
+        QCOMPARE(job(u"completed"_s).schedule, u"按 Codex 计划"_s);
+        QCOMPARE(job(u"lower-case-status"_s).active, std::nullopt);
+        QCOMPARE(job(u"crlf-lines"_s).folder, std::nullopt); // trailing comma is not JSON
+        QCOMPARE(job(u"two-cwds"_s).folder, std::nullopt);
+        QCOMPARE(job(u"cr-lines"_s).schedule, u"每 15 分钟"_s);
+        QCOMPARE(job(u"cr-lines"_s).active, false);
+    }
+
+    void refusedOnesWarnOnce_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("id of another folder") << u"renamed-folder"_s;
+        QTest::newRow("table header first") << u"table-header-first"_s;
+        QTest::newRow("quoted version") << u"quoted-version"_s;
+        QTest::newRow("escaped tab in the name") << u"tab-in-name"_s;
+        QTest::newRow("unknown environment") << u"unknown-environment"_s;
+    }
+
+    void refusedOnesWarnOnce() {
+        QFETCH(QString, fixture);
+        test::TempHome home;
+        install(home, fixture, fixture);
+        install(home, fixture, fixture + u"-again"_s);
+        install(home, u"completed"_s, u"completed"_s);
+        Warnings warnings;
+        const QList<Job> jobs = codexAutomations(home.path(), warnings);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+    }
+
+    void unreadableFiles() {
+        test::TempHome home;
+        install(home, u"completed"_s, u"completed"_s);
+        home.write(u".codex/automations/plain-file"_s, "version = 1\n");
+        home.mkdir(u".codex/automations/empty-folder"_s);
+        home.symlink(home.file(u".codex/automations/completed/automation.toml"_s),
+                     u".codex/automations/linked/automation.toml"_s);
+        home.symlink(home.file(u".codex/automations/completed"_s),
+                     u".codex/automations/link-folder"_s);
+        home.write(u".codex/automations/.hidden/automation.toml"_s, "x");
+        Warnings warnings;
+        const QList<Job> jobs = codexAutomations(home.path(), warnings);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+    }
+
+    void missingFolderFindsNothing() {
+        test::TempHome home;
+        Warnings warnings;
+        QVERIFY(codexAutomations(home.path(), warnings).isEmpty());
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void realFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("schedule");
+
+        QTest::newRow("daily summary with a long prompt")
+            << u"jaswanthkumar2324_daily-ai-tech-email-summary-pdf__automation.toml"_s
+            << u"daily-ai-tech-email-summary-pdf"_s << u"Daily AI & Tech Email Summary PDF"_s
+            << u"每天 21:00"_s;
+        QTest::newRow("every day of the week")
+            << u"xinatra99_MIMIR__examples_automation.example.toml"_s
+            << u"process-second-brain-raw-files"_s << u"Process Second Brain raw files"_s
+            << u"每周日、一、二、三、四、五、六 23:00"_s;
+    }
+
+    void realFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        QFETCH(QString, schedule);
+        const QString shared = test::sharedFixtures();
+        if (shared.isEmpty())
+            QSKIP("the shared real fixtures are not available");
+
+        // Read in place: the fields carry keys the reader ignores (prompt, model, kind).
+        const QString path = shared + u"/automations/"_s + file;
+        ConfigFiles files;
+        const auto bytes = files.read(path);
+        QVERIFY(bytes);
+        const auto fields = ScheduleFields::parse(*bytes);
+        QVERIFY(fields);
+        QCOMPARE(fields->value(u"id"_s), id);
+
+        Warnings warnings;
+        const Automation a = automation(*fields, id, path, u"/home/nobody"_s, warnings);
+        QCOMPARE(int(a.outcome), int(Automation::Outcome::listed));
+        QCOMPARE(a.job.title, title);
+        QCOMPARE(a.job.schedule, schedule);
+        QCOMPARE(a.job.active, true);
+        QCOMPARE(a.job.folder, std::nullopt);
+        QVERIFY(warnings.isEmpty());
+
+        // Under its original file name the folder does not match the id.
+        QCOMPARE(int(automation(*fields, file, path, u"/home/nobody"_s, warnings).outcome),
+                 int(Automation::Outcome::refused));
+
+        // And laid out as Codex does, named after its id, the folder scan accepts it.
+        test::TempHome home;
+        home.write(u".codex/automations/"_s + id + u"/automation.toml"_s, *bytes);
+        const QList<Job> jobs = codexAutomations(home.path(), warnings);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().id, u"codex:"_s + id);
+        QVERIFY(warnings.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodexAutomations)
+#include "test_codex_automations.moc"

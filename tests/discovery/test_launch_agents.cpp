@@ -1,0 +1,365 @@
+#include "discovery/config_files.h"
+#include "discovery/inventory.h"
+#include "discovery/launch_agents.h"
+#include "discovery/property_list.h"
+#include "discovery/schedule_sentence.h"
+#include "support/temp_home.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace lanthorn;
+using namespace lanthorn::Inventory;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Copies committed fixture files into the temporary home's agent folder under new names.
+void install(const test::TempHome& home, const QString& from, const QString& as) {
+    home.write(u"Library/LaunchAgents/"_s + as, contents(test::fixture(from)));
+}
+
+const QString kAgents = u"Library/LaunchAgents"_s;
+
+} // namespace
+
+class TestLaunchAgents : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void triggerSentence_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("sentence");
+
+        const QList<std::pair<const char*, QString>> cases = {
+            {"interval-300", u"每 5 分钟"_s},
+            {"interval-7200", u"每 2 小时"_s},
+            {"interval-90", u"每 90 秒"_s},
+            {"interval-5400", u"每 90 分钟"_s},
+            {"interval-zero", u"触发方式待核对"_s},
+            {"interval-negative", u"触发方式待核对"_s},
+            {"interval-text", u"触发方式待核对"_s},
+            {"interval-real", u"每 5 分钟"_s},
+            {"interval-fraction", u"触发方式待核对"_s},
+            {"interval-boolean", u"触发方式待核对"_s},
+            {"calendar-0805", u"每天 08:05"_s},
+            {"calendar-minute-only", u"日历计划"_s},
+            {"calendar-third-key", u"日历计划"_s},
+            {"calendar-list", u"日历计划"_s},
+            {"calendar-hour-24", u"日历计划"_s},
+            {"calendar-hour-text", u"日历计划"_s},
+            {"calendar-hour-real", u"每天 09:00"_s},
+            {"calendar-text", u"日历计划"_s},
+            {"run-at-load-hourly", u"每 1 小时 · 加载时"_s},
+            {"all-triggers", u"每 1 小时 · 每天 09:00 · 持续保活 · 加载时 · 事件触发"_s},
+            {"keep-alive-false", u"触发方式待核对"_s},
+            {"keep-alive-conditions", u"按条件保活"_s},
+            {"keep-alive-integer", u"触发方式待核对"_s},
+            {"run-at-load-false", u"触发方式待核对"_s},
+            {"run-at-load-integer", u"触发方式待核对"_s},
+            {"watch-paths-empty", u"事件触发"_s},
+            {"queue-directories", u"事件触发"_s},
+            {"sockets-and-mach-services", u"事件触发"_s},
+            {"launch-events-false", u"事件触发"_s},
+            {"no-triggers", u"触发方式待核对"_s},
+        };
+        for (const char* format : {"xml", "binary"}) {
+            for (const auto& [name, sentence] : cases) {
+                QTest::addRow("%s %s", format, name)
+                    << u"launchagents/%1/%2.plist"_s.arg(QLatin1StringView(format),
+                                                         QLatin1StringView(name))
+                    << sentence;
+            }
+        }
+    }
+
+    void triggerSentence() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, sentence);
+
+        const QString path = test::fixture(fixture);
+        const QByteArray bytes = contents(path);
+        QVERIFY(!bytes.isEmpty());
+        const auto read = definition(bytes, path, u"/nonexistent-home"_s);
+        QVERIFY(read);
+        QCOMPARE(read->first, u"test."_s + QFileInfo(path).completeBaseName());
+        QCOMPARE(read->second.schedule, sentence);
+        QCOMPARE(read->second.file, path);
+        QCOMPARE(read->second.folder, std::nullopt);
+    }
+
+    void refusedFiles_data() {
+        QTest::addColumn<QString>("fixture");
+        const QDir broken(test::fixture(u"launchagents/broken"_s));
+        for (const QString& name : broken.entryList(QDir::Files, QDir::Name))
+            QTest::newRow(name.toUtf8().constData()) << broken.filePath(name);
+        QTest::newRow("random bytes") << QString();
+    }
+
+    void refusedFiles() {
+        QFETCH(QString, fixture);
+        const QByteArray bytes =
+            fixture.isEmpty() ? QByteArray("\x00\x01\x02garbage", 10) : contents(fixture);
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(definition(bytes, fixture, u"/home/none"_s), std::nullopt);
+
+        test::TempHome home;
+        home.write(kAgents + u"/broken.plist"_s, bytes);
+        install(home, u"launchagents/xml/interval-300.plist"_s, u"good.plist"_s);
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
+        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+    }
+
+    void realFilesReadInPlace_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("sentence");
+
+        QTest::newRow("santa: services, load, keep-alive")
+            << u"google_santa__com.google.santad.plist"_s << u"com.google.santad"_s
+            << u"持续保活 · 加载时 · 事件触发"_s;
+        QTest::newRow("nudge: list of calendar intervals, comments")
+            << u"macadmins_nudge__com.github.macadmins.Nudge.plist"_s
+            << u"com.github.macadmins.Nudge"_s << u"日历计划 · 加载时"_s;
+        QTest::newRow("munki: sockets, no final newline")
+            << u"munki_munki__com.googlecode.munki.authrestartd.plist"_s
+            << u"com.googlecode.munki.authrestartd"_s << u"事件触发"_s;
+        QTest::newRow("munki: hourly interval")
+            << u"munki_munki__com.googlecode.munki.managedsoftwareupdate-check.plist"_s
+            << u"com.googlecode.munki.managedsoftwareupdate-check"_s << u"每 1 小时"_s;
+        QTest::newRow("munki: conditional keep-alive")
+            << u"munki_munki__com.googlecode.munki.managedsoftwareupdate-install.plist"_s
+            << u"com.googlecode.munki.managedsoftwareupdate-install"_s << u"按条件保活"_s;
+        QTest::newRow("node exporter: keep-alive false, working folder outside home")
+            << u"prometheus_node_exporter__io.prometheus.node_exporter.plist"_s
+            << u"io.prometheus.node_exporter"_s << u"加载时"_s;
+        QTest::newRow("daily report: calendar dictionary, label ending in .plist")
+            << u"rtrouton_rtrouton_scripts__com.company.daily_report.plist"_s
+            << u"com.company.daily_report.plist"_s << u"每天 23:00"_s;
+        QTest::newRow("xpc handler: launch events")
+            << u"smaddock_xpc_set_event_stream_handler__com.github.smaddock.xpc_handler.plist"_s
+            << u"com.github.smaddock.xpc_handler"_s << u"事件触发"_s;
+        QTest::newRow("syncthing: comment before the plist element")
+            << u"syncthing_syncthing__syncthing.plist"_s << u"net.syncthing.syncthing"_s
+            << u"持续保活"_s;
+        QTest::newRow("dotfiles: label differs from the file name")
+            << u"tobbbe_dotfiles__local.test.plist"_s << u"local.Safari.keepAlive"_s
+            << u"持续保活"_s;
+    }
+
+    void realFilesReadInPlace() {
+        QFETCH(QString, file);
+        QFETCH(QString, label);
+        QFETCH(QString, sentence);
+        const QString shared = test::sharedFixtures();
+        if (shared.isEmpty())
+            QSKIP("the shared real fixtures are not available");
+        const QString path = shared + u"/launchagents/"_s + file;
+        ConfigFiles files;
+        const auto bytes = files.read(path);
+        QVERIFY(bytes);
+        const auto read = definition(*bytes, path, u"/home/nobody"_s);
+        QVERIFY(read);
+        QCOMPARE(read->first, label);
+        QCOMPARE(read->second.schedule, sentence);
+        QCOMPARE(read->second.folder, std::nullopt);
+    }
+
+    void realFolderScan() {
+        const QString shared = test::sharedFixtures();
+        if (shared.isEmpty())
+            QSKIP("the shared real fixtures are not available");
+        test::TempHome home;
+        const QDir real(shared + u"/launchagents"_s);
+        for (const QString& name : real.entryList({u"*.plist"_s}, QDir::Files))
+            home.write(kAgents + u'/' + name, contents(real.filePath(name)));
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QCOMPARE(found.labels.size(), 10);
+        QVERIFY(found.duplicates.isEmpty());
+        QVERIFY(warnings.isEmpty());
+        QCOMPARE(found.labels.value(u"local.Safari.keepAlive"_s).file,
+                 home.file(kAgents + u"/tobbbe_dotfiles__local.test.plist"_s));
+    }
+
+    void duplicateLabels() {
+        test::TempHome home;
+        const QDir dir(test::fixture(u"launchagents/duplicates"_s));
+        for (const QString& name : dir.entryList(QDir::Files))
+            home.write(kAgents + u'/' + name, contents(dir.filePath(name)));
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+
+        // Composed and decomposed spellings are one label, kept in the spelling met first.
+        const QString cafe = u"test.caf\u00e9"_s;
+        QCOMPARE(found.labels.size(), 3);
+        QCOMPARE(found.duplicates, (QSet<QString>{u"test.duplicate"_s, cafe}));
+        QVERIFY(found.labels.contains(cafe));
+        QCOMPARE(warnings, Warnings{warning::kAgentDuplicate});
+        QCOMPARE(found.labels.value(u"test.single"_s).schedule, u"每 10 分钟"_s);
+        // The later file takes the place of the earlier one.
+        QCOMPARE(found.labels.value(u"test.duplicate"_s).file,
+                 home.file(kAgents + u"/c-third.plist"_s));
+    }
+
+    void onlyPlistNamesAreRead() {
+        test::TempHome home;
+        const QString source = u"launchagents/binary/interval-300.plist"_s;
+        install(home, source, u"agent.plist.bak"_s);
+        install(home, source, u"agent.PLIST"_s);
+        install(home, source, u"agent.plist"_s);
+        install(home, source, u".hidden.plist"_s);
+        home.write(kAgents + u"/notes.txt"_s, "not a property list");
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
+        QCOMPARE(found.labels.value(u"test.interval-300"_s).file,
+                 home.file(kAgents + u"/agent.plist"_s));
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void linkedAndOversizedFilesAreRefused() {
+        test::TempHome home;
+        install(home, u"launchagents/xml/interval-90.plist"_s, u"good.plist"_s);
+        home.symlink(home.file(kAgents + u"/good.plist"_s), kAgents + u"/link.plist"_s);
+        home.write(kAgents + u"/huge.plist"_s, QByteArray(524289, ' '));
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QCOMPARE(found.labels.size(), 1);
+        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+    }
+
+    void missingFolderFindsNothing() {
+        test::TempHome home;
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QVERIFY(found.labels.isEmpty());
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void workingDirectory_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("folder"); // relative to home; empty: none
+
+        QTest::newRow("inside home") << u"inside-home"_s << u"projects/site"_s;
+        QTest::newRow("inside home, trailing slash")
+            << u"inside-home-trailing-slash"_s << u"projects/site"_s;
+        QTest::newRow("home itself") << u"home-itself"_s << QString();
+        QTest::newRow("home with a slash") << u"home-with-slash"_s << QString();
+        QTest::newRow("outside home") << u"outside-home"_s << QString();
+        QTest::newRow("sibling whose name starts like home") << u"sibling-of-home"_s << QString();
+        QTest::newRow("inside a hidden folder") << u"hidden-folder"_s << QString();
+        QTest::newRow("through a dot-dot piece") << u"dot-dot"_s << QString();
+        QTest::newRow("missing folder") << u"missing-folder"_s << QString();
+        QTest::newRow("through a link") << u"through-link"_s << QString();
+        QTest::newRow("a file, not a folder") << u"a-file"_s << QString();
+        QTest::newRow("not text") << u"not-text"_s << QString();
+    }
+
+    void workingDirectory() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, folder);
+
+        test::TempHome root;
+        const QString home = root.mkdir(u"user"_s);
+        root.mkdir(u"user/projects/site"_s);
+        root.mkdir(u"user/.config/site"_s);
+        root.mkdir(u"user-other/site"_s);
+        root.write(u"user/projects/notes.txt"_s, "x");
+        root.symlink(root.file(u"user/projects"_s), u"user/linked"_s);
+
+        QByteArray bytes =
+            contents(test::fixture(u"launchagents/working-directory/"_s + fixture + u".plist"_s));
+        bytes.replace("@HOME@", QFile::encodeName(home));
+        root.write(u"user/"_s + kAgents + u"/agent.plist"_s, bytes);
+
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home, warnings);
+        QVERIFY(warnings.isEmpty());
+        QCOMPARE(found.labels.size(), 1);
+        const Definition d = found.labels.value(u"test."_s + fixture);
+        QCOMPARE(d.folder, folder.isEmpty() ? std::nullopt : std::optional(home + u'/' + folder));
+    }
+
+    void projectEdges() {
+        test::TempHome home;
+        QCOMPARE(project(std::nullopt, home.path()), std::nullopt);
+        home.mkdir(u"spaced /x"_s);
+        QCOMPARE(project(home.file(u"spaced "_s), home.path()), std::nullopt);
+        QCOMPARE(project(home.file(u"spaced /x"_s), home.path()), home.file(u"spaced /x"_s));
+
+        // No read or search permission on the folder itself: held for identity only.
+        const QString closed = home.mkdir(u"closed"_s);
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0) == 0);
+        QCOMPARE(project(closed, home.path()), closed);
+        ::chmod(QFile::encodeName(closed).constData(), 0700);
+
+        // Five pieces of 250 bytes: a real folder whose path is over 1,024 bytes.
+        QString deep = home.path();
+        for (int i = 0; i < 5; ++i)
+            deep += u'/' + QString(250, QChar(u'a' + i));
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(QFile::encodeName(deep).size() > 1024);
+        QCOMPARE(project(deep, home.path()), std::nullopt);
+    }
+
+    void integerKeepsKindsApart_data() {
+        QTest::addColumn<QByteArray>("value"); // one XML value element
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("number");
+
+        QTest::newRow("integer") << QByteArray("<integer>300</integer>") << true << qint64(300);
+        QTest::newRow("negative integer")
+            << QByteArray("<integer>-5</integer>") << true << qint64(-5);
+        QTest::newRow("largest integer") << QByteArray("<integer>9223372036854775807</integer>")
+                                         << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest integer") << QByteArray("<integer>-9223372036854775808</integer>")
+                                          << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("whole real") << QByteArray("<real>3.0</real>") << true << qint64(3);
+        QTest::newRow("negative whole real") << QByteArray("<real>-7</real>") << true << qint64(-7);
+        QTest::newRow("fractional real") << QByteArray("<real>3.5</real>") << false << qint64(0);
+        QTest::newRow("real beyond 64 bits")
+            << QByteArray("<real>1e19</real>") << false << qint64(0);
+        QTest::newRow("real at 2^63")
+            << QByteArray("<real>9223372036854775808</real>") << false << qint64(0);
+        QTest::newRow("true") << QByteArray("<true/>") << false << qint64(0);
+        QTest::newRow("false") << QByteArray("<false/>") << false << qint64(0);
+        QTest::newRow("text") << QByteArray("<string>300</string>") << false << qint64(0);
+        QTest::newRow("date") << QByteArray("<date>2024-01-01T00:00:00Z</date>") << false
+                              << qint64(0);
+        QTest::newRow("data") << QByteArray("<data>AAE=</data>") << false << qint64(0);
+        QTest::newRow("list") << QByteArray("<array><integer>1</integer></array>") << false
+                              << qint64(0);
+        QTest::newRow("dictionary") << QByteArray("<dict/>") << false << qint64(0);
+    }
+
+    void integerKeepsKindsApart() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, present);
+        QFETCH(qint64, number);
+
+        const QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+            "<key>v</key>" +
+            value + "</dict></plist>";
+        const PropertyList plist = PropertyList::parse(xml);
+        QVERIFY(plist);
+        const plist_t node = PropertyList::item(plist.root(), "v");
+        QVERIFY(node);
+        QCOMPARE(Schedule::integer(node), present ? std::optional(number) : std::nullopt);
+        QCOMPARE(Schedule::integer(nullptr), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaunchAgents)
+#include "test_launch_agents.moc"
