@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace lanthorn::platform {
+
+/// The symbol names the views ask for, mapped to this desktop's images: a list of
+/// freedesktop icon-theme names to try in order, then an image bundled with the program
+/// (drawn for every name, so a theme that lacks one never leaves a blank).
+class Symbols {
+public:
+    /// Every symbol name the program uses, in a fixed order.
+    [[nodiscard]] static const QStringList& names();
+    [[nodiscard]] static bool known(const QString& symbol);
+    /// Icon-theme names to try for the symbol; empty for an unknown symbol.
+    [[nodiscard]] static QStringList themeNames(const QString& symbol);
+    /// File name of the bundled image ("<symbol>.svg"); empty for an unknown symbol.
+    [[nodiscard]] static QString bundledFile(const QString& symbol);
+};
+
+} // namespace lanthorn::platform

@@ -1,0 +1,101 @@
+// The application: one window over one Library held for the life of the process.
+#include "desktop_services.h"
+#include "glyphs.h"
+#include "library_singleton.h"
+#include "shell.h"
+#include "symbol_provider.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QSettings>
+#include <QTranslator>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
+
+namespace {
+
+bool hasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Without any display Qt aborts inside the platform plugin; say what to do instead.
+bool displayAvailable() {
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return true;
+#else
+    return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY");
+#endif
+}
+
+// On a bare X server or offscreen no desktop announces an icon theme.
+void pinIconTheme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QByteArrayLiteral("/usr/local/share:/usr/share");
+    for (const QByteArray& d : dirs.split(':')) {
+        const QString icons = QDir::cleanPath(QString::fromLocal8Bit(d) + u"/icons");
+        if (!d.isEmpty() && !paths.contains(icons))
+            paths.append(icons);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == u"hicolor")
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (!displayAvailable()) {
+        std::fputs("lanthorn: no display found; run it under a desktop session or with: "
+                   "xvfb-run -a -s \"-screen 0 1280x900x24\" lanthorn\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
+    QApplication::setApplicationName(QStringLiteral("Lanthorn"));
+    QApplication::setApplicationDisplayName(QStringLiteral("晓灯簿"));
+
+    // Basic and Fusion render under every platform plugin; Fusion looks like a desktop.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // A Simplified Chinese face first, or fontconfig picks Japanese glyph shapes.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+    QTranslator qtbase;
+    if (qtbase.load(QStringLiteral("qtbase_zh_CN"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+    pinIconTheme();
+
+    QSettings defaults;
+    lanthorn::ui::DesktopServices desktop;
+    lanthorn::Library library(&defaults, &desktop);
+    lanthorn::Shell shell(&library);
+    lanthorn::LibrarySingleton::setInstance(&library);
+    lanthorn::Shell::setInstance(&shell);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(lanthorn::Glyphs::kProvider),
+                            new lanthorn::SymbolProvider);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/MainWindow.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,247 @@
+#include "shell.h"
+
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QKeySequence>
+#include <QQmlEngine>
+
+namespace lanthorn {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QPointer<Shell> g_shell;
+}
+
+Shell::Shell(Library* library, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_clock(std::move(clock))
+    , m_sidebar(new SidebarModel(library, this))
+    , m_tasks(new TaskList(library, this)) {
+    Q_ASSERT(library);
+    m_heading = library->heading();
+    m_timer.setInterval(kTickMs);
+    QObject::connect(&m_timer, &QTimer::timeout, this, &Shell::tick);
+    for (auto signal :
+         {&Library::viewChanged, &Library::demoChanged, &Library::workingChanged,
+          &Library::sheetChanged, &Library::messageChanged, &Library::snapshotChanged})
+        QObject::connect(library, signal, this, &Shell::update);
+    QObject::connect(library, &Library::demoChanged, this, &Shell::updateTimer);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState s) { setActive(s == Qt::ApplicationActive); });
+    }
+    updateTimer();
+}
+
+Shell* Shell::create(QQmlEngine* engine, QJSEngine*) {
+    Q_ASSERT(g_shell);
+    QJSEngine::setObjectOwnership(g_shell, QJSEngine::CppOwnership);
+    Q_ASSERT(!engine || engine->thread() == g_shell->thread());
+    return g_shell;
+}
+
+void Shell::setInstance(Shell* shell) {
+    g_shell = shell;
+}
+
+QDateTime Shell::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+void Shell::update() {
+    const QString heading = m_library->heading();
+    if (heading != m_heading) {
+        m_heading = heading;
+        Q_EMIT headingChanged();
+    }
+    Q_EMIT changed();
+}
+
+QString Shell::subtitle() const {
+    const bool demo = m_library->demo();
+    QString out = demo ? u"演示 · "_s : u"本机 · "_s;
+    out += QString::number(m_library->rows().size()) + u" 项 · "_s;
+    out += text::hourText(m_library->snapshot().sampled);
+    if (!demo)
+        out += u" 更新"_s;
+    return out;
+}
+
+bool Shell::bannerVisible() const {
+    return !m_library->message().isEmpty() || !m_library->snapshot().warnings.isEmpty();
+}
+
+QString Shell::bannerText() const {
+    QStringList parts{m_library->message()};
+    parts += m_library->snapshot().warnings;
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+bool Shell::bannerClosable() const {
+    return !m_library->message().isEmpty();
+}
+
+bool Shell::refreshVisible() const {
+    return !m_library->demo();
+}
+
+bool Shell::refreshEnabled() const {
+    return !m_library->working();
+}
+
+QString Shell::refreshToolTip() {
+    // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
+    return u"刷新  "_s + QKeySequence(refreshShortcut()).toString(QKeySequence::NativeText);
+}
+
+bool Shell::settingsEnabled() const {
+    return !sheetOpen();
+}
+
+bool Shell::refreshCommandEnabled() const {
+    return !m_library->demo() && !m_library->working() && !sheetOpen();
+}
+
+bool Shell::guideEnabled() const {
+    return !sheetOpen();
+}
+
+bool Shell::sheetOpen() const {
+    return m_library->sheet() != Library::Panel::none;
+}
+
+QString Shell::sheetName() const {
+    return Library::name(m_library->sheet());
+}
+
+bool Shell::hasCurrent() const {
+    return m_library->current().has_value();
+}
+
+QString Shell::currentId() const {
+    const auto c = m_library->current();
+    return c ? c->id() : QString();
+}
+
+QString Shell::currentTitle() const {
+    const auto c = m_library->current();
+    return c ? c->job.title : QString();
+}
+
+QStringList Shell::orderingTitles() {
+    QStringList out;
+    for (Library::Ordering o : Library::orderings())
+        out.append(Library::title(o));
+    return out;
+}
+
+int Shell::sortIndex() const {
+    return int(Library::orderings().indexOf(m_library->sort()));
+}
+
+void Shell::setSortIndex(int i) {
+    if (i >= 0 && i < Library::orderings().size())
+        m_library->setSort(Library::orderings().at(i));
+}
+
+void Shell::setActive(bool active) {
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (active)
+        activated();
+    updateTimer();
+    Q_EMIT activeChanged();
+}
+
+void Shell::updateTimer() {
+    const bool run = m_active && !m_library->demo();
+    if (run == m_timer.isActive())
+        return;
+    if (run)
+        m_timer.start();
+    else
+        m_timer.stop();
+    Q_EMIT activeChanged();
+}
+
+QString Shell::settingsShortcut() {
+    return u"Ctrl+,"_s;
+}
+QString Shell::refreshShortcut() {
+    return u"Ctrl+R"_s;
+}
+QString Shell::searchShortcut() {
+    return u"Ctrl+F"_s;
+}
+QString Shell::inspectorShortcut() {
+    return u"Ctrl+Alt+I"_s;
+}
+QString Shell::guideShortcut() {
+    return u"Ctrl+?"_s;
+}
+QString Shell::sidebarShortcut() {
+#ifdef Q_OS_MACOS
+    return u"Ctrl+Meta+S"_s;
+#else
+    return u"Ctrl+Alt+S"_s;
+#endif
+}
+QString Shell::quitShortcut() {
+    return QKeySequence(QKeySequence::Quit).toString();
+}
+
+void Shell::openSettings() {
+    if (settingsEnabled())
+        m_library->configure();
+}
+
+void Shell::refreshNow() {
+    // The toolbar button and the menu command: the model itself refuses while a sheet is open.
+    if (!m_library->demo() && !m_library->working())
+        m_library->refresh(false);
+}
+
+void Shell::search() {
+    m_library->setFocus(!m_library->focus());
+}
+
+void Shell::toggleInspector() {
+    m_library->setViewInspector(!m_library->viewInspector());
+}
+
+void Shell::toggleSidebar() {
+    m_library->setSidebarVisible(!m_library->sidebarVisible());
+}
+
+void Shell::openGuide() {
+    if (guideEnabled())
+        m_library->setSheet(Library::Panel::guide);
+}
+
+void Shell::closeMessage() {
+    m_library->setMessage(QString());
+}
+
+void Shell::dismissSheet() {
+    m_library->setSheet(Library::Panel::none);
+    m_library->clearEditor();
+}
+
+void Shell::tick() {
+    if (m_active && !m_library->demo())
+        m_library->refresh(false);
+}
+
+void Shell::activated() {
+    if (m_library->demo())
+        return;
+    if (m_library->snapshot().sampled.msecsTo(now()) > kActivationGapMs)
+        m_library->refresh(false);
+}
+
+} // namespace lanthorn

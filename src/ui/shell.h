@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/library.h"
+#include "sidebar_model.h"
+#include "task_list.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace lanthorn {
+
+/// What the window shows around the list, computed from the Library: title and subtitle,
+/// the notice banner, the toolbar and menu commands with their enabled rules, the detail
+/// column's content, the sheet, and the two automatic refresh triggers (the 30-second timer
+/// while the application is active, and becoming active again after more than 3 seconds).
+class Shell : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(SidebarModel* sidebar READ sidebar CONSTANT FINAL)
+    Q_PROPERTY(TaskList* tasks READ tasks CONSTANT FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY headingChanged FINAL)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed FINAL)
+    Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY changed FINAL)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
+    Q_PROPERTY(bool bannerClosable READ bannerClosable NOTIFY changed FINAL)
+    Q_PROPERTY(bool refreshVisible READ refreshVisible NOTIFY changed FINAL)
+    Q_PROPERTY(bool refreshEnabled READ refreshEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(QString refreshToolTip READ refreshToolTip CONSTANT FINAL)
+    Q_PROPERTY(bool settingsEnabled READ settingsEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool refreshCommandEnabled READ refreshCommandEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool guideEnabled READ guideEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY changed FINAL)
+    Q_PROPERTY(QString sheetName READ sheetName NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed FINAL)
+    Q_PROPERTY(QString currentId READ currentId NOTIFY changed FINAL)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList orderingTitles READ orderingTitles CONSTANT FINAL)
+    Q_PROPERTY(int sortIndex READ sortIndex WRITE setSortIndex NOTIFY changed FINAL)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
+    Q_PROPERTY(bool timerRunning READ timerRunning NOTIFY activeChanged FINAL)
+    Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString refreshShortcut READ refreshShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString searchShortcut READ searchShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString inspectorShortcut READ inspectorShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString guideShortcut READ guideShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString sidebarShortcut READ sidebarShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT FINAL)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int kTickMs = 30'000;
+    static constexpr qint64 kActivationGapMs = 3'000;
+
+    /// The shell over a library (not owned). Follows the application's active state when
+    /// there is a GUI application; tests set it through setActive.
+    explicit Shell(Library* library, Clock clock = {}, QObject* parent = nullptr);
+
+    static Shell* create(QQmlEngine* engine, QJSEngine* js);
+    /// The instance every engine is given; set before loading any view.
+    static void setInstance(Shell* shell);
+
+    [[nodiscard]] SidebarModel* sidebar() const { return m_sidebar; }
+    [[nodiscard]] TaskList* tasks() const { return m_tasks; }
+    [[nodiscard]] QString heading() const { return m_heading; }
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] bool bannerVisible() const;
+    [[nodiscard]] QString bannerText() const;
+    [[nodiscard]] bool bannerClosable() const;
+    [[nodiscard]] bool refreshVisible() const;
+    [[nodiscard]] bool refreshEnabled() const;
+    [[nodiscard]] static QString refreshToolTip();
+    [[nodiscard]] bool settingsEnabled() const;
+    [[nodiscard]] bool refreshCommandEnabled() const;
+    [[nodiscard]] bool guideEnabled() const;
+    [[nodiscard]] bool sheetOpen() const;
+    [[nodiscard]] QString sheetName() const;
+    [[nodiscard]] bool hasCurrent() const;
+    [[nodiscard]] QString currentId() const;
+    [[nodiscard]] QString currentTitle() const;
+    [[nodiscard]] static QStringList orderingTitles();
+    [[nodiscard]] int sortIndex() const;
+    void setSortIndex(int i);
+    [[nodiscard]] bool active() const { return m_active; }
+    void setActive(bool active);
+    [[nodiscard]] bool timerRunning() const { return m_timer.isActive(); }
+
+    // Shortcuts in portable form ("Ctrl" is Command on macOS, "Alt" is Option).
+    [[nodiscard]] static QString settingsShortcut();
+    [[nodiscard]] static QString refreshShortcut();
+    [[nodiscard]] static QString searchShortcut();
+    [[nodiscard]] static QString inspectorShortcut();
+    [[nodiscard]] static QString guideShortcut();
+    [[nodiscard]] static QString sidebarShortcut();
+    [[nodiscard]] static QString quitShortcut();
+
+    // Commands.
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void refreshNow();
+    Q_INVOKABLE void search();
+    Q_INVOKABLE void toggleInspector();
+    Q_INVOKABLE void toggleSidebar();
+    Q_INVOKABLE void openGuide();
+    Q_INVOKABLE void closeMessage();
+    /// The sheet went away by whatever means: no sheet, then the editor's scratch is reset.
+    Q_INVOKABLE void dismissSheet();
+
+    /// One 30-second tick: refreshes while the application is active and not in demonstration.
+    Q_INVOKABLE void tick();
+    /// The application became active: refreshes when the reading is more than 3 seconds old.
+    Q_INVOKABLE void activated();
+
+Q_SIGNALS:
+    void changed();
+    /// Only when the heading really changes: the list view's identity.
+    void headingChanged();
+    void activeChanged();
+
+private:
+    void update();
+    void updateTimer();
+    [[nodiscard]] QDateTime now() const;
+
+    QPointer<Library> m_library;
+    Clock m_clock;
+    SidebarModel* m_sidebar;
+    TaskList* m_tasks;
+    QString m_heading;
+    bool m_active = false;
+    QTimer m_timer;
+};
+
+} // namespace lanthorn

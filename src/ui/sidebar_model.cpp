@@ -1,0 +1,174 @@
+#include "sidebar_model.h"
+
+#include "text/unicode.h"
+
+#include <algorithm>
+
+namespace lanthorn {
+
+using namespace Qt::Literals::StringLiterals;
+
+SidebarModel::SidebarModel(Library* library, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_library(library) {
+    Q_ASSERT(library);
+    m_rows = build();
+    m_selection = selection();
+    // Counts follow the snapshot; the highlight follows page and project.
+    QObject::connect(library, &Library::viewChanged, this, &SidebarModel::rebuild);
+    QObject::connect(library, &Library::demoChanged, this, &SidebarModel::footerChanged);
+}
+
+QString SidebarModel::icon(Library::Page page) {
+    switch (page) {
+    case Library::Page::all:
+        return u"square.grid.2x2"_s;
+    case Library::Page::review:
+        return u"exclamationmark.circle"_s;
+    case Library::Page::reports:
+        return u"doc.text.magnifyingglass"_s;
+    case Library::Page::usage:
+        return u"chart.bar"_s;
+    case Library::Page::running:
+        return u"waveform.path.ecg"_s;
+    case Library::Page::codex:
+        return u"calendar"_s;
+    case Library::Page::agents:
+        return u"gearshape.2"_s;
+    }
+    return {};
+}
+
+QString SidebarModel::projectTag(const QString& name) {
+    return u"p:"_s + name;
+}
+
+QList<SidebarModel::Row> SidebarModel::build() const {
+    QList<Row> out;
+    const QList<Entry>& entries = m_library->snapshot().entries;
+    const auto pageRow = [&](Library::Page page, const QString& section) {
+        const QString title = Library::title(page);
+        const auto count = std::count_if(entries.begin(), entries.end(),
+                                         [&](const Entry& e) { return Library::belongs(e, page); });
+        out.append(Row{title, icon(page), 0.72, count, title, section, false});
+    };
+    for (Library::Page page : {Library::Page::all, Library::Page::review, Library::Page::reports,
+                               Library::Page::usage, Library::Page::running})
+        pageRow(page, QString());
+    for (const QString& name : m_library->projects()) {
+        const auto count = std::count_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return text::same(e.registration.project, name);
+        });
+        out.append(Row{name, u"folder"_s, 0.7, count, projectTag(name), u"项目"_s, true});
+    }
+    pageRow(Library::Page::codex, u"来源"_s);
+    pageRow(Library::Page::agents, u"来源"_s);
+    return out;
+}
+
+void SidebarModel::rebuild() {
+    QList<Row> next = build();
+    const QString previous = m_selection;
+    m_selection = selection();
+    const bool sameShape = next.size() == m_rows.size() &&
+                           std::equal(next.begin(), next.end(), m_rows.begin(),
+                                      [](const Row& a, const Row& b) { return a.tag == b.tag; });
+    if (!sameShape) {
+        beginResetModel();
+        m_rows = std::move(next);
+        endResetModel();
+    } else {
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const bool highlight = next[i].tag == m_selection || m_rows[i].tag == previous;
+            if (next[i] != m_rows[i] || (previous != m_selection && highlight)) {
+                m_rows[i] = next[i];
+                const QModelIndex at = index(int(i));
+                Q_EMIT dataChanged(at, at);
+            }
+        }
+    }
+    if (previous != m_selection)
+        Q_EMIT selectionChanged();
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title;
+    case IconRole:
+        return row.icon;
+    case IconOpacityRole:
+        return row.iconOpacity;
+    case CountRole:
+        return qint64(row.count);
+    case BadgeRole:
+        return row.count > 0 ? QString::number(row.count) : QString();
+    case TagRole:
+        return row.tag;
+    case SectionRole:
+        return row.section;
+    case SelectedRole:
+        return row.tag == m_selection;
+    case ProjectRole:
+        return row.project;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SidebarModel::roleNames() const {
+    return {{TitleRole, "title"},     {IconRole, "icon"},         {IconOpacityRole, "iconOpacity"},
+            {CountRole, "count"},     {BadgeRole, "badge"},       {TagRole, "tag"},
+            {SectionRole, "section"}, {SelectedRole, "selected"}, {ProjectRole, "project"}};
+}
+
+QString SidebarModel::selection() const {
+    if (!m_library->project().isEmpty())
+        return projectTag(m_library->project());
+    return Library::title(m_library->page());
+}
+
+void SidebarModel::pick(const QString& tag) {
+    // Picking the row that is already highlighted changes nothing, as with any list.
+    if (tag.isEmpty() || tag == selection())
+        return;
+    if (const auto page = Library::pageFromTitle(tag)) {
+        m_library->choose(*page, QString());
+    } else if (tag.startsWith(u"p:")) {
+        m_library->choose(Library::Page::all, tag.mid(2));
+    }
+}
+
+void SidebarModel::connectMac() {
+    m_library->configure();
+}
+
+void SidebarModel::openGuide() {
+    m_library->setSheet(Library::Panel::guide);
+}
+
+bool SidebarModel::connectVisible() const {
+    return m_library->demo();
+}
+
+QString SidebarModel::footerIcon() const {
+    return m_library->demo() ? u"rectangle.on.rectangle.angled"_s : u"desktopcomputer"_s;
+}
+
+QString SidebarModel::footerTitle() const {
+    return m_library->demo() ? u"演示数据"_s : u"我的 Mac"_s;
+}
+
+QString SidebarModel::footerDetail() const {
+    return m_library->demo() ? u"没有扫描你的 Mac"_s : u"本机只读"_s;
+}
+
+} // namespace lanthorn

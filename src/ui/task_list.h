@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/library.h"
+#include "task_rows.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace lanthorn {
+
+/// The task list: one section per group of the model, each with its own rows, plus what the
+/// list says when it has no rows (a scan is running, the search found nothing, or the page is
+/// empty) and the selection rule of its rows.
+class TaskList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The shell owns the task list")
+    Q_PROPERTY(QString currentId READ currentId NOTIFY currentChanged FINAL)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged FINAL)
+    Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY emptyChanged FINAL)
+    Q_PROPERTY(QString progressText READ progressText CONSTANT FINAL)
+    Q_PROPERTY(bool emptyVisible READ emptyVisible NOTIFY emptyChanged FINAL)
+    Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY emptyChanged FINAL)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyChanged FINAL)
+    Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyChanged FINAL)
+
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1, ///< the section header
+        RowsRole,                     ///< the section's TaskRows
+    };
+    Q_ENUM(Role)
+
+    explicit TaskList(Library* library, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// The header of a group: the group itself, or "未分组" for the rows without project.
+    [[nodiscard]] static QString header(const QString& group);
+    [[nodiscard]] TaskRows* section(int i) const;
+
+    [[nodiscard]] QString currentId() const { return m_current; }
+    [[nodiscard]] bool canEdit() const;
+    [[nodiscard]] bool progressVisible() const;
+    [[nodiscard]] static QString progressText();
+    [[nodiscard]] bool emptyVisible() const;
+    [[nodiscard]] QString emptyIcon() const;
+    [[nodiscard]] QString emptyTitle() const;
+    [[nodiscard]] QString emptyDescription() const;
+
+    /// The user picked a row (or "查看详情"): selects it and opens the inspector. An empty id
+    /// (the selection was cleared) changes nothing.
+    Q_INVOKABLE void pick(const QString& id);
+    /// "登记与文件检查…".
+    Q_INVOKABLE void edit(const QString& id);
+    /// The id of the row delta rows away from the current one over all sections (the first or
+    /// last row when nothing is current); empty when there is no such row.
+    Q_INVOKABLE [[nodiscard]] QString neighbour(int delta) const;
+
+Q_SIGNALS:
+    void currentChanged();
+    void canEditChanged();
+    void emptyChanged();
+
+private:
+    void rebuild();
+
+    QPointer<Library> m_library;
+    QStringList m_titles;
+    QList<TaskRows*> m_sections;
+    QString m_current;
+    bool m_noRows = false;
+};
+
+} // namespace lanthorn
