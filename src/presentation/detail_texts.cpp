@@ -1,0 +1,195 @@
+#include "presentation/detail_texts.h"
+
+#include "text/dates.h"
+#include "text/locale_text.h"
+#include "text/unicode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lanthorn::DetailTexts {
+
+namespace {
+
+QString lastComponent(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || path.size() == 1)
+        return path;
+    return path.mid(slash + 1);
+}
+
+} // namespace
+
+QString subtitle(const Entry& entry) {
+    return entry.job.source + QStringLiteral("  ·  ") + entry.state();
+}
+
+bool stale(const Entry& entry) {
+    return entry.check.is(Check::Case::review) || entry.check.is(Check::Case::missing);
+}
+
+QString purposeNote(const Entry& entry) {
+    return stale(entry) ? QString() : entry.registration.purpose;
+}
+
+QString effect(const Entry& entry) {
+    return stale(entry) ? QStringLiteral("待核对") : entry.registration.effect;
+}
+
+QString pidText(const Job& job) {
+    return job.pid ? QString::number(*job.pid) : QString();
+}
+
+QString folderName(const Job& job) {
+    return job.folder ? lastComponent(*job.folder) : QString();
+}
+
+QString sourceNote(const Entry& entry, bool demo) {
+    if (demo || !entry.job.file)
+        return {};
+    return entry.job.isCodex() ? QStringLiteral("请在官方界面核对同名日程的状态和运行结果。")
+                               : QStringLiteral("仅在访达中定位定义文件，不执行或修改配置。");
+}
+
+bool pausesResend(const Entry& entry) {
+    return text::same(entry.id(), QStringLiteral("daily")) ||
+           text::same(entry.id(), QStringLiteral("retry"));
+}
+
+QString demoButton(const Entry& entry, bool paused) {
+    if (!pausesResend(entry))
+        return QStringLiteral("看看停掉发信后谁还会发");
+    return paused ? QStringLiteral("恢复周日补发演示") : QStringLiteral("演示暂停周日补发");
+}
+
+bool canEdit(const Entry& entry) {
+    return entry.job.file.has_value() || entry.registration.configured();
+}
+
+bool showsManage(const Entry& entry) {
+    return !entry.check.is(Check::Case::missing) && entry.job.file.has_value();
+}
+
+QString manageTitle(const Entry& entry) {
+    return entry.job.isCodex() ? QStringLiteral("在 Codex 中管理 ↗")
+                               : QStringLiteral("在访达中显示配置 ↗");
+}
+
+bool showsOutcome(const Entry& entry) {
+    return !entry.registration.path.isEmpty();
+}
+
+QString deadline(qint64 minute) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld", static_cast<long long>(minute / 60),
+                  static_cast<long long>(minute % 60));
+    return QStringLiteral("每天 ") + QString::fromLatin1(buf);
+}
+
+QString fileName(const QString& path) {
+    return lastComponent(path);
+}
+
+QString simulateTitle(bool changed) {
+    return changed ? QStringLiteral("还原逾期演示") : QStringLiteral("模拟文件更新");
+}
+
+QString cpuText(const Job& job) {
+    if (!job.cpu)
+        return QStringLiteral("—");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f%%", *job.cpu);
+    return QString::fromLatin1(buf);
+}
+
+QString thresholdText(const Entry& entry) {
+    const auto& t = entry.registration.threshold;
+    return t ? text::groupedInteger(*t) : QString();
+}
+
+Threshold threshold(const Entry& entry) {
+    if (!entry.registration.threshold)
+        return Threshold::none;
+    if (entry.overThreshold())
+        return Threshold::over;
+    if (entry.newestTokens())
+        return Threshold::counted;
+    return Threshold::uncounted;
+}
+
+double barFraction(const QList<Receipt>& records, qsizetype i) {
+    if (i < 0 || i >= records.size() || !records.at(i).tokens)
+        return 0;
+    std::optional<qint64> largest;
+    for (const Receipt& r : records) {
+        if (r.tokens && (!largest || *r.tokens > *largest))
+            largest = r.tokens;
+    }
+    const double divisor = largest ? static_cast<double>(*largest) : 1.0;
+    const double share = static_cast<double>(*records.at(i).tokens) / divisor;
+    // A largest count of 0 gives 0/0; negative counts would point the bar backwards.
+    if (std::isnan(share))
+        return 0;
+    return std::clamp(share, 0.0, 1.0);
+}
+
+QList<RecordRow> recordRows(const QList<Receipt>& records) {
+    QList<RecordRow> rows;
+    rows.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Receipt& r = records.at(i);
+        rows.append({text::dayHourText(r.date), barFraction(records, i), i == 0,
+                     r.tokens ? text::groupedInteger(*r.tokens) : QStringLiteral("未知")});
+    }
+    return rows;
+}
+
+QString recordsNote(const QList<Receipt>& records) {
+    QString note;
+    if (!records.isEmpty() && records.first().updated)
+        note = QStringLiteral("最近会话更新于 ") + text::dayHourText(*records.first().updated) +
+               QStringLiteral("。");
+    return note + QStringLiteral("会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。");
+}
+
+NoRecords noRecords(const Entry& entry, bool demo, bool showUsage) {
+    if (!entry.job.isCodex() || !entry.records.isEmpty())
+        return NoRecords::none;
+    return demo || showUsage ? NoRecords::note : NoRecords::link;
+}
+
+QString processNote(const Job& job) {
+    if (job.isCodex())
+        return {};
+    if (!job.pid)
+        return QStringLiteral("未采到可归属的主进程。无法从启动项判断脚本是否调用模型。");
+    return QStringLiteral(
+        "只计主进程，CPU 为近期平均，可超过 100%。RSS 含共享页。仅凭进程无法判断是否调用模型。");
+}
+
+qsizetype running(const QList<Entry>& others) {
+    return std::count_if(others.begin(), others.end(), [](const Entry& e) {
+        return e.job.active != false || e.job.pid.has_value();
+    });
+}
+
+QString relatedNote(const QList<Entry>& others) {
+    return QStringLiteral("另外 ") + QString::number(others.size()) + QStringLiteral(" 项中有 ") +
+           QString::number(running(others)) +
+           QStringLiteral(" 项可能继续运行。仅核对同名登记。未加载的启动项下次登录时也可能运行。");
+}
+
+QString emptyRelatedNote(const Entry& entry) {
+    return entry.registration.project.isEmpty()
+               ? QStringLiteral("登记同一个项目名，就能在这里交叉核对。")
+               : QStringLiteral("没有其他已登记入口。");
+}
+
+QString relatedSubtitle(const Entry& other) {
+    return stale(other) ? QStringLiteral("登记待复核") : other.registration.effect;
+}
+
+} // namespace lanthorn::DetailTexts

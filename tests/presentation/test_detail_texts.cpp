@@ -1,0 +1,413 @@
+#include "presentation/detail_texts.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace lanthorn;
+
+namespace {
+
+Entry agent() {
+    Entry e;
+    e.job.id = "launch:x";
+    e.job.title = "x";
+    e.job.source = kLaunchAgentSource;
+    return e;
+}
+
+Entry codex() {
+    Entry e = agent();
+    e.job.id = "codex:x";
+    e.job.source = kCodexSource;
+    return e;
+}
+
+Entry withProject(const QString& id, const QString& project) {
+    Entry e = agent();
+    e.job.id = id;
+    e.job.title = id;
+    e.registration.project = project;
+    return e;
+}
+
+Receipt at(qint64 seconds, std::optional<qint64> tokens,
+           std::optional<qint64> updatedSeconds = std::nullopt) {
+    Receipt r;
+    r.date = QDateTime::fromSecsSinceEpoch(seconds);
+    if (updatedSeconds)
+        r.updated = QDateTime::fromSecsSinceEpoch(*updatedSeconds);
+    r.tokens = tokens;
+    return r;
+}
+
+QList<Receipt> counts(const QList<std::optional<qint64>>& tokens) {
+    QList<Receipt> out;
+    for (const auto& t : tokens)
+        out.append(at(1700000000, t));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(QList<Receipt>)
+Q_DECLARE_METATYPE(QList<double>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestDetailTexts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void headAndSource_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<QString>("purpose");
+        QTest::addColumn<QString>("effect");
+
+        Entry empty = codex();
+        empty.job.active = true;
+        QTest::newRow("empty registration: no notice, stored effect")
+            << empty << "Codex  ·  已启用" << false << ""
+            << "待核对";
+
+        Entry purposed = agent();
+        purposed.job.active = true;
+        purposed.registration.purpose = "每周汇总";
+        purposed.registration.effect = "发送或发布";
+        QTest::newRow("purpose and effect shown")
+            << purposed << "LaunchAgent  ·  已加载" << false << "每周汇总"
+            << "发送或发布";
+
+        Entry missing = purposed;
+        missing.check = Check::of(Check::Case::missing);
+        QTest::newRow("missing: notice replaces purpose, effect to be checked")
+            << missing << "LaunchAgent  ·  未发现" << true << ""
+            << "待核对";
+
+        Entry review = purposed;
+        review.check = Check::of(Check::Case::review);
+        QTest::newRow("review: notice, effect to be checked")
+            << review << "LaunchAgent  ·  已加载" << true << ""
+            << "待核对";
+
+        Entry overdue = purposed;
+        overdue.check = Check::of(Check::Case::overdue);
+        QTest::newRow("an overdue file is not stale")
+            << overdue << "LaunchAgent  ·  已加载" << false << "每周汇总"
+            << "发送或发布";
+    }
+    void headAndSource() {
+        QFETCH(Entry, entry);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, stale);
+        QFETCH(QString, purpose);
+        QFETCH(QString, effect);
+        QCOMPARE(DetailTexts::subtitle(entry), subtitle);
+        QCOMPARE(DetailTexts::stale(entry), stale);
+        QCOMPARE(DetailTexts::purposeNote(entry), purpose);
+        QCOMPARE(DetailTexts::effect(entry), effect);
+    }
+
+    void sourcePairs() {
+        Entry e = agent();
+        QCOMPARE(DetailTexts::pidText(e.job), QString());
+        QCOMPARE(DetailTexts::folderName(e.job), QString());
+        e.job.pid = 4021;
+        e.job.folder = "/Users/me/code/Weekly Report/";
+        QCOMPARE(DetailTexts::pidText(e.job), "4021");
+        QCOMPARE(DetailTexts::folderName(e.job), "Weekly Report");
+        e.job.folder = "/";
+        QCOMPARE(DetailTexts::folderName(e.job), "/");
+    }
+
+    void sourceNoteAndManage_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<QString>("manageTitle");
+
+        const QString codexNote = "请在官方界面核对同名日程的状态和运行结果。";
+        const QString agentNote = "仅在访达中定位定义文件，不执行或修改配置。";
+        QTest::newRow("codex with file")
+            << "Codex" << true << false << false << codexNote << true << "在 Codex 中管理 ↗";
+        QTest::newRow("agent with file")
+            << "LaunchAgent" << true << false << false << agentNote << true << "在访达中显示配置 ↗";
+        QTest::newRow("lower-case codex is an agent")
+            << "codex" << true << false << false << agentNote << true << "在访达中显示配置 ↗";
+        QTest::newRow("no file: no note, no button")
+            << "Codex" << false << false << false << "" << false << "在 Codex 中管理 ↗";
+        QTest::newRow("missing with file: note, no button")
+            << "LaunchAgent" << true << true << false << agentNote << false << "在访达中显示配置 ↗";
+        QTest::newRow("demonstration: no note")
+            << "Codex" << true << false << true << "" << true << "在 Codex 中管理 ↗";
+    }
+    void sourceNoteAndManage() {
+        QFETCH(QString, source);
+        QFETCH(bool, hasFile);
+        QFETCH(bool, missing);
+        QFETCH(bool, demo);
+        Entry e = agent();
+        e.job.source = source;
+        if (hasFile)
+            e.job.file = "/Users/me/Library/LaunchAgents/x.plist";
+        if (missing)
+            e.check = Check::of(Check::Case::missing);
+        QFETCH(QString, note);
+        QCOMPARE(DetailTexts::sourceNote(e, demo), note);
+        QFETCH(bool, manage);
+        QCOMPARE(DetailTexts::showsManage(e), manage);
+        QFETCH(QString, manageTitle);
+        QCOMPARE(DetailTexts::manageTitle(e), manageTitle);
+    }
+
+    void editEnabled_data() {
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no file, nothing registered") << false << false << false;
+        QTest::newRow("no file, configured registration") << false << true << true;
+        QTest::newRow("file, nothing registered") << true << false << true;
+        QTest::newRow("file and configured") << true << true << true;
+    }
+    void editEnabled() {
+        QFETCH(bool, hasFile);
+        QFETCH(bool, configured);
+        Entry e = agent();
+        if (hasFile)
+            e.job.file = "/tmp/x.plist";
+        if (configured)
+            e.registration.project = "周报";
+        QFETCH(bool, enabled);
+        QCOMPARE(DetailTexts::canEdit(e), enabled);
+    }
+
+    void demoButton_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("retry") << "retry" << false << "演示暂停周日补发";
+        QTest::newRow("retry paused") << "retry" << true << "恢复周日补发演示";
+        QTest::newRow("daily paused") << "daily" << true << "恢复周日补发演示";
+        QTest::newRow("report") << "report" << false << "看看停掉发信后谁还会发";
+        QTest::newRow("report while paused") << "report" << true << "看看停掉发信后谁还会发";
+    }
+    void demoButton() {
+        QFETCH(QString, id);
+        Entry e = agent();
+        e.job.id = id;
+        QFETCH(bool, paused);
+        QFETCH(QString, title);
+        QCOMPARE(DetailTexts::demoButton(e, paused), title);
+    }
+
+    void outcome_data() {
+        QTest::addColumn<qint64>("minute");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("midnight") << qint64(0) << "每天 00:00";
+        QTest::newRow("08:30") << qint64(510) << "每天 08:30";
+        QTest::newRow("last minute") << qint64(1439) << "每天 23:59";
+        QTest::newRow("past the day is shown as stored") << qint64(1500) << "每天 25:00";
+    }
+    void outcome() {
+        QFETCH(qint64, minute);
+        QFETCH(QString, label);
+        QCOMPARE(DetailTexts::deadline(minute), label);
+    }
+
+    void outcomeParts() {
+        Entry e = agent();
+        QVERIFY(!DetailTexts::showsOutcome(e));
+        e.registration.path = "/Users/me/Reports/weekly.md";
+        QVERIFY(DetailTexts::showsOutcome(e));
+        QCOMPARE(DetailTexts::fileName(e.registration.path), "weekly.md");
+        QCOMPARE(DetailTexts::simulateTitle(false), "模拟文件更新");
+        QCOMPARE(DetailTexts::simulateTitle(true), "还原逾期演示");
+        // Extreme stored deadlines format without overflow.
+        QVERIFY(DetailTexts::deadline(std::numeric_limits<qint64>::min()).startsWith("每天 -"));
+    }
+
+    void cpuText_data() {
+        QTest::addColumn<std::optional<double>>("cpu");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << std::optional<double>() << "—";
+        QTest::newRow("zero") << std::optional<double>(0.0) << "0.0%";
+        QTest::newRow("one decimal") << std::optional<double>(3.46) << "3.5%";
+        QTest::newRow("over a hundred") << std::optional<double>(187.25) << "187.2%";
+    }
+    void cpuText() {
+        QFETCH(std::optional<double>, cpu);
+        Job j;
+        j.cpu = cpu;
+        QFETCH(QString, text);
+        QCOMPARE(DetailTexts::cpuText(j), text);
+    }
+
+    void threshold_data() {
+        QTest::addColumn<std::optional<qint64>>("limit");
+        QTest::addColumn<QList<Receipt>>("records");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        using T = DetailTexts::Threshold;
+        QTest::newRow("no threshold")
+            << std::optional<qint64>() << counts({5}) << int(T::none) << "";
+        QTest::newRow("reached") << std::optional<qint64>(12000) << counts({12000, 1})
+                                 << int(T::over) << "12,000";
+        QTest::newRow("counted under it")
+            << std::optional<qint64>(12000) << counts({11999}) << int(T::counted) << "12,000";
+        QTest::newRow("latest without count")
+            << std::optional<qint64>(500) << counts({std::nullopt, 900}) << int(T::uncounted)
+            << "500";
+        QTest::newRow("no records")
+            << std::optional<qint64>(500) << QList<Receipt>() << int(T::uncounted) << "500";
+    }
+    void threshold() {
+        Entry e = codex();
+        QFETCH(std::optional<qint64>, limit);
+        QFETCH(QList<Receipt>, records);
+        e.registration.threshold = limit;
+        e.records = records;
+        QFETCH(int, state);
+        QCOMPARE(int(DetailTexts::threshold(e)), state);
+        QFETCH(QString, text);
+        QCOMPARE(DetailTexts::thresholdText(e), text);
+    }
+
+    void threshold_stale() {
+        // A stale registration never counts as over its threshold, so it asks for a count.
+        Entry e = codex();
+        e.registration.threshold = 10;
+        e.records = counts({100});
+        e.check = Check::of(Check::Case::review);
+        QCOMPARE(DetailTexts::threshold(e), DetailTexts::Threshold::counted);
+    }
+
+    void bars_data() {
+        QTest::addColumn<QList<Receipt>>("records");
+        QTest::addColumn<QList<double>>("fractions");
+        QTest::newRow("100, 50 and none: full, half, zero")
+            << counts({100, 50, std::nullopt}) << QList<double>{1.0, 0.5, 0.0};
+        QTest::newRow("largest need not be first") << counts({25, 100}) << QList<double>{0.25, 1.0};
+        QTest::newRow("all zero: zero, not NaN") << counts({0, 0}) << QList<double>{0.0, 0.0};
+        QTest::newRow("no counts: divisor 1, zero widths")
+            << counts({std::nullopt, std::nullopt}) << QList<double>{0.0, 0.0};
+        QTest::newRow("negative count never draws backwards")
+            << counts({-5, 10}) << QList<double>{0.0, 1.0};
+        QTest::newRow("only negative counts stay inside the track")
+            << counts({-10, -5}) << QList<double>{1.0, 1.0};
+        QTest::newRow("huge counts") << counts({std::numeric_limits<qint64>::max(), 1})
+                                     << QList<double>{1.0, 1.0 / 9.223372036854775807e18};
+    }
+    void bars() {
+        QFETCH(QList<Receipt>, records);
+        QFETCH(QList<double>, fractions);
+        const auto rows = DetailTexts::recordRows(records);
+        QCOMPARE(rows.size(), fractions.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVERIFY2(std::isfinite(rows[i].fraction), qPrintable(QString::number(i)));
+            QCOMPARE(rows[i].fraction, fractions[i]);
+            QCOMPARE(rows[i].strong, i == 0);
+        }
+        QCOMPARE(DetailTexts::barFraction(records, -1), 0.0);
+        QCOMPARE(DetailTexts::barFraction(records, records.size()), 0.0);
+    }
+
+    void recordTexts() {
+        // 2023-11-15 06:13:20 UTC is 14:13 in Shanghai.
+        const QList<Receipt> records{at(1700028800, 12380, 1700029400), at(1699942400, {})};
+        const auto rows = DetailTexts::recordRows(records);
+        QCOMPARE(rows[0].day, text::dayHourText(records[0].date));
+        QCOMPARE(rows[0].count, "12,380");
+        QCOMPARE(rows[1].count, "未知");
+        QCOMPARE(DetailTexts::recordsNote(records),
+                 "最近会话更新于 " + text::dayHourText(*records[0].updated) +
+                     "。会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。");
+        // Only the first record's update date counts.
+        const QList<Receipt> noUpdate{at(1700028800, 5), at(1699942400, 5, 1699942500)};
+        QCOMPARE(DetailTexts::recordsNote(noUpdate),
+                 "会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。");
+    }
+
+    void noRecords_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("hasRecords");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("showUsage");
+        QTest::addColumn<int>("offer");
+        using N = DetailTexts::NoRecords;
+        QTest::newRow("reading off: link") << "Codex" << false << false << false << int(N::link);
+        QTest::newRow("reading on: note") << "Codex" << false << false << true << int(N::note);
+        QTest::newRow("demonstration: note") << "Codex" << false << true << false << int(N::note);
+        QTest::newRow("with records: neither") << "Codex" << true << false << false << int(N::none);
+        QTest::newRow("agent: neither") << "LaunchAgent" << false << false << false << int(N::none);
+    }
+    void noRecords() {
+        Entry e = codex();
+        QFETCH(QString, source);
+        QFETCH(bool, hasRecords);
+        e.job.source = source;
+        if (hasRecords)
+            e.records = counts({1});
+        QFETCH(bool, demo);
+        QFETCH(bool, showUsage);
+        QFETCH(int, offer);
+        QCOMPARE(int(DetailTexts::noRecords(e, demo, showUsage)), offer);
+    }
+
+    void processNote() {
+        Entry e = agent();
+        QCOMPARE(DetailTexts::processNote(e.job),
+                 "未采到可归属的主进程。无法从启动项判断脚本是否调用模型。");
+        e.job.pid = 7;
+        QCOMPARE(DetailTexts::processNote(e.job),
+                 "只计主进程，CPU 为近期平均，可超过 100%。RSS 含共享页。仅凭进程无法判断是否调用"
+                 "模型。");
+        Entry c = codex();
+        c.job.pid = 7;
+        QCOMPARE(DetailTexts::processNote(c.job), QString());
+    }
+
+    void related() {
+        Entry self = withProject("self", "周报");
+        Entry unloaded = withProject("b", "周报");
+        unloaded.job.active = false;
+        Entry unknown = withProject("c", "周报");
+        Entry loaded = withProject("a", "周报");
+        loaded.job.active = true;
+        Entry unloadedWithPid = withProject("d", "周报");
+        unloadedWithPid.job.active = false;
+        unloadedWithPid.job.pid = 3;
+        Entry stale = withProject("e", "周报");
+        stale.check = Check::of(Check::Case::missing);
+        stale.registration.effect = "仅本机";
+        const QList<Entry> all{self, unloaded, unknown, loaded, unloadedWithPid, stale};
+
+        const auto others = Entry::related(self, all);
+        QCOMPARE(others.size(), 5);
+        // The unloaded one without a process is the only one that cannot keep running; an
+        // absent load state counts as possibly running.
+        QCOMPARE(DetailTexts::running(others), 4);
+        QCOMPARE(DetailTexts::relatedNote(others),
+                 "另外 5 项中有 4 项可能继续运行。仅核对同名登记。未加载的启动项下次登录时也可能"
+                 "运行。");
+        QCOMPARE(DetailTexts::relatedSubtitle(stale), "登记待复核");
+        QCOMPARE(DetailTexts::relatedSubtitle(loaded), "待核对");
+
+        QCOMPARE(DetailTexts::emptyRelatedNote(agent()), "登记同一个项目名，就能在这里交叉核对。");
+        QCOMPARE(DetailTexts::emptyRelatedNote(self), "没有其他已登记入口。");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailTexts)
+#include "test_detail_texts.moc"
