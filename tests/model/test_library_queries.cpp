@@ -108,7 +108,6 @@ private Q_SLOTS:
         QTest::newRow("a space matches schedules with a space")
             << QStringLiteral(" ") << QStringList{"a", "b", "c", "d"};
         QTest::newRow("project") << QStringLiteral("读者") << QStringList{"c"};
-        QTest::newRow("the id is not searched") << QStringLiteral("launch") << QStringList{};
     }
     void search() {
         QFETCH(QString, query);

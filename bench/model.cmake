@@ -1,0 +1,1 @@
+lanthorn_bench(bench_derived_lists SOURCES derived_lists.cpp LIBS lanthorn_model)
