@@ -32,7 +32,9 @@ constexpr const char* kUsage =
 QJsonValue date(const std::optional<QDateTime>& d) {
     if (!d || !d->isValid())
         return QJsonValue::Null;
-    return d->toLocalTime().toString(Qt::ISODateWithMs);
+    // A fixed offset prints as "+08:00"; a local-time value would print without one.
+    const QDateTime local = d->toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 template <typename T> QJsonValue optional(const std::optional<T>& v) {

@@ -1,0 +1,167 @@
+#include "records/records.h"
+#include "registrations/registration_store.h"
+#include "support/temp_home.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include <QTest>
+
+using namespace lanthorn;
+
+namespace {
+
+const QByteArray kAutomation = "version = 1\n"
+                               "id = \"nightly\"\n"
+                               "name = \"Nightly report\"\n"
+                               "status = \"ACTIVE\"\n"
+                               "rrule = \"FREQ=DAILY;BYHOUR=9;BYMINUTE=30\"\n";
+
+QByteArray agentPlist(const char* label) {
+    // moc does not read raw string literals: keep this one plain.
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<plist version=\"1.0\"><dict><key>Label</key><string>") +
+           label + "</string><key>StartInterval</key><integer>900</integer></dict></plist>\n";
+}
+
+/// launchctl shows local.orders.sync loaded without a process; nothing else is run.
+std::optional<QString> launchctl(const QString& exe, const QStringList&) {
+    if (exe == QStringLiteral("/bin/launchctl"))
+        return QStringLiteral("PID\tStatus\tLabel\n-\t0\tlocal.orders.sync\n");
+    return std::nullopt;
+}
+
+struct Home : test::TempHome {
+    Home() {
+        write(".codex/automations/nightly/automation.toml", kAutomation);
+        write("Library/LaunchAgents/local.orders.sync.plist", agentPlist("local.orders.sync"));
+    }
+    QString agentFile() const { return file("Library/LaunchAgents/local.orders.sync.plist"); }
+};
+
+const Entry* find(const Snapshot& s, const QString& id) {
+    for (const Entry& e : s.entries)
+        if (e.id() == id)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+class TestScan : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    void withoutRegistrations() {
+        Home home;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const Snapshot s = Snapshot::scan({}, false, home.path(), launchctl);
+        QCOMPARE(s.entries.size(), 2);
+        QVERIFY(s.sampled >= before);
+        // Title order: "local.orders.sync" before "Nightly report".
+        QCOMPARE(s.entries[0].id(), QStringLiteral("launch:local.orders.sync"));
+        QCOMPARE(s.entries[1].id(), QStringLiteral("codex:nightly"));
+        for (const Entry& e : s.entries) {
+            QCOMPARE(e.registration, Registration{});
+            QCOMPARE(e.check, Check::of(Check::Case::none));
+            QVERIFY(e.records.isEmpty());
+        }
+        QCOMPARE(s.entries[0].job.active, std::optional<bool>(true));
+        QCOMPARE(s.entries[1].job.schedule, QStringLiteral("每天 09:30"));
+        QVERIFY(s.warnings.isEmpty());
+    }
+
+    void revisionGateComesBeforeTheFileRule() {
+        Home home;
+        Rules rules;
+        // Configured but never stamped: review, and the relative path (which the file rule would
+        // call unavailable) is not looked at.
+        Registration unstamped;
+        unstamped.project = QStringLiteral("经营日报");
+        unstamped.path = QStringLiteral("relative/file.txt");
+        rules.insert(QStringLiteral("codex:nightly"), unstamped);
+        // Stamped, then the definition is touched: review, registration carried unchanged.
+        Registration stamped;
+        stamped.purpose = QStringLiteral("同步订单");
+        stamped.revision = registrations::revision(home.agentFile());
+        rules.insert(QStringLiteral("launch:local.orders.sync"), stamped);
+
+        Snapshot s = Snapshot::scan(rules, false, home.path(), launchctl);
+        QCOMPARE(find(s, "codex:nightly")->check, Check::of(Check::Case::review));
+        QCOMPARE(find(s, "codex:nightly")->registration, unstamped);
+        QCOMPARE(find(s, "launch:local.orders.sync")->check, Check::of(Check::Case::none));
+
+        home.touch("Library/LaunchAgents/local.orders.sync.plist", 1700000000.5);
+        s = Snapshot::scan(rules, false, home.path(), launchctl);
+        QCOMPARE(find(s, "launch:local.orders.sync")->check, Check::of(Check::Case::review));
+        QCOMPARE(find(s, "launch:local.orders.sync")->registration, stamped);
+    }
+
+    void unconfiguredRegistrationIsJudgedByTheFileRule() {
+        Home home;
+        Registration minuteOnly;
+        minuteOnly.minute = 600;
+        const Snapshot s = Snapshot::scan({{QStringLiteral("codex:nightly"), minuteOnly}}, false,
+                                          home.path(), launchctl);
+        QCOMPARE(find(s, "codex:nightly")->check, Check::of(Check::Case::none));
+    }
+
+    void placeholders_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("codex key") << "codex:nightly-report"
+                                   << "nightly-report"
+                                   << "Codex";
+        QTest::newRow("launch key") << "launch:local.orders.gone"
+                                    << "local.orders.gone"
+                                    << "LaunchAgent";
+        QTest::newRow("second piece keeps colons") << "a::b"
+                                                   << ":b"
+                                                   << "LaunchAgent";
+        QTest::newRow("prefix only") << "codex:"
+                                     << "codex"
+                                     << "Codex";
+        QTest::newRow("colons only") << ":::"
+                                     << "未匹配的任务"
+                                     << "LaunchAgent";
+        QTest::newRow("empty key") << ""
+                                   << "未匹配的任务"
+                                   << "LaunchAgent";
+    }
+    void placeholders() {
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QFETCH(QString, source);
+        Home home;
+        Registration r;
+        r.project = QStringLiteral("旧项目");
+        const Snapshot s = Snapshot::scan({{key, r}}, true, home.path(), launchctl);
+        QCOMPARE(s.entries.size(), 3);
+        const Entry& p = s.entries.last();
+        QCOMPARE(p.id(), key);
+        QCOMPARE(p.job.title, title);
+        QCOMPARE(p.job.source, source);
+        QCOMPARE(p.job.schedule, QStringLiteral("保留登记"));
+        QVERIFY(!p.job.active && !p.job.file && !p.job.pid);
+        QCOMPARE(p.check, Check::of(Check::Case::missing));
+        QCOMPARE(p.registration, r);
+        QVERIFY(p.records.isEmpty());
+    }
+
+    void nothingFoundKeepsWarnings() {
+        test::TempHome home;
+        home.mkdir("elsewhere");
+        home.mkdir("Library");
+        home.symlink(home.file("elsewhere"), "Library/LaunchAgents");
+        const Snapshot s = Snapshot::scan({}, true, home.path(), launchctl);
+        QVERIFY(s.entries.isEmpty());
+        QCOMPARE(s.warnings, QStringList{QStringLiteral("部分配置目录不可访问，清单可能不完整。")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "test_scan.moc"
