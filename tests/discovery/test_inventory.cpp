@@ -209,7 +209,7 @@ private Q_SLOTS:
     void order_data() {
         QTest::addColumn<QStringList>("codex");  // automation names (ids c0, c1, ...)
         QTest::addColumn<QStringList>("agents"); // labels
-        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("same title in both sources: Codex first")
             << QStringList{u"Sync"_s} << QStringList{u"Sync"_s}
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void order() {
         QFETCH(QStringList, codex);
         QFETCH(QStringList, agents);
-        QFETCH(QStringList, ids);
+        QFETCH(QStringList, expected);
 
         test::TempHome home;
         for (qsizetype i = 0; i < codex.size(); ++i) {
@@ -241,7 +241,7 @@ private Q_SLOTS:
             out += u"-\t0\t"_s + label + u'\n';
         test::ScriptedCommands commands({out, out});
         const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
-        QCOMPARE(ids(result.jobs), ids);
+        QCOMPARE(ids(result.jobs), expected);
     }
 
     void warningsAreDistinctAndSorted() {

@@ -1,0 +1,91 @@
+#include "discovery/inventory.h"
+
+#include "discovery/codex_automations.h"
+#include "discovery/launch_agents.h"
+#include "sampling/process_snapshot.h"
+#include "text/locale_text.h"
+#include "text/unicode.h"
+
+#include <algorithm>
+
+namespace lanthorn::Inventory {
+
+namespace {
+
+const QString kLaunchPrefix = QStringLiteral("launch:");
+const QString kConflict = QStringLiteral("配置冲突");
+const QString kConflictNote = QStringLiteral("同名配置无法确定归属，未分配进程读数。");
+const QString kPendingNote = QStringLiteral("加载状态待核对，请稍后刷新。");
+
+Job duplicateJob(const QString& label) {
+    Job job;
+    job.id = kLaunchPrefix + label;
+    job.title = label;
+    job.source = kLaunchAgentSource;
+    job.schedule = kConflict;
+    job.note = kConflictNote;
+    return job;
+}
+
+Job agentJob(const QString& label, const Definition& definition,
+             const ProcessSnapshot::Entry* entry) {
+    Job job;
+    job.id = kLaunchPrefix + label;
+    job.title = label;
+    job.source = kLaunchAgentSource;
+    job.schedule = definition.schedule;
+    job.file = definition.file;
+    job.folder = definition.folder;
+    if (entry) {
+        job.active = entry->loaded;
+        job.pid = entry->pid;
+        job.cpu = entry->cpu;
+        job.rssBytes = entry->rss;
+        job.note = entry->note;
+    } else {
+        job.note = kPendingNote;
+    }
+    return job;
+}
+
+} // namespace
+
+Result scan(const QString& home, const CommandRunner& command) {
+    Warnings warnings;
+    QList<Job> jobs = codexAutomations(home, warnings);
+
+    const LaunchAgents agents = launchAgents(home, warnings);
+    if (!agents.labels.isEmpty()) {
+        // A duplicated label cannot be tied to one file, so it is not sampled either.
+        QSet<QString> sampled;
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
+            if (!agents.duplicates.contains(it.key()))
+                sampled.insert(it.key());
+        const ProcessSnapshot snapshot(sampled, command, warnings);
+
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it) {
+            const QString& label = it.key();
+            if (agents.duplicates.contains(label)) {
+                jobs.append(duplicateJob(label));
+                continue;
+            }
+            const auto entry = snapshot.entries.constFind(label);
+            jobs.append(agentJob(label, it.value(),
+                                 entry == snapshot.entries.cend() ? nullptr : &entry.value()));
+        }
+    }
+
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        const int byTitle = text::localizedStandardCompare(a.title, b.title);
+        if (byTitle != 0)
+            return byTitle < 0;
+        return text::scalarCompare(a.id, b.id) < 0;
+    });
+
+    QStringList lines(warnings.cbegin(), warnings.cend());
+    std::sort(lines.begin(), lines.end(),
+              [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
+    return Result{std::move(jobs), std::move(lines)};
+}
+
+} // namespace lanthorn::Inventory
