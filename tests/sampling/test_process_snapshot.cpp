@@ -1,5 +1,6 @@
 #include "sampling/process_snapshot.h"
 
+#include "sampling/command_runner.h"
 #include "sampling/scripted_commands.h"
 #include "support/temp_home.h"
 
@@ -327,6 +328,19 @@ private Q_SLOTS:
             QCOMPARE(table[42].cpu, cpu);
             QCOMPARE(table[42].rssBytes, rss);
         }
+    }
+
+    // The system's own ps, through the real runner, reports this test process.
+    void readsTheRealPs() {
+        if (!QFile::exists(u"/bin/ps"_s))
+            QSKIP("no /bin/ps on this system");
+        const auto output =
+            readSnapshot(u"/bin/ps"_s, {u"-U"_s, uid(), u"-o"_s, u"pid=,uid=,pcpu=,rss="_s});
+        QVERIFY(output.has_value());
+        const qint64 self = ::getpid();
+        const auto table = ProcessSnapshot::parseUsage(*output, {self}, ::getuid());
+        QVERIFY(table.contains(self));
+        QVERIFY(table[self].rssBytes > 0);
     }
 
     void laterPsLineReplacesEarlierOne() {
