@@ -1,0 +1,77 @@
+#pragma once
+
+#include "codexdb/statement.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace lanthorn {
+
+/// A read-only, time-limited connection to a database file that belongs to another program.
+/// Opened only for a plain regular file reached without symbolic links; every statement on it
+/// is interrupted once 0.6 s of uptime have passed since opening. Use from one thread only.
+class ReadOnly {
+public:
+    /// Turns the current row into one record, or into nothing to spoil the whole answer.
+    template <typename Record> using Row = std::function<std::optional<Record>(const Statement&)>;
+
+    /// The connection, or nothing when the path or the file is refused or cannot be opened.
+    [[nodiscard]] static std::shared_ptr<ReadOnly> open(const QString& path);
+
+    ~ReadOnly() = default;
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+
+    /// Uptime in nanoseconds after which every statement of this connection is interrupted.
+    [[nodiscard]] quint64 deadline() const { return *m_deadline; }
+
+    /// Runs one read-only statement with the text bound to parameter 1 and returns its
+    /// records in row order; nothing when anything fails or any row is rejected.
+    template <typename Record>
+    [[nodiscard]] std::optional<QList<Record>> read(const char* sql, const QString& parameter,
+                                                    const Row<Record>& row) const;
+
+private:
+    struct Close {
+        void operator()(sqlite3* handle) const;
+    };
+    using Handle = std::unique_ptr<sqlite3, Close>;
+
+    ReadOnly(Handle handle, std::unique_ptr<quint64> deadline);
+
+    // SQLite's progress handler keeps this address, so it lives in its own allocation.
+    // Declared first: the connection is closed before the deadline is freed.
+    std::unique_ptr<quint64> m_deadline;
+    Handle m_handle;
+};
+
+template <typename Record>
+std::optional<QList<Record>> ReadOnly::read(const char* sql, const QString& parameter,
+                                            const Row<Record>& row) const {
+    Statement statement(m_handle.get(), sql);
+    if (!statement.valid() || !statement.readOnly() || !statement.bind(parameter))
+        return std::nullopt;
+    QList<Record> records;
+    for (;;) {
+        switch (statement.step()) {
+        case Statement::Step::row: {
+            std::optional<Record> record = row(statement);
+            if (!record)
+                return std::nullopt;
+            records.append(std::move(*record));
+            break;
+        }
+        case Statement::Step::done:
+            return records;
+        case Statement::Step::failed:
+            return std::nullopt;
+        }
+    }
+}
+
+} // namespace lanthorn
