@@ -7,6 +7,24 @@
 
 namespace lanthorn::Receipts {
 
+/// The runs of one automation, newest first: creation time, conversation id, the
+/// automation's recorded last run, how many runs name that conversation, and how many runs
+/// of the automation share the creation time.
+inline constexpr char kRunStatement[] =
+    "SELECT r.created_at, r.thread_id, a.last_run_at,\n"
+    "(SELECT count(*) FROM automation_runs s WHERE s.thread_id=r.thread_id),\n"
+    "(SELECT count(*) FROM automation_runs s WHERE s.automation_id=r.automation_id AND "
+    "s.created_at=r.created_at)\n"
+    "FROM automation_runs r JOIN automations a ON a.id=r.automation_id\n"
+    "WHERE a.id=?1 AND a.kind='cron' AND a.remote_host IS NULL\n"
+    "ORDER BY r.created_at DESC LIMIT 5";
+
+/// One unattended conversation; two rows reveal a duplicate id.
+inline constexpr char kThreadStatement[] =
+    "SELECT created_at_ms,updated_at_ms,tokens_used\n"
+    "FROM threads WHERE id=?1 AND has_user_event=0 AND attached_thread_parent_id IS NULL\n"
+    "LIMIT 2";
+
 /// Up to five receipts per Codex task id, newest first, read from the Codex databases under
 /// root (the ".codex" folder). Ids without runs are absent. Never fails.
 [[nodiscard]] QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root);

@@ -1,0 +1,162 @@
+#include "codexdb/receipts.h"
+
+#include "codexdb/read_only.h"
+#include "platform/file_paths.h"
+#include "text/unicode.h"
+
+#include <QSet>
+#include <QTimeZone>
+#include <algorithm>
+#include <cstdlib>
+
+namespace lanthorn::Receipts {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("codex:");
+constexpr qsizetype kMaxIdBytes = 299;
+constexpr qsizetype kMaxAutomations = 200;
+constexpr qsizetype kMaxReceipts = 5;
+constexpr quint64 kBudgetNanoseconds = 800'000'000;
+// 2000-01-01 and 2100-01-01, 00:00 UTC, in milliseconds.
+constexpr qint64 kEarliest = 946684800000;
+constexpr qint64 kLatest = 4102444800000;
+constexpr qint64 kMinute = 60000;
+constexpr qint64 kFutureSlack = 300000;
+constexpr qsizetype kUuidBytes = 36;
+
+/// One row of the run statement.
+struct Run {
+    qint64 time = 0;
+    std::optional<qint64> last;
+    std::optional<QString> thread;
+};
+
+std::optional<qint64> timeAt(const Statement& row, int column) {
+    const auto value = row.integer(column);
+    if (!value || *value < kEarliest || *value > kLatest)
+        return std::nullopt;
+    return value;
+}
+
+Date dateOf(qint64 milliseconds) {
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+}
+
+bool isUuid(const QByteArray& text) {
+    if (text.size() != kUuidBytes)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+std::optional<Run> runRow(const Statement& row) {
+    const auto time = timeAt(row, 0);
+    if (!time)
+        return std::nullopt;
+    Run run;
+    run.time = *time;
+    run.last = timeAt(row, 2);
+    // A conversation shared with another run, or a run that cannot be told apart from a
+    // sibling by its time, could be attributed wrongly; leave it out.
+    const auto text = row.text(1);
+    if (row.integer(3) == 1 && row.integer(4) == 1 && text && isUuid(*text))
+        run.thread = QString::fromLatin1(*text);
+    return run;
+}
+
+ReadOnly::Row<Receipt> threadRow(qint64 time) {
+    return [time](const Statement& row) -> std::optional<Receipt> {
+        const auto created = timeAt(row, 0);
+        const auto updated = timeAt(row, 1);
+        if (!created || !updated)
+            return std::nullopt;
+        if (*created < time - kMinute || *created > time + kMinute || *updated < *created)
+            return std::nullopt;
+        if (*updated > QDateTime::currentMSecsSinceEpoch() + kFutureSlack)
+            return std::nullopt;
+        const auto tokens = row.integer(2);
+        if (!tokens || *tokens <= 0)
+            return std::nullopt;
+        return Receipt{dateOf(time), dateOf(*updated), *tokens};
+    };
+}
+
+QList<Receipt> receiptsOf(const QList<Run>& runs, const ReadOnly* threads) {
+    QList<Receipt> list;
+    const Run& newest = runs.first();
+    if (newest.last && newest.time + kMinute < *newest.last)
+        list.append(Receipt{dateOf(*newest.last), {}, {}});
+    for (const Run& run : runs) {
+        Receipt receipt{dateOf(run.time), {}, {}};
+        const bool linked = threads && run.thread && run.last &&
+                            !(*run.last + kMinute < run.time) &&
+                            (!list.isEmpty() || std::abs(*run.last - run.time) <= kMinute);
+        if (linked) {
+            const auto found =
+                threads->read<Receipt>(kThreadStatement, *run.thread, threadRow(run.time));
+            if (found && found->size() == 1)
+                receipt = found->first();
+        }
+        list.append(receipt);
+    }
+    if (list.size() > kMaxReceipts)
+        list.resize(kMaxReceipts);
+    return list;
+}
+
+// Codex task ids short enough to look up, each canonical text once, in input order.
+QStringList candidates(const QStringList& ids) {
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (!id.startsWith(kPrefix) || id.contains(QChar(u'\0')) ||
+            id.toUtf8().size() > kMaxIdBytes)
+            continue;
+        if (!seen.contains(text::canonical(id))) {
+            seen.insert(text::canonical(id));
+            kept.append(id);
+        }
+    }
+    return kept;
+}
+
+QStringList firstInOrder(QStringList ids) {
+    std::sort(ids.begin(), ids.end(),
+              [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
+    if (ids.size() > kMaxAutomations)
+        ids.resize(kMaxAutomations);
+    return ids;
+}
+
+} // namespace
+
+QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root) {
+    QHash<QString, QList<Receipt>> result;
+    const QStringList found = candidates(ids);
+    if (found.isEmpty())
+        return result; // nothing to ask: leave both files untouched
+    const auto runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
+    if (!runs)
+        return result;
+    const auto threads = ReadOnly::open(root + QStringLiteral("/state_5.sqlite"));
+    const quint64 start = platform::uptimeNanoseconds();
+
+    for (const QString& id : firstInOrder(found)) {
+        if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
+            break;
+        const auto rows = runs->read<Run>(kRunStatement, id.mid(kPrefix.size()), &runRow);
+        if (!rows || rows->isEmpty())
+            continue;
+        result.insert(id, receiptsOf(*rows, threads.get()));
+    }
+    return result;
+}
+
+} // namespace lanthorn::Receipts
