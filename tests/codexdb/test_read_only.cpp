@@ -1,0 +1,198 @@
+#include "codexdb/read_only.h"
+#include "codexdb/writable_database.h"
+#include "platform/file_paths.h"
+#include "support/temp_home.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+using namespace lanthorn;
+using test::TempHome;
+using test::WritableDatabase;
+
+namespace {
+
+// Far more than 1000 instructions, yet done in milliseconds when nothing interrupts it.
+constexpr char kShortCount[] =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<20000) "
+    "SELECT count(*) FROM c WHERE ?1 IS NOT NULL";
+// Would run for hours.
+constexpr char kEndlessCount[] =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<100000000000) "
+    "SELECT count(*) FROM c WHERE ?1 IS NOT NULL";
+
+const ReadOnly::Row<qint64> firstInteger = [](const Statement& row) { return row.integer(0); };
+
+QString makeDatabase(const TempHome& home, const QString& relative) {
+    const QString path = home.file(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    WritableDatabase db(path);
+    const bool made = db.exec(
+        QStringLiteral("CREATE TABLE t(k TEXT, v INTEGER);"
+                       "INSERT INTO t VALUES('名字',1),('名字',2),('名字',3),('other',4);"));
+    return made ? path : QString();
+}
+
+} // namespace
+
+class TestReadOnly : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusesWhatIsNotAPlainFile_data();
+    void refusesWhatIsNotAPlainFile();
+    void readsRowsInOrder();
+    void failingStatementsGiveNothing_data();
+    void failingStatementsGiveNothing();
+    void rejectedRowSpoilsTheAnswer();
+    void longStatementIsInterrupted();
+    void deadlineIsFixedAtOpening();
+    void lockedDatabaseGivesNothingAtOnce();
+};
+
+void TestReadOnly::refusesWhatIsNotAPlainFile_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("folder reached through a link") << QStringLiteral("linked/data.db");
+    QTest::newRow("link to the database") << QStringLiteral("link.db");
+    QTest::newRow("folder") << QStringLiteral("real");
+    QTest::newRow("missing file") << QStringLiteral("real/none.db");
+    QTest::newRow("named pipe") << QStringLiteral("pipe.db");
+    QTest::newRow("relative path") << QStringLiteral("@real/data.db");
+}
+
+void TestReadOnly::refusesWhatIsNotAPlainFile() {
+    QFETCH(QString, relative);
+    TempHome home;
+    const QString db = makeDatabase(home, QStringLiteral("real/data.db"));
+    QVERIFY(!db.isEmpty());
+    home.symlink(home.file(QStringLiteral("real")), QStringLiteral("linked"));
+    home.symlink(db, QStringLiteral("link.db"));
+    home.fifo(QStringLiteral("pipe.db"));
+    QVERIFY(ReadOnly::open(db)); // the same file is fine when reached directly
+
+    const QString path = relative.startsWith(u'@') ? relative.mid(1) : home.file(relative);
+    QVERIFY(!ReadOnly::open(path));
+}
+
+void TestReadOnly::readsRowsInOrder() {
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const quint64 before = platform::uptimeNanoseconds();
+    const auto db = ReadOnly::open(path);
+    const quint64 after = platform::uptimeNanoseconds();
+    QVERIFY(db);
+    QVERIFY(db->deadline() >= before + 600'000'000 && db->deadline() <= after + 600'000'000);
+
+    const char* select = "SELECT v FROM t WHERE k=?1 ORDER BY v DESC";
+    // The parameter reaches SQLite as UTF-8.
+    QCOMPARE(db->read(select, QStringLiteral("名字"), firstInteger), QList<qint64>({3, 2, 1}));
+    // No rows is an answer of its own, not a failure.
+    const auto none = db->read(select, QStringLiteral("nobody"), firstInteger);
+    QVERIFY(none.has_value());
+    QVERIFY(none->isEmpty());
+    // A value of exactly 8 MiB is still allowed.
+    QCOMPARE(
+        db->read("SELECT length(zeroblob(8388608)) WHERE ?1 IS NOT NULL", QString(), firstInteger),
+        QList<qint64>({8388608}));
+}
+
+void TestReadOnly::failingStatementsGiveNothing_data() {
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("update") << QByteArray("UPDATE t SET v=v+1 WHERE k=?1");
+    QTest::newRow("insert") << QByteArray("INSERT INTO t VALUES(?1, 9)");
+    QTest::newRow("delete hidden in a common table expression")
+        << QByteArray("WITH x AS (SELECT 1) DELETE FROM t WHERE k=?1");
+    QTest::newRow("syntax error") << QByteArray("SELEC v FROM t WHERE k=?1");
+    QTest::newRow("missing table") << QByteArray("SELECT v FROM nothing WHERE k=?1");
+    QTest::newRow("missing column") << QByteArray("SELECT remote_host FROM t WHERE k=?1");
+    QTest::newRow("no parameter to bind") << QByteArray("SELECT v FROM t");
+    QTest::newRow("empty text") << QByteArray("");
+    QTest::newRow("value over 8 MiB")
+        << QByteArray("SELECT length(zeroblob(8388609)) WHERE ?1 IS NOT NULL");
+    QTest::newRow("text over 8 MiB")
+        << QByteArray("SELECT length(printf('%.*c', 8388609, 'x')) WHERE ?1 IS NOT NULL");
+}
+
+void TestReadOnly::failingStatementsGiveNothing() {
+    QFETCH(QByteArray, sql);
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    QVERIFY(!db->read(sql.constData(), QStringLiteral("名字"), firstInteger));
+
+    // Nothing was changed: the file still holds what it held.
+    const char* all = "SELECT sum(v) + count(*) * 100 FROM t WHERE ?1 IS NOT NULL";
+    QCOMPARE(db->read(all, QString(), firstInteger), QList<qint64>({410}));
+    QCOMPARE(db->read("SELECT user_version FROM pragma_user_version WHERE ?1 IS NOT NULL",
+                      QString(), firstInteger),
+             QList<qint64>({0}));
+}
+
+void TestReadOnly::rejectedRowSpoilsTheAnswer() {
+    TempHome home;
+    const auto db = ReadOnly::open(makeDatabase(home, QStringLiteral("data.db")));
+    QVERIFY(db);
+    int calls = 0;
+    const ReadOnly::Row<qint64> rejectSecond = [&calls](const Statement& row) {
+        ++calls;
+        return calls == 2 ? std::nullopt : row.integer(0);
+    };
+    QVERIFY(
+        !db->read("SELECT v FROM t WHERE k=?1 ORDER BY v", QStringLiteral("名字"), rejectSecond));
+    QCOMPARE(calls, 2); // stops at the rejected row
+}
+
+void TestReadOnly::longStatementIsInterrupted() {
+    TempHome home;
+    const auto db = ReadOnly::open(makeDatabase(home, QStringLiteral("data.db")));
+    QVERIFY(db);
+    // Returning at all means the statement was stopped: it would otherwise count for hours.
+    QVERIFY(!db->read(kEndlessCount, QString(), firstInteger));
+    QVERIFY(platform::uptimeNanoseconds() > db->deadline());
+}
+
+void TestReadOnly::deadlineIsFixedAtOpening() {
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    QCOMPARE(db->read(kShortCount, QString(), firstInteger), QList<qint64>({20000}));
+    while (platform::uptimeNanoseconds() <= db->deadline())
+        QThread::msleep(20);
+
+    // Every later statement that reaches the check is stopped, however short...
+    QVERIFY(!db->read(kShortCount, QString(), firstInteger));
+    // ...while one too small to reach it still answers.
+    QCOMPARE(db->read("SELECT 5 WHERE ?1 IS NOT NULL", QString(), firstInteger),
+             QList<qint64>({5}));
+    // A new connection has its own time.
+    const auto fresh = ReadOnly::open(path);
+    QVERIFY(fresh);
+    QCOMPARE(fresh->read(kShortCount, QString(), firstInteger), QList<qint64>({20000}));
+}
+
+void TestReadOnly::lockedDatabaseGivesNothingAtOnce() {
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    WritableDatabase writer(path);
+    QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!db->read("SELECT v FROM t WHERE k=?1", QStringLiteral("名字"), firstInteger));
+    // The lock outlives the read, so a read that waited for it would never have come back;
+    // the bound only tells the short busy wait apart from a long one.
+    QVERIFY2(waited.elapsed() < 500, qPrintable(QString::number(waited.elapsed())));
+
+    QVERIFY(writer.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(
+        db->read("SELECT v FROM t WHERE k=?1 ORDER BY v", QStringLiteral("名字"), firstInteger),
+        QList<qint64>({1, 2, 3}));
+}
+
+QTEST_GUILESS_MAIN(TestReadOnly)
+#include "test_read_only.moc"
