@@ -2,6 +2,7 @@
 
 #include "text/unicode.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unistd.h>
@@ -100,20 +101,26 @@ bool isSpace(QChar c) {
     return c.isSpace();
 }
 
-/// Splits at white space, dropping empty pieces; stops early once more than limit pieces
-/// are found.
-QList<QStringView> fields(QStringView line, qsizetype limit) {
-    QList<QStringView> out;
+/// The four columns of one line split at white space (empty pieces dropped), or nothing
+/// when the line has another number of columns.
+std::optional<std::array<QStringView, 4>> columns(QStringView line) {
+    std::array<QStringView, 4> out;
+    qsizetype count = 0;
     qsizetype i = 0;
-    while (i < line.size() && out.size() <= limit) {
+    while (i < line.size()) {
         while (i < line.size() && isSpace(line[i]))
             ++i;
         const qsizetype start = i;
         while (i < line.size() && !isSpace(line[i]))
             ++i;
-        if (i > start)
-            out.append(line.sliced(start, i - start));
+        if (i == start)
+            break;
+        if (count == 4)
+            return std::nullopt;
+        out[static_cast<size_t>(count++)] = line.sliced(start, i - start);
     }
+    if (count != 4)
+        return std::nullopt;
     return out;
 }
 
@@ -180,9 +187,10 @@ ProcessSnapshot::UsageTable
 ProcessSnapshot::parseUsage(QStringView output, const QSet<qint64>& candidates, qint64 uid) {
     UsageTable usage;
     for (QStringView line : output.tokenize(u'\n', Qt::SkipEmptyParts)) {
-        const QList<QStringView> piece = fields(line, 4);
-        if (piece.size() != 4)
+        const auto split = columns(line);
+        if (!split)
             continue;
+        const std::array<QStringView, 4>& piece = *split;
         const auto pid = decimalInteger(piece[0]);
         if (!pid || !candidates.contains(*pid))
             continue;
