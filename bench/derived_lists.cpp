@@ -59,11 +59,30 @@ void fullRecomputation(benchmark::State& state, bool withQuery) {
                 // choose() clears the search and selects the first row: part of a page switch.
                 m.l.choose(p, QString());
                 m.l.setQuery(query);
-                benchmark::DoNotOptimize(m.l.rows());
+                benchmark::DoNotOptimize(m.l.rowIndices());
             }
             benchmark::DoNotOptimize(m.l.groups());
         }
         m.l.setSort(Library::Ordering::grouped);
+        benchmark::DoNotOptimize(m.l.projects());
+        for (Library::Page p : Library::pages()) {
+            int n = 0;
+            for (const Entry& e : m.l.snapshot().entries)
+                n += Library::belongs(e, p) ? 1 : 0;
+            benchmark::DoNotOptimize(n);
+        }
+    }
+}
+
+// What one redraw of the window asks for: the rows, sections and current entry of the shown
+// page, the project list and the seven sidebar counts.
+void BM_OneRedraw(benchmark::State& state) {
+    static Model m;
+    m.l.choose(Library::Page::all, QString());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.l.rowIndices());
+        benchmark::DoNotOptimize(m.l.groups());
+        benchmark::DoNotOptimize(m.l.current());
         benchmark::DoNotOptimize(m.l.projects());
         for (Library::Page p : Library::pages()) {
             int n = 0;
@@ -83,6 +102,7 @@ void BM_DerivedListsWithSearch(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_OneRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivedLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivedListsWithSearch)->Unit(benchmark::kMillisecond);
 

@@ -279,6 +279,8 @@ void Library::setSidebarVisible(bool v) {
 void Library::setSnapshot(Snapshot s) {
     // A snapshot is replaced whole; there is no equality to return early on.
     m_snapshot = std::move(s);
+    m_searchTextsValid = false;
+    m_searchTexts.clear();
     Q_EMIT snapshotChanged();
     Q_EMIT viewChanged();
 }
@@ -339,9 +341,12 @@ void Library::refresh(bool force) {
                      });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [scanner, rules, usage] {
         // A scan is background work: it must not compete with the interface.
-        QThread::currentThread()->setPriority(QThread::LowPriority);
+        // Pool threads are shared, so the priority goes back afterwards.
+        QThread* thread = QThread::currentThread();
+        const QThread::Priority before = thread->priority();
+        thread->setPriority(QThread::LowPriority);
         Snapshot s = scanner(rules, usage);
-        QThread::currentThread()->setPriority(QThread::InheritPriority);
+        thread->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
         return s;
     }));
 }

@@ -146,6 +146,8 @@ public:
     Q_INVOKABLE void refresh(bool force);
 
     // Derived lists, computed afresh on every read.
+    /// Positions in snapshot().entries of the visible rows, in order (rows() without copies).
+    [[nodiscard]] QList<qsizetype> rowIndices() const;
     [[nodiscard]] QList<Entry> rows() const;
     [[nodiscard]] std::optional<Entry> current() const;
     [[nodiscard]] QString heading() const;
@@ -212,6 +214,7 @@ private:
     void apply(qint64 generation, Snapshot result);
     bool storedUsage() const;
     QDateTime now() const;
+    const QList<QString>& searchTexts() const;
 
     QSettings* m_defaults;
     platform::Desktop* m_desktop;
@@ -243,6 +246,9 @@ private:
     qint64 m_run = 0;
     Rules m_rules;
     bool m_started = false;
+    // The five searched texts of every entry, folded once per snapshot (derived, not state).
+    mutable QList<QString> m_searchTexts;
+    mutable bool m_searchTextsValid = false;
 };
 
 } // namespace lanthorn

@@ -3,20 +3,16 @@
 #include "text/locale_text.h"
 #include "text/unicode.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace lanthorn {
 
 namespace {
 
-bool containsSame(const QStringList& list, const QString& s) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const QString& x) { return text::same(x, s); });
-}
-
-double tokensKey(const Entry& e) {
+qint64 tokensKey(const Entry& e) {
     const auto t = e.records.isEmpty() ? std::nullopt : e.records.first().tokens;
-    return t ? static_cast<double>(*t) : -1.0;
+    return t.value_or(-1);
 }
 
 } // namespace
@@ -41,28 +37,47 @@ bool Library::belongs(const Entry& e, Page page) {
     return false;
 }
 
-QList<Entry> Library::rows() const {
-    QList<Entry> out;
-    const QString needle = m_query.isEmpty() ? QString() : text::searchFold(m_query);
-    const auto matches = [&](const Entry& e) {
-        if (needle.isEmpty())
-            return true;
-        for (const QString* s : {&e.job.title, &e.registration.project, &e.registration.purpose,
-                                 &e.job.schedule, &e.job.source}) {
-            if (!s->isEmpty() && text::searchFold(*s).contains(needle))
-                return true;
+const QList<QString>& Library::searchTexts() const {
+    if (!m_searchTextsValid) {
+        m_searchTexts.clear();
+        m_searchTexts.reserve(m_snapshot.entries.size() * 5);
+        for (const Entry& e : m_snapshot.entries) {
+            for (const QString* t : {&e.job.title, &e.registration.project, &e.registration.purpose,
+                                     &e.job.schedule, &e.job.source})
+                m_searchTexts.append(text::searchFold(*t));
         }
-        return false;
-    };
-    for (const Entry& e : m_snapshot.entries) {
-        const bool member = m_project.isEmpty() ? belongs(e, m_page)
-                                                : text::same(e.registration.project, m_project);
-        if (member && matches(e))
-            out.append(e);
+        m_searchTextsValid = true;
+    }
+    return m_searchTexts;
+}
+
+QList<qsizetype> Library::rowIndices() const {
+    const QList<Entry>& entries = m_snapshot.entries;
+    QList<qsizetype> out;
+    out.reserve(entries.size());
+    const QString project = text::canonical(m_project);
+    const QString needle = m_query.isEmpty() ? QString() : text::searchFold(m_query);
+    const QList<QString>* folded = needle.isEmpty() ? nullptr : &searchTexts();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const bool member = m_project.isEmpty()
+                                ? belongs(e, m_page)
+                                : text::canonical(e.registration.project) == project;
+        if (!member)
+            continue;
+        if (folded) {
+            bool found = false;
+            for (qsizetype k = 0; k < 5 && !found; ++k)
+                found = folded->at(i * 5 + k).contains(needle);
+            if (!found)
+                continue;
+        }
+        out.append(i);
     }
     const auto byDescending = [&](auto key) {
-        std::stable_sort(out.begin(), out.end(),
-                         [&](const Entry& a, const Entry& b) { return key(a) > key(b); });
+        std::stable_sort(out.begin(), out.end(), [&](qsizetype a, qsizetype b) {
+            return key(entries[a]) > key(entries[b]);
+        });
     };
     switch (m_sort) {
     case Ordering::grouped:
@@ -80,12 +95,21 @@ QList<Entry> Library::rows() const {
     return out;
 }
 
+QList<Entry> Library::rows() const {
+    const QList<qsizetype> indices = rowIndices();
+    QList<Entry> out;
+    out.reserve(indices.size());
+    for (qsizetype i : indices)
+        out.append(m_snapshot.entries[i]);
+    return out;
+}
+
 std::optional<Entry> Library::current() const {
     if (!m_selected)
         return std::nullopt;
-    for (const Entry& e : rows()) {
-        if (text::same(e.id(), *m_selected))
-            return e;
+    for (qsizetype i : rowIndices()) {
+        if (text::same(m_snapshot.entries[i].id(), *m_selected))
+            return m_snapshot.entries[i];
     }
     return std::nullopt;
 }
@@ -106,13 +130,16 @@ QStringList Library::groups() const {
     if (m_sort != Ordering::grouped)
         return {title(m_sort)};
     QStringList names;
+    QSet<QString> seen;
     bool unnamed = false;
-    for (const Entry& e : rows()) {
-        const QString& p = e.registration.project;
+    for (qsizetype i : rowIndices()) {
+        const QString& p = m_snapshot.entries[i].registration.project;
         if (p.isEmpty())
             unnamed = true;
-        else if (!containsSame(names, p))
+        else if (!seen.contains(text::canonical(p))) {
+            seen.insert(text::canonical(p));
             names.append(p);
+        }
     }
     if (unnamed)
         names.append(QString());
@@ -121,10 +148,16 @@ QStringList Library::groups() const {
 
 QStringList Library::projects() const {
     QStringList names;
+    QSet<QString> seen;
     for (const Entry& e : m_snapshot.entries) {
         const QString& p = e.registration.project;
-        if (!p.isEmpty() && !containsSame(names, p))
+        if (p.isEmpty())
+            continue;
+        const QString c = text::canonical(p);
+        if (!seen.contains(c)) {
+            seen.insert(c);
             names.append(p);
+        }
     }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = text::localizedStandardCompare(a, b);
@@ -137,8 +170,9 @@ void Library::choose(Page page, const QString& project) {
     setQuery(QString());
     setPage(page);
     setProject(project);
-    const QList<Entry> r = rows();
-    setSelected(r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().id()));
+    const QList<qsizetype> r = rowIndices();
+    setSelected(r.isEmpty() ? std::nullopt
+                            : std::optional<QString>(m_snapshot.entries[r.first()].id()));
 }
 
 } // namespace lanthorn

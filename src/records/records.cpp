@@ -17,8 +17,10 @@ bool sameOptional(const std::optional<QString>& a, const std::optional<QString>&
 
 } // namespace
 
+// No other sequence of characters is canonically equivalent to the ASCII text "Codex", so
+// plain equality is canonical equality here, and cheap on every filter pass.
 bool Job::isCodex() const {
-    return text::same(source, kCodexSource);
+    return source == kCodexSource;
 }
 
 bool Job::operator==(const Job& o) const {

@@ -113,18 +113,25 @@ int localizedStandardCompare(const QString& a, const QString& b) {
 }
 
 QString searchFold(const QString& s) {
+    bool ascii = true;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return s.toLower();
     // Decompose, drop combining marks, fold case: diacritic- and case-insensitive.
     const QString d = s.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(d.size());
-    const QList<uint> ucs = d.toUcs4();
+    QList<uint> ucs = d.toUcs4();
+    qsizetype n = 0;
     for (uint c : ucs) {
         if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK)
             continue;
-        const UChar32 f = u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT);
-        out.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&f), 1));
+        ucs[n++] = static_cast<uint>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
     }
-    return out;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()), n);
 }
 
 bool localizedStandardContains(const QString& haystack, const QString& needle) {

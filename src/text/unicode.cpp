@@ -1,6 +1,7 @@
 #include "text/unicode.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -29,6 +30,14 @@ bool isAsciiOnly(const QString& s) {
 QString canonical(const QString& s) {
     if (isAsciiOnly(s))
         return s;
+    // Nearly all text is already composed: a quick check avoids copying it.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status) && nfc) {
+        const icu::UnicodeString u = toIcu(s);
+        if (nfc->quickCheck(u, status) == UNORM_YES && U_SUCCESS(status))
+            return s;
+    }
     return s.normalized(QString::NormalizationForm_C);
 }
 
