@@ -191,8 +191,9 @@ QString Shell::sidebarShortcut() {
     return u"Ctrl+Alt+S"_s;
 #endif
 }
-QString Shell::quitShortcut() {
-    return QKeySequence(QKeySequence::Quit).toString();
+bool Shell::reduceMotion() {
+    // Qt 6.4 reports no such setting on any platform; motion stays short (0.2 s) instead.
+    return false;
 }
 
 void Shell::openSettings() {

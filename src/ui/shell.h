@@ -51,7 +51,7 @@ class Shell : public QObject {
     Q_PROPERTY(QString inspectorShortcut READ inspectorShortcut CONSTANT FINAL)
     Q_PROPERTY(QString guideShortcut READ guideShortcut CONSTANT FINAL)
     Q_PROPERTY(QString sidebarShortcut READ sidebarShortcut CONSTANT FINAL)
-    Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT FINAL)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion CONSTANT FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -99,7 +99,8 @@ public:
     [[nodiscard]] static QString inspectorShortcut();
     [[nodiscard]] static QString guideShortcut();
     [[nodiscard]] static QString sidebarShortcut();
-    [[nodiscard]] static QString quitShortcut();
+    /// The accessibility setting that asks for less motion.
+    [[nodiscard]] static bool reduceMotion();
 
     // Commands.
     Q_INVOKABLE void openSettings();

@@ -111,6 +111,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         return qint64(row.count);
     case BadgeRole:
         return row.count > 0 ? QString::number(row.count) : QString();
+    case HasBadgeRole:
+        return row.count > 0;
     case TagRole:
         return row.tag;
     case SectionRole:
@@ -125,9 +127,10 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
-    return {{TitleRole, "title"},     {IconRole, "icon"},         {IconOpacityRole, "iconOpacity"},
-            {CountRole, "count"},     {BadgeRole, "badge"},       {TagRole, "tag"},
-            {SectionRole, "section"}, {SelectedRole, "selected"}, {ProjectRole, "project"}};
+    return {{TitleRole, "title"},    {IconRole, "symbol"},     {IconOpacityRole, "iconOpacity"},
+            {CountRole, "count"},    {BadgeRole, "badge"},     {HasBadgeRole, "hasBadge"},
+            {TagRole, "tag"},        {SectionRole, "section"}, {SelectedRole, "selected"},
+            {ProjectRole, "project"}};
 }
 
 QString SidebarModel::selection() const {
@@ -145,6 +148,16 @@ void SidebarModel::pick(const QString& tag) {
     } else if (tag.startsWith(u"p:")) {
         m_library->choose(Library::Page::all, tag.mid(2));
     }
+}
+
+QString SidebarModel::neighbour(int delta) const {
+    const QString current = selection();
+    const auto at =
+        std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.tag == current; });
+    if (at == m_rows.end())
+        return {};
+    const qsizetype next = (at - m_rows.begin()) + delta;
+    return next >= 0 && next < m_rows.size() ? m_rows.at(next).tag : QString();
 }
 
 void SidebarModel::connectMac() {

@@ -28,6 +28,7 @@ public:
         IconOpacityRole,
         CountRole,
         BadgeRole,    ///< the count as text; empty when the count is zero
+        HasBadgeRole, ///< a badge is shown: the count is not zero
         TagRole,      ///< the page title, or "p:" + project name
         SectionRole,  ///< "", "项目" or "来源"
         SelectedRole, ///< the row's tag is the selection
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] QString selection() const;
     /// The user picked a row: a page title chooses that page, "p:" + name that project.
     Q_INVOKABLE void pick(const QString& tag);
+    /// The tag of the row delta rows away from the highlighted one; empty past either end.
+    Q_INVOKABLE [[nodiscard]] QString neighbour(int delta) const;
     /// The footer's "查看我的 Mac" button.
     Q_INVOKABLE void connectMac();
     /// The footer's help button.

@@ -66,17 +66,10 @@ QVariant TaskRows::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TaskRows::roleNames() const {
-    return {{IdRole, "id"},
-            {TitleRole, "title"},
-            {IconRole, "icon"},
-            {SignRole, "sign"},
-            {StatusRole, "statusLine"},
-            {CostRole, "shortCost"},
-            {SourceRole, "source"},
-            {ScheduleRole, "schedule"},
-            {DetailRole, "detail"},
-            {SelectedRole, "selected"},
-            {SpokenRole, "spoken"}};
+    return {{IdRole, "entryId"},        {TitleRole, "title"},       {IconRole, "symbol"},
+            {SignRole, "sign"},         {StatusRole, "statusLine"}, {CostRole, "shortCost"},
+            {SourceRole, "source"},     {ScheduleRole, "schedule"}, {DetailRole, "detail"},
+            {SelectedRole, "selected"}, {SpokenRole, "spoken"}};
 }
 
 void TaskRows::set(const QList<Entry>& entries, const QString& currentId) {

@@ -1,14 +1,357 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Lanthorn
 
-// The window's content.
-Item {
+// The window's content: the sidebar, the task column under its toolbar and notice banner,
+// the detail column, the sheet, and the commands the menu bar shows.
+FocusScope {
     id: workspace
+    objectName: "workspace"
 
-    Label {
-        anchors.centerIn: parent
-        text: Library.heading
+    implicitWidth: 1110
+    implicitHeight: 764
+
+    // Commands, shared by the menu bar and their shortcuts.
+    property alias settingsCommand: settingsCommand
+    property alias refreshCommand: refreshCommand
+    property alias searchCommand: searchCommand
+    property alias inspectorCommand: inspectorCommand
+    property alias sidebarCommand: sidebarCommand
+    property alias guideCommand: guideCommand
+
+    Action {
+        id: settingsCommand
+        objectName: "settingsCommand"
+        text: "本机读取设置…"
+        shortcut: Shell.settingsShortcut
+        enabled: Shell.settingsEnabled
+        onTriggered: Shell.openSettings()
+    }
+    Action {
+        id: refreshCommand
+        objectName: "refreshCommand"
+        text: "刷新任务"
+        shortcut: Shell.refreshShortcut
+        enabled: Shell.refreshCommandEnabled
+        onTriggered: Shell.refreshNow()
+    }
+    Action {
+        id: searchCommand
+        objectName: "searchCommand"
+        text: "搜索"
+        shortcut: Shell.searchShortcut
+        onTriggered: Shell.search()
+    }
+    Action {
+        id: inspectorCommand
+        objectName: "inspectorCommand"
+        text: "显示或隐藏详情"
+        shortcut: Shell.inspectorShortcut
+        onTriggered: Shell.toggleInspector()
+    }
+    Action {
+        id: sidebarCommand
+        objectName: "sidebarCommand"
+        text: "显示或隐藏边栏"
+        shortcut: Shell.sidebarShortcut
+        onTriggered: Shell.toggleSidebar()
+    }
+    Action {
+        id: guideCommand
+        objectName: "guideCommand"
+        text: "使用说明与隐私"
+        shortcut: Shell.guideShortcut
+        enabled: Shell.guideEnabled
+        onTriggered: Shell.openGuide()
+    }
+
+    // Every change of the model's focus toggle moves the keyboard focus to the search field.
+    Connections {
+        target: Library
+        function onFocusChanged() {
+            searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+        }
+    }
+
+    SplitView {
+        id: split
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        SideMenu {
+            id: sideMenu
+            visible: Library.sidebarVisible
+            SplitView.minimumWidth: 168
+            SplitView.preferredWidth: 192
+            SplitView.maximumWidth: 264
+        }
+
+        ColumnLayout {
+            id: taskColumn
+            objectName: "taskColumn"
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 300
+            spacing: 0
+
+            ToolBar {
+                id: toolbar
+                objectName: "toolbar"
+                Layout.fillWidth: true
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 8
+                    spacing: 6
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 60
+                        spacing: 0
+                        Label {
+                            objectName: "heading"
+                            Layout.fillWidth: true
+                            text: Shell.heading
+                            font.pixelSize: Style.headline
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Label {
+                            objectName: "subtitle"
+                            Layout.fillWidth: true
+                            text: Shell.subtitle
+                            font.pixelSize: Style.caption
+                            color: Colors.secondary
+                            elide: Text.ElideRight
+                            Accessible.name: text
+                        }
+                    }
+
+                    ToolButton {
+                        id: orderingButton
+                        objectName: "orderingButton"
+                        text: "排列方式"
+                        icon.source: Glyphs.url("arrow.up.arrow.down", Colors.primary)
+                        icon.width: 16
+                        icon.height: 16
+                        display: AbstractButton.IconOnly
+                        ToolTip.visible: hovered
+                        ToolTip.text: text
+                        ToolTip.delay: 600
+                        Accessible.name: text
+                        Accessible.role: Accessible.ButtonMenu
+                        Accessible.onPressAction: orderingMenu.popup(orderingButton, 0, orderingButton.height)
+                        onClicked: orderingMenu.popup(orderingButton, 0, orderingButton.height)
+
+                        Menu {
+                            id: orderingMenu
+                            objectName: "orderingMenu"
+                            title: "排列方式"
+
+                            Repeater {
+                                model: Shell.orderingTitles
+                                delegate: MenuItem {
+                                    required property int index
+                                    required property string modelData
+                                    text: modelData
+                                    checkable: true
+                                    checked: Shell.sortIndex === index
+                                    Accessible.name: text
+                                    Accessible.onPressAction: triggered()
+                                    onTriggered: Shell.sortIndex = index
+                                }
+                            }
+                        }
+                    }
+
+                    ToolButton {
+                        id: refreshButton
+                        objectName: "refreshButton"
+                        visible: Shell.refreshVisible
+                        enabled: Shell.refreshEnabled
+                        text: "刷新"
+                        icon.source: Glyphs.url("arrow.clockwise", Colors.primary)
+                        icon.width: 16
+                        icon.height: 16
+                        display: AbstractButton.IconOnly
+                        ToolTip.visible: hovered
+                        ToolTip.text: Shell.refreshToolTip
+                        ToolTip.delay: 600
+                        Accessible.name: text
+                        Accessible.description: Shell.refreshToolTip
+                        Accessible.onPressAction: Shell.refreshNow()
+                        onClicked: Shell.refreshNow()
+                    }
+
+                    TextField {
+                        id: searchField
+                        objectName: "searchField"
+                        Layout.preferredWidth: 200
+                        Layout.minimumWidth: 120
+                        placeholderText: "搜索任务或项目"
+                        text: Library.query
+                        selectByMouse: true
+                        font.pixelSize: Style.body
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: placeholderText
+                        onTextEdited: Library.query = text
+                        Keys.onEscapePressed: {
+                            Library.query = ""
+                            jobListHolder.forceActiveFocus()
+                        }
+                    }
+
+                    ToolSeparator {}
+
+                    ToolButton {
+                        id: inspectorButton
+                        objectName: "inspectorButton"
+                        text: "任务详情"
+                        checkable: true
+                        checked: Library.viewInspector
+                        icon.source: Glyphs.url("sidebar.right", Colors.primary)
+                        icon.width: 16
+                        icon.height: 16
+                        display: AbstractButton.IconOnly
+                        ToolTip.visible: hovered
+                        ToolTip.text: text
+                        ToolTip.delay: 600
+                        Accessible.name: text
+                        Accessible.onPressAction: Shell.toggleInspector()
+                        onClicked: Shell.toggleInspector()
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: banner
+                objectName: "banner"
+                Layout.fillWidth: true
+                visible: Shell.bannerVisible
+                spacing: 0
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    spacing: 8
+
+                    Glyph {
+                        Layout.alignment: Qt.AlignTop
+                        symbol: "exclamationmark.triangle"
+                        size: 15
+                        color: Colors.orange
+                    }
+                    Label {
+                        objectName: "bannerText"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        text: Shell.bannerText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Style.callout
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    ToolButton {
+                        objectName: "bannerClose"
+                        Layout.alignment: Qt.AlignTop
+                        visible: Shell.bannerClosable
+                        flat: true
+                        text: "关闭通知"
+                        icon.source: Glyphs.url("xmark", Colors.secondary)
+                        icon.width: 12
+                        icon.height: 12
+                        display: AbstractButton.IconOnly
+                        Accessible.name: text
+                        Accessible.onPressAction: Shell.closeMessage()
+                        onClicked: Shell.closeMessage()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: workspace.palette.mid
+                    opacity: 0.5
+                }
+            }
+
+            // The list's identity is the heading: a new page or project builds a new list.
+            FocusScope {
+                id: jobListHolder
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Repeater {
+                    model: [Shell.heading]
+                    delegate: JobList {
+                        width: jobListHolder.width
+                        height: jobListHolder.height
+                        focus: true
+                    }
+                }
+            }
+        }
+
+        Pane {
+            id: inspector
+            objectName: "inspector"
+            visible: Library.viewInspector
+            padding: 0
+            SplitView.minimumWidth: 296
+            SplitView.preferredWidth: 346
+            SplitView.maximumWidth: 450
+
+            // The column slides in; a user who asks for less motion gets it at once.
+            Item {
+                id: inspectorContent
+                width: parent.width
+                height: parent.height
+                x: inspector.visible ? 0 : 40
+                opacity: inspector.visible ? 1 : 0
+                Behavior on x {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+                Behavior on opacity {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+
+                DetailStandIn {
+                    anchors.fill: parent
+                    visible: Shell.hasCurrent
+                    row: Shell.currentId
+                }
+
+                ColumnLayout {
+                    objectName: "noSelection"
+                    anchors.centerIn: parent
+                    visible: !Shell.hasCurrent
+                    spacing: 8
+                    Glyph {
+                        Layout.alignment: Qt.AlignHCenter
+                        symbol: "sidebar.right"
+                        size: 36
+                        color: Colors.secondary
+                    }
+                    Label {
+                        objectName: "noSelectionTitle"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "选择一项任务"
+                        font.pixelSize: Style.title3
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+    }
+
+    SheetStandIn {
+        panel: Library.sheet
     }
 
     Component.onCompleted: Library.start()

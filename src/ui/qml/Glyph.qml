@@ -1,0 +1,24 @@
+import QtQuick
+import Lanthorn
+
+// A symbol by its name, drawn in one colour, size × size points.
+Item {
+    id: glyph
+
+    required property string symbol
+    property color color: Colors.primary
+    property real size: 16
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    Image {
+        anchors.fill: parent
+        sourceSize: Qt.size(Math.ceil(glyph.size * 2), Math.ceil(glyph.size * 2))
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        mipmap: true
+        source: Glyphs.url(glyph.symbol, glyph.color)
+    }
+}

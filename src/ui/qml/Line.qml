@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lanthorn
+
+// One row of the task list: the entry's mark, title, status sign and text, cost line, and
+// source with schedule. One accessibility element that speaks all of it.
+ItemDelegate {
+    id: line
+
+    required property string entryId
+    required property string title
+    required property string symbol
+    required property string sign
+    required property string statusLine
+    required property string shortCost
+    required property string detail
+    required property string spoken
+    required property bool selected
+    property bool canEdit: false
+
+    signal picked(string id)
+    signal editRequested(string id)
+
+    topPadding: 9
+    bottomPadding: 9
+    leftPadding: 4 + 8
+    rightPadding: 4 + 8
+    highlighted: selected
+    focusPolicy: Qt.NoFocus
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: spoken
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: line.picked(line.entryId)
+
+    onClicked: line.picked(line.entryId)
+    onPressAndHold: rowMenu.popup()
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: rowMenu.popup()
+    }
+
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+
+        MenuItem {
+            text: "查看详情"
+            Accessible.name: text
+            Accessible.onPressAction: triggered()
+            onTriggered: line.picked(line.entryId)
+        }
+        MenuItem {
+            text: "登记与文件检查…"
+            visible: line.canEdit
+            height: visible ? implicitHeight : 0
+            Accessible.name: text
+            Accessible.onPressAction: triggered()
+            onTriggered: line.editRequested(line.entryId)
+        }
+    }
+
+    readonly property color ink: line.highlighted ? Colors.onSelection : Colors.ink
+    readonly property color ordinary: line.highlighted ? Colors.onSelection : Colors.primary
+    readonly property color faint: line.highlighted ? Colors.onSelection : Colors.secondary
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        Mark {
+            symbol: line.symbol
+            size: 22
+            emphasised: line.highlighted
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 5
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                Label {
+                    objectName: "lineTitle"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    text: line.title
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.pixelSize: Style.body
+                    font.weight: Font.DemiBold
+                    color: line.ordinary
+                }
+                Glyph {
+                    objectName: "attentionSign"
+                    visible: line.sign === "attention"
+                    symbol: "exclamationmark.triangle.fill"
+                    size: 12
+                    color: line.highlighted ? Colors.onSelection : Colors.orange
+                }
+                Rectangle {
+                    objectName: "stateDot"
+                    visible: line.sign !== "attention"
+                    implicitWidth: 6
+                    implicitHeight: 6
+                    radius: 3
+                    color: line.highlighted ? Colors.onSelection
+                                            : line.sign === "faint" ? Colors.secondary : Colors.ink
+                    opacity: line.sign === "faint" && !line.highlighted ? 0.45 : 1
+                }
+                Label {
+                    objectName: "lineStatus"
+                    text: line.statusLine
+                    font.pixelSize: Style.callout
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                    color: line.ordinary
+                    Layout.preferredWidth: implicitWidth
+                    Layout.minimumWidth: implicitWidth
+                }
+            }
+
+            Label {
+                objectName: "lineCost"
+                Layout.fillWidth: true
+                text: line.shortCost
+                font.pixelSize: Style.callout
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(Style.callout * 0.9)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: line.ordinary
+            }
+
+            Label {
+                objectName: "lineDetail"
+                Layout.fillWidth: true
+                text: line.detail
+                font.pixelSize: Style.caption
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: line.faint
+            }
+        }
+    }
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lanthorn
+
+// The sidebar: pages, projects and sources with their counts, and the footer that says
+// whether the window shows demonstration data or this Mac.
+Pane {
+    id: side
+    objectName: "sideMenu"
+    padding: 0
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: pages
+            objectName: "sidebarList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            topMargin: 8
+            bottomMargin: 8
+            model: Shell.sidebar
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            Accessible.role: Accessible.List
+            Accessible.name: "边栏"
+
+            Keys.onUpPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(-1))
+            Keys.onDownPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(1))
+
+            section.property: "section"
+            section.delegate: Label {
+                required property string section
+                width: ListView.view.width
+                height: section === "" ? 0 : implicitHeight
+                visible: section !== ""
+                topPadding: 12
+                bottomPadding: 4
+                leftPadding: 14
+                text: section
+                font.pixelSize: Style.caption
+                font.weight: Font.DemiBold
+                color: Colors.secondary
+                Accessible.role: Accessible.Heading
+                Accessible.name: section
+            }
+
+            delegate: ItemDelegate {
+                id: row
+
+                required property int index
+                required property string title
+                required property string symbol
+                required property real iconOpacity
+                required property string badge
+                required property bool hasBadge
+                required property string tag
+                required property bool selected
+
+                width: ListView.view.width
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 5
+                bottomPadding: 5
+                highlighted: selected
+                focusPolicy: Qt.NoFocus
+                Accessible.role: Accessible.ListItem
+                Accessible.name: hasBadge ? title + "，" + badge + " 项" : title
+                Accessible.selectable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: Shell.sidebar.pick(tag)
+                onClicked: Shell.sidebar.pick(tag)
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    Glyph {
+                        symbol: row.symbol
+                        size: 15
+                        color: row.highlighted ? Colors.onSelection : Colors.primary
+                        opacity: row.highlighted ? 1 : row.iconOpacity
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.title
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: Style.body
+                        color: row.highlighted ? Colors.onSelection : Colors.primary
+                    }
+                    Label {
+                        visible: row.hasBadge
+                        text: row.badge
+                        font.pixelSize: Style.callout
+                        color: row.highlighted ? Colors.onSelection : Colors.secondary
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: side.palette.mid
+            opacity: 0.5
+        }
+
+        ColumnLayout {
+            id: footer
+            objectName: "sidebarFooter"
+            Layout.fillWidth: true
+            Layout.margins: 15
+            spacing: 12
+
+            Button {
+                id: connectButton
+                objectName: "connectButton"
+                Layout.fillWidth: true
+                visible: Shell.sidebar.connectVisible
+                text: "查看我的 Mac"
+                highlighted: true
+                font.pixelSize: Style.body
+                implicitHeight: 34
+                palette.button: Colors.ink
+                palette.buttonText: "white"
+                palette.highlight: Colors.ink
+                palette.highlightedText: "white"
+                Accessible.name: text
+                Accessible.onPressAction: Shell.sidebar.connectMac()
+                onClicked: Shell.sidebar.connectMac()
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 9
+
+                Glyph {
+                    symbol: Shell.sidebar.footerIcon
+                    size: 20
+                    color: Colors.secondary
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Label {
+                        objectName: "footerTitle"
+                        text: Shell.sidebar.footerTitle
+                        font.pixelSize: Style.headline
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        objectName: "footerDetail"
+                        text: Shell.sidebar.footerDetail
+                        font.pixelSize: Style.caption
+                        color: Colors.secondary
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                ToolButton {
+                    id: help
+                    objectName: "helpButton"
+                    flat: true
+                    icon.source: Glyphs.url("questionmark.circle", Colors.secondary)
+                    icon.color: Colors.secondary
+                    icon.width: 18
+                    icon.height: 18
+                    display: AbstractButton.IconOnly
+                    text: "使用说明"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "范围与隐私"
+                    ToolTip.delay: 600
+                    Accessible.name: "使用说明"
+                    Accessible.description: "范围与隐私"
+                    Accessible.onPressAction: Shell.sidebar.openGuide()
+                    onClicked: Shell.sidebar.openGuide()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "sidebar_model.h"
+#include "views_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QStringList column(const SidebarModel& m, int role) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out.append(m.data(m.index(i), role).toString());
+    return out;
+}
+
+QString badgeOf(const SidebarModel& m, const QString& tag) {
+    for (int i = 0; i < m.rowCount(); ++i) {
+        if (m.data(m.index(i), SidebarModel::TagRole).toString() == tag)
+            return m.data(m.index(i), SidebarModel::BadgeRole).toString();
+    }
+    return QStringLiteral("<no row>");
+}
+
+QStringList highlighted(const SidebarModel& m) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i) {
+        if (m.data(m.index(i), SidebarModel::SelectedRole).toBool())
+            out.append(m.data(m.index(i), SidebarModel::TagRole).toString());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSidebarModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::fixLocale(); }
+
+    void rowsSectionsAndCounts() {
+        test::ReadingLibrary r;
+        SidebarModel m(r.library.get());
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(r.connect());
+
+        const QStringList projects = r.library->projects();
+        QCOMPARE(projects.size(), 2);
+        QStringList tags{u"全部任务"_s, u"需检查"_s, u"文件检查"_s, u"关联会话"_s, u"有进程"_s};
+        for (const QString& p : projects)
+            tags.append(u"p:"_s + p);
+        tags += QStringList{u"Codex"_s, u"启动项"_s};
+        QCOMPARE(column(m, SidebarModel::TagRole), tags);
+        QCOMPARE(column(m, SidebarModel::SectionRole),
+                 (QStringList{{}, {}, {}, {}, {}, u"项目"_s, u"项目"_s, u"来源"_s, u"来源"_s}));
+        QCOMPARE(column(m, SidebarModel::IconRole),
+                 (QStringList{u"square.grid.2x2"_s, u"exclamationmark.circle"_s,
+                              u"doc.text.magnifyingglass"_s, u"chart.bar"_s, u"waveform.path.ecg"_s,
+                              u"folder"_s, u"folder"_s, u"calendar"_s, u"gearshape.2"_s}));
+        QCOMPARE(m.data(m.index(0), SidebarModel::IconOpacityRole).toDouble(), 0.72);
+        QCOMPARE(m.data(m.index(5), SidebarModel::IconOpacityRole).toDouble(), 0.7);
+
+        // The lower-case "codex" source and the empty source count as launch agents.
+        QCOMPARE(badgeOf(m, u"全部任务"_s), u"5"_s);
+        QCOMPARE(badgeOf(m, u"需检查"_s), u"1"_s);
+        QCOMPARE(badgeOf(m, u"文件检查"_s), u"1"_s);
+        QCOMPARE(badgeOf(m, u"关联会话"_s), u"1"_s);
+        QCOMPARE(badgeOf(m, u"有进程"_s), u"1"_s);
+        QCOMPARE(badgeOf(m, u"Codex"_s), u"1"_s);
+        QCOMPARE(badgeOf(m, u"启动项"_s), u"4"_s);
+        QCOMPARE(badgeOf(m, u"p:经营日报"_s), u"2"_s);
+        QCOMPARE(badgeOf(m, u"p:Codex"_s), u"1"_s);
+
+        // Counts ignore the search text and the chosen project.
+        r.library->setQuery(u"sync"_s);
+        QCOMPARE(r.library->rows().size(), 1);
+        QCOMPARE(badgeOf(m, u"全部任务"_s), u"5"_s);
+        m.pick(u"p:经营日报"_s);
+        QCOMPARE(badgeOf(m, u"启动项"_s), u"4"_s);
+    }
+
+    void emptySnapshotHasNoBadgesAndNoProjects() {
+        test::ReadingLibrary r(Snapshot{});
+        SidebarModel m(r.library.get());
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(r.connect());
+        QCOMPARE(m.rowCount(), 7);
+        QVERIFY(!column(m, SidebarModel::SectionRole).contains(u"项目"_s));
+        for (int i = 0; i < m.rowCount(); ++i) {
+            QCOMPARE(m.data(m.index(i), SidebarModel::BadgeRole).toString(), QString());
+            QCOMPARE(m.data(m.index(i), SidebarModel::HasBadgeRole).toBool(), false);
+        }
+
+        // As soon as one registration names a project, the section appears with that row.
+        Snapshot s = test::sampleReading();
+        for (Entry& e : s.entries)
+            e.registration.project.clear();
+        s.entries[2].registration.project = u"读者通讯"_s;
+        r.setReading(s);
+        r.library->refresh(true);
+        QTRY_COMPARE(m.rowCount(), 8);
+        QCOMPARE(m.data(m.index(5), SidebarModel::TagRole).toString(), u"p:读者通讯"_s);
+        QCOMPARE(m.data(m.index(5), SidebarModel::SectionRole).toString(), u"项目"_s);
+    }
+
+    void pickingARow_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("project");
+        QTest::newRow("a page title chooses the page") << u"需检查"_s << u"需检查"_s << QString();
+        QTest::newRow("a project named like a page is a project")
+            << u"p:Codex"_s << u"全部任务"_s << u"Codex"_s;
+        QTest::newRow("only the first two characters are removed")
+            << u"p:p:a:b"_s << u"全部任务"_s << u"p:a:b"_s;
+        QTest::newRow("a cleared selection changes nothing")
+            << QString() << u"启动项"_s << QString();
+        QTest::newRow("an unknown tag changes nothing") << u"其他"_s << u"启动项"_s << QString();
+    }
+
+    void pickingARow() {
+        QFETCH(QString, tag);
+        QFETCH(QString, page);
+        QFETCH(QString, project);
+        test::ReadingLibrary r;
+        QVERIFY(r.connect());
+        SidebarModel m(r.library.get());
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.pick(u"启动项"_s);
+        r.library->setQuery(u"x"_s);
+        m.pick(tag);
+        QCOMPARE(Library::title(r.library->page()), page);
+        QCOMPARE(r.library->project(), project);
+    }
+
+    void pickingAProjectHighlightsOnlyIt() {
+        test::ReadingLibrary r;
+        QVERIFY(r.connect());
+        SidebarModel m(r.library.get());
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        QCOMPARE(highlighted(m), QStringList{u"全部任务"_s});
+
+        r.library->setQuery(u"sync"_s);
+        m.pick(u"p:经营日报"_s);
+        QCOMPARE(m.selection(), u"p:经营日报"_s);
+        QCOMPARE(highlighted(m), QStringList{u"p:经营日报"_s});
+        QCOMPARE(r.library->page(), Library::Page::all);
+        QCOMPARE(r.library->query(), QString());
+        QCOMPARE(r.library->selectedId(), u"codex:daily"_s);
+
+        // Picking a page while a project is chosen clears the project.
+        m.pick(u"启动项"_s);
+        QCOMPARE(r.library->project(), QString());
+        QCOMPARE(highlighted(m), QStringList{u"启动项"_s});
+        QCOMPARE(resets.size(), 0); // the highlight moves without rebuilding the rows
+    }
+
+    void neighbourFollowsTheRows() {
+        test::ReadingLibrary r;
+        QVERIFY(r.connect());
+        SidebarModel m(r.library.get());
+        QCOMPARE(m.neighbour(-1), QString());
+        QCOMPARE(m.neighbour(1), u"需检查"_s);
+        m.pick(u"有进程"_s);
+        QCOMPARE(m.neighbour(1), m.data(m.index(5), SidebarModel::TagRole).toString());
+        m.pick(u"启动项"_s);
+        QCOMPARE(m.neighbour(1), QString());
+    }
+
+    void footerFollowsTheMode() {
+        test::ReadingLibrary r;
+        SidebarModel m(r.library.get());
+        QSignalSpy footer(&m, &SidebarModel::footerChanged);
+        QVERIFY(m.connectVisible());
+        QCOMPARE(m.footerIcon(), u"rectangle.on.rectangle.angled"_s);
+        QCOMPARE(m.footerTitle(), u"演示数据"_s);
+        QCOMPARE(m.footerDetail(), u"没有扫描你的 Mac"_s);
+        m.connectMac();
+        QCOMPARE(r.library->sheet(), Library::Panel::access);
+        QVERIFY(r.connect());
+        QVERIFY(footer.size() >= 1);
+        QVERIFY(!m.connectVisible());
+        QCOMPARE(m.footerIcon(), u"desktopcomputer"_s);
+        QCOMPARE(m.footerTitle(), u"我的 Mac"_s);
+        QCOMPARE(m.footerDetail(), u"本机只读"_s);
+        m.openGuide();
+        QCOMPARE(r.library->sheet(), Library::Panel::guide);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSidebarModel)
+#include "test_sidebar_model.moc"
