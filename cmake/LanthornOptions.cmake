@@ -22,6 +22,12 @@ if(NOT LANTHORN_SANITIZE STREQUAL "")
   add_link_options(-fsanitize=${_lanthorn_san})
 endif()
 
+# The parsers live in the libraries: give every target the fuzzer's coverage instrumentation,
+# not only the fuzz entry points.
+if(LANTHORN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(LANTHORN_WARNINGS
   -Wall -Wextra -Wpedantic -Wundef -Wold-style-cast -Wnon-virtual-dtor
   -Woverloaded-virtual -Wformat=2)
