@@ -1,0 +1,31 @@
+#include "disclosure_state.h"
+
+#include "presentation/disclosure_texts.h"
+
+namespace lanthorn {
+
+void DisclosureState::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT changed();
+}
+
+QString DisclosureState::hint() const {
+    return DisclosureTexts::hint(m_expanded);
+}
+
+QString DisclosureState::value() const {
+    return DisclosureTexts::value(m_expanded);
+}
+
+QString DisclosureState::tooltip() const {
+    return DisclosureTexts::tooltip(m_title, m_expanded);
+}
+
+void DisclosureState::toggle() {
+    m_expanded = !m_expanded;
+    Q_EMIT changed();
+}
+
+} // namespace lanthorn

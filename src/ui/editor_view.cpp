@@ -1,0 +1,201 @@
+#include "editor_view.h"
+
+#include "library_singleton.h"
+#include "presentation/editor_rules.h"
+#include "text/unicode.h"
+
+namespace lanthorn {
+
+EditorView::EditorView(QObject* parent)
+    : EditorView(LibrarySingleton::instance(), parent) {}
+
+EditorView::EditorView(Library* library, QObject* parent)
+    : QObject(parent)
+    , m_library(library) {
+    if (!library)
+        return;
+    for (auto signal : {&Library::editorChanged, &Library::draftChanged, &Library::rawChanged,
+                        &Library::limitInputChanged, &Library::formErrorChanged,
+                        &Library::showUsageChanged, &Library::snapshotChanged})
+        QObject::connect(library, signal, this, &EditorView::changed);
+}
+
+const Job* EditorView::job() const {
+    if (!m_library || !m_library->forEdit())
+        return nullptr;
+    return &m_library->forEdit()->job;
+}
+
+QString EditorView::title() const {
+    const Job* j = job();
+    return j ? j->title : QString();
+}
+
+QString EditorView::project() const {
+    return m_library ? m_library->draftProject() : QString();
+}
+
+void EditorView::setProject(const QString& v) {
+    if (m_library)
+        m_library->setDraftProject(v);
+}
+
+QString EditorView::purpose() const {
+    return m_library ? m_library->draftPurpose() : QString();
+}
+
+void EditorView::setPurpose(const QString& v) {
+    if (m_library)
+        m_library->setDraftPurpose(v);
+}
+
+QString EditorView::limit() const {
+    return m_library ? m_library->limitInput() : QString();
+}
+
+void EditorView::setLimit(const QString& v) {
+    if (m_library)
+        m_library->setLimitInput(v);
+}
+
+QString EditorView::raw() const {
+    return m_library ? m_library->raw() : QString();
+}
+
+void EditorView::setRaw(const QString& v) {
+    if (m_library)
+        m_library->setRaw(v);
+}
+
+QString EditorView::formError() const {
+    return m_library ? m_library->formError() : QString();
+}
+
+bool EditorView::showsForm() const {
+    return m_library && m_library->canSave();
+}
+
+QStringList EditorView::projects() const {
+    return m_library ? m_library->projects() : QStringList();
+}
+
+bool EditorView::showsProjectMenu() const {
+    return EditorRules::showsProjectMenu(projects());
+}
+
+QStringList EditorView::effects() {
+    return Registration::effects();
+}
+
+int EditorView::effectIndex() const {
+    if (!m_library)
+        return -1;
+    const QStringList& all = Registration::effects();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (text::same(all.at(i), m_library->draft().effect))
+            return int(i);
+    }
+    return -1;
+}
+
+bool EditorView::showsThreshold() const {
+    const Job* j = job();
+    return j && EditorRules::showsThreshold(*j);
+}
+
+bool EditorView::showsUsageNote() const {
+    const Job* j = job();
+    return j && EditorRules::showsUsageNote(*j, m_library->showUsage());
+}
+
+bool EditorView::canPaste() const {
+    return m_library && EditorRules::canPaste(m_library->raw());
+}
+
+QString EditorView::fileButton() const {
+    return EditorRules::fileButton(path());
+}
+
+bool EditorView::showsPath() const {
+    return EditorRules::showsDeadline(path());
+}
+
+QString EditorView::path() const {
+    return m_library ? m_library->draft().path : QString();
+}
+
+QStringList EditorView::hourChoices() {
+    return EditorRules::hourChoices();
+}
+
+QStringList EditorView::minuteChoices() {
+    return EditorRules::minuteChoices();
+}
+
+int EditorView::hourIndex() const {
+    return m_library ? EditorRules::shownHour(m_library->draftMinute()).value_or(-1) : -1;
+}
+
+int EditorView::minuteIndex() const {
+    return m_library ? EditorRules::shownMinute(m_library->draftMinute()).value_or(-1) : -1;
+}
+
+bool EditorView::showsFormError() const {
+    return m_library && !m_library->formError().isEmpty();
+}
+
+bool EditorView::showsRemove() const {
+    return m_library && EditorRules::showsRemove(m_library->forEdit());
+}
+
+bool EditorView::showsSave() const {
+    return showsForm();
+}
+
+void EditorView::chooseEffect(int i) {
+    const QStringList& all = Registration::effects();
+    if (m_library && i >= 0 && i < all.size())
+        m_library->setDraftEffect(all.at(i));
+}
+
+void EditorView::chooseProject(const QString& name) {
+    if (m_library)
+        m_library->setDraftProject(name);
+}
+
+void EditorView::chooseHour(int i) {
+    if (m_library && i >= 0 && i < 24)
+        m_library->setDraftMinute(EditorRules::withHour(m_library->draftMinute(), i));
+}
+
+void EditorView::chooseMinute(int i) {
+    if (m_library && i >= 0 && i < 60)
+        m_library->setDraftMinute(EditorRules::withMinute(m_library->draftMinute(), i));
+}
+
+void EditorView::removePath() {
+    if (m_library)
+        m_library->setDraftPath(QString());
+}
+
+void EditorView::paste() {
+    if (canPaste())
+        m_library->applyPaste();
+}
+
+void EditorView::pickFile() {
+    if (m_library)
+        m_library->pickFile();
+}
+
+void EditorView::save() {
+    if (showsSave())
+        m_library->save(false);
+}
+
+void EditorView::remove() {
+    if (showsRemove())
+        m_library->save(true);
+}
+
+} // namespace lanthorn

@@ -1,0 +1,101 @@
+#include "forms_view.h"
+
+#include "library_singleton.h"
+
+namespace lanthorn {
+
+using namespace Qt::Literals::StringLiterals;
+
+FormsView::FormsView(QObject* parent)
+    : FormsView(LibrarySingleton::instance(), parent) {}
+
+FormsView::FormsView(Library* library, QObject* parent)
+    : QObject(parent)
+    , m_library(library) {
+    if (!library)
+        return;
+    for (auto signal : {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged})
+        QObject::connect(library, signal, this, &FormsView::changed);
+}
+
+QString FormsView::panel() const {
+    if (!m_library || m_library->sheet() == Library::Panel::none)
+        return {};
+    return Library::name(m_library->sheet());
+}
+
+int FormsView::spacing(Library::Panel panel) {
+    switch (panel) {
+    case Library::Panel::edit:
+        return 13;
+    case Library::Panel::erase:
+        return 20;
+    case Library::Panel::access:
+    case Library::Panel::guide:
+    case Library::Panel::none:
+        break;
+    }
+    return 16;
+}
+
+int FormsView::spacing() const {
+    return spacing(m_library ? m_library->sheet() : Library::Panel::none);
+}
+
+bool FormsView::showsStop() const {
+    return m_library && !m_library->demo();
+}
+
+QString FormsView::confirmTitle() const {
+    return !m_library || m_library->demo() ? u"读取本机任务"_s : u"应用"_s;
+}
+
+bool FormsView::showUsage() const {
+    return m_library && m_library->showUsage();
+}
+
+void FormsView::setShowUsage(bool on) {
+    if (m_library)
+        m_library->setShowUsage(on);
+}
+
+void FormsView::cancel() {
+    if (m_library)
+        m_library->setSheet(Library::Panel::none);
+}
+
+void FormsView::cancelAccess() {
+    if (m_library)
+        m_library->cancelAccess();
+}
+
+void FormsView::connect() {
+    if (m_library)
+        m_library->connect();
+}
+
+void FormsView::tryDemo() {
+    if (m_library)
+        m_library->tryDemo();
+}
+
+void FormsView::configure() {
+    if (m_library)
+        m_library->configure();
+}
+
+void FormsView::askErase() {
+    if (m_library)
+        m_library->setSheet(Library::Panel::erase);
+}
+
+void FormsView::erase() {
+    if (m_library)
+        m_library->erase();
+}
+
+void FormsView::done() {
+    cancel();
+}
+
+} // namespace lanthorn

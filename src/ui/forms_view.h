@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/library.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace lanthorn {
+
+/// The sheets' shared frame and the reading-settings, guide and erase panels: which panel is
+/// shown, its spacing, the reading buttons that depend on the mode, and the buttons' actions.
+/// No panel changes anything itself: each action is one call on the Library.
+class FormsView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// "access", "edit", "guide", "erase", or empty without a sheet.
+    Q_PROPERTY(QString panel READ panel NOTIFY changed FINAL)
+    /// The spacing between the panel's parts, in points.
+    Q_PROPERTY(int spacing READ spacing NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed FINAL)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed FINAL)
+    Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY changed FINAL)
+
+public:
+    static constexpr int kWidth = 510;
+    static constexpr int kPadding = 24;
+
+    /// A view over the application's Library (the QML singleton's instance).
+    explicit FormsView(QObject* parent = nullptr);
+    /// A view over the given Library (not owned).
+    explicit FormsView(Library* library, QObject* parent = nullptr);
+
+    [[nodiscard]] QString panel() const;
+    [[nodiscard]] int spacing() const;
+    [[nodiscard]] static int spacing(Library::Panel panel);
+    [[nodiscard]] bool showsStop() const;
+    [[nodiscard]] QString confirmTitle() const;
+    [[nodiscard]] bool showUsage() const;
+    void setShowUsage(bool on);
+
+    /// "取消" of the editor and the erase confirmation: closes without doing anything else.
+    Q_INVOKABLE void cancel();
+    /// "取消" of the reading settings: forgets the toggle and closes.
+    Q_INVOKABLE void cancelAccess();
+    /// "读取本机任务" / "应用".
+    Q_INVOKABLE void connect();
+    /// "停止读取，回到演示".
+    Q_INVOKABLE void tryDemo();
+    /// The guide's "读取设置…".
+    Q_INVOKABLE void configure();
+    /// The guide's "清除本地登记…": the erase confirmation replaces the guide.
+    Q_INVOKABLE void askErase();
+    /// "清除登记".
+    Q_INVOKABLE void erase();
+    /// "完成".
+    Q_INVOKABLE void done();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QPointer<Library> m_library;
+};
+
+} // namespace lanthorn

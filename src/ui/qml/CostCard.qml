@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Lanthorn
+
+// The three figures of the running cost on a faint ink card: CPU, resident memory, tokens.
+Rectangle {
+    id: card
+
+    required property DetailView view
+
+    implicitHeight: meters.implicitHeight + 20
+    radius: 12
+    color: Qt.rgba(Colors.ink.r, Colors.ink.g, Colors.ink.b, 0.067)
+
+    RowLayout {
+        id: meters
+        anchors.fill: parent
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 0
+
+        Meter {
+            objectName: "cpuMeter"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            title: "CPU"
+            value: card.view.cpuText
+        }
+        Hairline {
+            vertical: true
+            Layout.preferredHeight: 30
+        }
+        Meter {
+            objectName: "memoryMeter"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            title: "内存 RSS"
+            value: card.view.memoryText
+        }
+        Hairline {
+            vertical: true
+            Layout.preferredHeight: 30
+        }
+        Meter {
+            objectName: "tokenMeter"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            title: "Token"
+            value: card.view.tokenText
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import Lanthorn
+
+// Every sheet of the application: one modal frame 510 points wide whose height fits the
+// panel the model names. Switching panels replaces the content in place; however the sheet
+// goes away, the model is told, which resets the editor's scratch fields.
+Popup {
+    id: forms
+    objectName: "forms"
+
+    required property int panel
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 510
+    padding: 24
+    closePolicy: Popup.NoAutoClose
+    visible: false
+
+    FormsView {
+        id: view
+    }
+
+    contentItem: Loader {
+        objectName: "formsContent"
+        focus: true
+        sourceComponent: {
+            switch (view.panel) {
+            case "access":
+                return accessPanel
+            case "guide":
+                return guidePanel
+            case "erase":
+                return erasePanel
+            case "edit":
+                return editPanel
+            }
+            return null
+        }
+    }
+
+    Component {
+        id: accessPanel
+        AccessPanel {}
+    }
+    Component {
+        id: guidePanel
+        GuidePanel {}
+    }
+    Component {
+        id: erasePanel
+        ErasePanel {}
+    }
+    Component {
+        id: editPanel
+        EditPanel {}
+    }
+
+    onPanelChanged: forms.follow()
+    Component.onCompleted: forms.follow()
+    onClosed: Shell.dismissSheet()
+
+    function follow() {
+        if (Shell.sheetOpen)
+            forms.open()
+        else if (forms.visible)
+            forms.close()
+    }
+}

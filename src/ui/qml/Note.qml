@@ -1,0 +1,21 @@
+import QtQuick
+import Lanthorn
+
+// A remark of the detail pane: callout, secondary, wrapping to every line it needs with 2
+// points of extra line spacing.
+Text {
+    id: note
+
+    font.pixelSize: Style.callout
+    color: Colors.secondary
+    wrapMode: Text.Wrap
+    lineHeightMode: Text.FixedHeight
+    lineHeight: metrics.lineSpacing + 2
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    FontMetrics {
+        id: metrics
+        font: note.font
+    }
+}

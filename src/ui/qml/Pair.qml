@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Layouts
+import Lanthorn
+
+// A label and its value on one baseline: the label secondary, the value trailing when it
+// wraps and selectable for copying.
+RowLayout {
+    id: pair
+
+    required property string label
+    required property string value
+
+    spacing: 12
+
+    Text {
+        Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+        text: pair.label
+        font.pixelSize: Style.body
+        color: Colors.secondary
+        Accessible.ignored: true
+    }
+    TextEdit {
+        objectName: "pairValue"
+        Layout.fillWidth: true
+        Layout.minimumWidth: 4
+        Layout.alignment: Qt.AlignTop
+        text: pair.value
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        horizontalAlignment: TextEdit.AlignRight
+        font.pixelSize: Style.body
+        color: Colors.primary
+        selectionColor: Colors.ink
+        Accessible.role: Accessible.StaticText
+        Accessible.name: pair.label + "：" + pair.value
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Lanthorn
+
+// One run record: its day and time, a bar as long as its share of the largest count (the
+// latest drawn strongly), and the count.
+RowLayout {
+    id: record
+
+    required property string day
+    required property real fraction
+    required property bool strong
+    required property string count
+
+    spacing: 8
+    Accessible.role: Accessible.StaticText
+    Accessible.name: day + "，" + count
+
+    Text {
+        text: record.day
+        font.pixelSize: Style.caption
+        color: Colors.secondary
+        Accessible.ignored: true
+    }
+    Item {
+        id: track
+        objectName: "recordTrack"
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
+        implicitHeight: 6
+
+        Rectangle {
+            objectName: "recordBar"
+            width: track.width * record.fraction
+            height: 6
+            radius: 3
+            color: Colors.ink
+            opacity: record.strong ? 0.9 : 0.32
+        }
+    }
+    Text {
+        objectName: "recordCount"
+        Layout.minimumWidth: 55
+        horizontalAlignment: Text.AlignRight
+        text: record.count
+        font.pixelSize: Style.caption
+        color: Colors.primary
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+import Lanthorn
+
+// A sheet's push button. The default one (Return) is drawn prominently; a destructive one
+// in red text.
+Button {
+    id: button
+
+    property bool isDefault: false
+    property bool destructive: false
+
+    highlighted: isDefault
+    font.pixelSize: Style.body
+    palette.highlight: Colors.ink
+    palette.highlightedText: "white"
+    palette.buttonText: destructive ? "#d70015" : Colors.primary
+    Accessible.name: text
+    Accessible.onPressAction: button.clicked()
+}

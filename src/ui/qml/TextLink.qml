@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Lanthorn
+
+// A button drawn as a link: ink text without a bezel, underlined under the pointer.
+AbstractButton {
+    id: link
+
+    property real fontSize: Style.body
+
+    hoverEnabled: true
+    padding: 2
+    font.pixelSize: fontSize
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.onPressAction: link.clicked()
+
+    contentItem: Text {
+        text: link.text
+        font.pixelSize: link.fontSize
+        font.underline: link.hovered || link.visualFocus
+        color: link.enabled ? Colors.ink : Colors.secondary
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.ignored: true
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

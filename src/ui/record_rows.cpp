@@ -1,0 +1,42 @@
+#include "record_rows.h"
+
+namespace lanthorn {
+
+int RecordRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant RecordRows::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const DetailTexts::RecordRow& r = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case DayRole:
+        return r.day;
+    case FractionRole:
+        return r.fraction;
+    case StrongRole:
+        return r.strong;
+    case CountRole:
+        return r.count;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RecordRows::roleNames() const {
+    return {
+        {DayRole, "day"}, {FractionRole, "fraction"}, {StrongRole, "strong"}, {CountRole, "count"}};
+}
+
+void RecordRows::set(const QList<Receipt>& records) {
+    if (records == m_records)
+        return;
+    beginResetModel();
+    m_records = records;
+    m_rows = DetailTexts::recordRows(records);
+    endResetModel();
+}
+
+} // namespace lanthorn

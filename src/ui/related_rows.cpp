@@ -1,0 +1,62 @@
+#include "related_rows.h"
+
+#include "model/library.h"
+#include "presentation/detail_texts.h"
+
+namespace lanthorn {
+
+using namespace Qt::Literals::StringLiterals;
+
+RelatedRows::RelatedRows(Library* library, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_library(library) {}
+
+int RelatedRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_others.size());
+}
+
+QVariant RelatedRows::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Entry& e = m_others.at(index.row());
+    switch (role) {
+    case IdRole:
+        return e.id();
+    case Qt::DisplayRole:
+    case TitleRole:
+        return e.job.title;
+    case SubtitleRole:
+        return DetailTexts::relatedSubtitle(e);
+    case StateRole:
+        return e.state();
+    case SpokenRole:
+        return QStringList{e.job.title, DetailTexts::relatedSubtitle(e), e.state()}.join(u", "_s);
+    case RowsRole:
+        return QVariant::fromValue(const_cast<RelatedRows*>(this));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RelatedRows::roleNames() const {
+    return {{IdRole, "entryId"},      {TitleRole, "title"},   {SubtitleRole, "subtitle"},
+            {StateRole, "stateWord"}, {SpokenRole, "spoken"}, {RowsRole, "rows"}};
+}
+
+void RelatedRows::set(const QList<Entry>& others) {
+    if (others == m_others)
+        return;
+    beginResetModel();
+    m_others = others;
+    endResetModel();
+}
+
+void RelatedRows::show(const QString& id) {
+    if (!m_library)
+        return;
+    m_library->choose(Library::Page::all, QString());
+    m_library->setSelectedId(id);
+    m_library->setViewInspector(true);
+}
+
+} // namespace lanthorn
