@@ -330,6 +330,8 @@ Pane {
         ColumnLayout {
             objectName: "actionBar"
             Layout.fillWidth: true
+            // Centred buttons of natural width must not shrink the bar to their width.
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
             Layout.margins: 14
             spacing: 9
 

@@ -12,9 +12,10 @@ Button {
 
     highlighted: isDefault
     font.pixelSize: Style.body
+    palette.button: isDefault ? Colors.ink : button.palette.window
     palette.highlight: Colors.ink
     palette.highlightedText: "white"
-    palette.buttonText: destructive ? "#d70015" : Colors.primary
+    palette.buttonText: !enabled ? Colors.secondary : isDefault ? "white" : destructive ? "#d70015" : Colors.primary
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
 }

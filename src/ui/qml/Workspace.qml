@@ -19,6 +19,10 @@ FocusScope {
     property alias inspectorCommand: inspectorCommand
     property alias sidebarCommand: sidebarCommand
     property alias guideCommand: guideCommand
+    // The sheet presented from Library.sheet.
+    property alias sheet: sheet
+    // The detail column's content for the current entry.
+    property alias detail: detail
 
     Action {
         id: settingsCommand
@@ -40,15 +44,24 @@ FocusScope {
         id: searchCommand
         objectName: "searchCommand"
         text: "搜索"
-        shortcut: Shell.searchShortcut
         onTriggered: Shell.search()
     }
     Action {
         id: inspectorCommand
         objectName: "inspectorCommand"
         text: "显示或隐藏详情"
-        shortcut: Shell.inspectorShortcut
         onTriggered: Shell.toggleInspector()
+    }
+    // These two still work while a sheet is open, which blocks every window shortcut.
+    Shortcut {
+        sequence: Shell.searchShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: searchCommand.trigger()
+    }
+    Shortcut {
+        sequence: Shell.inspectorShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: inspectorCommand.trigger()
     }
     Action {
         id: sidebarCommand
@@ -319,7 +332,8 @@ FocusScope {
                     NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
                 }
 
-                DetailStandIn {
+                Detail {
+                    id: detail
                     anchors.fill: parent
                     visible: Shell.hasCurrent
                     row: Shell.currentId
@@ -350,7 +364,8 @@ FocusScope {
         }
     }
 
-    SheetStandIn {
+    Forms {
+        id: sheet
         panel: Library.sheet
     }
 
