@@ -52,12 +52,22 @@ QDateTime Shell::now() const {
 }
 
 void Shell::update() {
-    const QString heading = m_library->heading();
-    if (heading != m_heading) {
-        m_heading = heading;
-        Q_EMIT headingChanged();
+    // An action changes page, project and query one after another; the list view is rebuilt
+    // once, for the heading it ends with.
+    if (!m_headingPending) {
+        m_headingPending = true;
+        QMetaObject::invokeMethod(this, &Shell::settleHeading, Qt::QueuedConnection);
     }
     Q_EMIT changed();
+}
+
+void Shell::settleHeading() {
+    m_headingPending = false;
+    const QString heading = m_library->heading();
+    if (heading == m_heading)
+        return;
+    m_heading = heading;
+    Q_EMIT headingChanged();
 }
 
 QString Shell::subtitle() const {

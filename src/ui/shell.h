@@ -120,12 +120,13 @@ public:
 
 Q_SIGNALS:
     void changed();
-    /// Only when the heading really changes: the list view's identity.
+    /// Only when the heading really changes, once per action: the list view's identity.
     void headingChanged();
     void activeChanged();
 
 private:
     void update();
+    void settleHeading();
     void updateTimer();
     [[nodiscard]] QDateTime now() const;
 
@@ -134,6 +135,7 @@ private:
     SidebarModel* m_sidebar;
     TaskList* m_tasks;
     QString m_heading;
+    bool m_headingPending = false;
     bool m_active = false;
     QTimer m_timer;
 };

@@ -1,0 +1,275 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lanthorn
+import LanthornTest
+
+Item {
+    id: root
+    width: 1110
+    height: 764
+
+    Workspace {
+        id: ws
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: t
+        name: "Workspace"
+        when: windowShown
+
+        function init() {
+            Harness.reset()
+            tryCompare(Shell, "heading", "全部任务")
+        }
+
+        function item(name) {
+            const found = findChild(ws, name)
+            verify(found !== null, "no item " + name)
+            return found
+        }
+
+        function jobList() {
+            return findChild(ws, "jobList")
+        }
+
+        // The visible Line whose detail or title matches, searched through the sections.
+        function lineTitled(title) {
+            const lines = []
+            collect(ws, lines)
+            for (const l of lines) {
+                if (l.title === title)
+                    return l
+            }
+            return null
+        }
+
+        function collect(node, out) {
+            for (let i = 0; i < node.children.length; ++i) {
+                const c = node.children[i]
+                if (c.hasOwnProperty("entryId") && c.hasOwnProperty("shortCost"))
+                    out.push(c)
+                collect(c, out)
+            }
+        }
+
+        function sidebarRow(tag) {
+            const list = item("sidebarList")
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && row.tag === tag)
+                    return row
+            }
+            return null
+        }
+
+        function readSample() {
+            Harness.read("sample")
+            tryCompare(Library, "working", false)
+            tryCompare(Library, "demo", false)
+        }
+
+        function test_demonstrationHasNoRefresh() {
+            verify(!item("refreshButton").visible)
+            verify(!ws.refreshCommand.enabled)
+            verify(item("subtitle").text.startsWith("演示 · 6 项 · "))
+            verify(item("connectButton").visible)
+            compare(item("footerTitle").text, "演示数据")
+            readSample()
+            verify(item("refreshButton").visible)
+            verify(ws.refreshCommand.enabled)
+            verify(!item("connectButton").visible)
+            compare(item("footerDetail").text, "本机只读")
+            compare(item("refreshButton").ToolTip.text, Shell.refreshToolTip)
+        }
+
+        function test_sheetDisablesCommandsButNotSearchOrInspector() {
+            readSample()
+            Shell.openGuide()
+            compare(Shell.sheetName, "guide")
+            const sheet = ws.sheet
+            tryCompare(sheet, "opened", true)
+            verify(!ws.settingsCommand.enabled)
+            verify(!ws.refreshCommand.enabled)
+            verify(!ws.guideCommand.enabled)
+            verify(ws.searchCommand.enabled)
+            verify(ws.inspectorCommand.enabled)
+            const inspector = Library.viewInspector
+            keyClick(Qt.Key_I, Qt.ControlModifier | Qt.AltModifier)
+            compare(Library.viewInspector, !inspector)
+            const focus = Library.focus
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            compare(Library.focus, !focus)
+            // However the sheet goes away, the model is told: no sheet, editor scratch reset.
+            Library.showUsage = true
+            sheet.close()
+            tryCompare(Shell, "sheetOpen", false)
+            compare(Library.showUsage, false)
+            verify(ws.settingsCommand.enabled)
+        }
+
+        function test_ctrlFFocusesTheSearchFieldEveryTime() {
+            const field = item("searchField")
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            tryCompare(field, "activeFocus", true)
+            jobList().forceActiveFocus()
+            verify(!field.activeFocus)
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            tryCompare(field, "activeFocus", true)
+        }
+
+        function test_bannerWithOnlyAMessage() {
+            const banner = item("banner")
+            verify(!banner.visible)
+            Library.message = "旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"
+            verify(banner.visible)
+            compare(item("bannerText").text, Library.message)
+            const close = item("bannerClose")
+            verify(close.visible)
+            mouseClick(close)
+            compare(Library.message, "")
+            verify(!banner.visible)
+        }
+
+        function test_bannerWithOnlyWarnings() {
+            Harness.read("warnings")
+            tryCompare(Library, "working", false)
+            const banner = item("banner")
+            verify(banner.visible)
+            compare(item("bannerText").text, "甲文件无法读取。 乙文件过大。")
+            verify(!item("bannerClose").visible)
+        }
+
+        function test_pageChangeRecreatesTheListSearchKeepsIt() {
+            readSample()
+            const first = jobList()
+            verify(first !== null)
+            Library.query = "sync"
+            wait(20)
+            compare(jobList(), first)
+            Shell.sidebar.pick("需检查")
+            tryVerify(() => jobList() !== first && jobList() !== null)
+            const second = jobList()
+            Shell.sidebar.pick("p:Codex")
+            tryVerify(() => jobList() !== second && jobList() !== null)
+        }
+
+        function test_filteredOutSelectionShowsTheEmptyDetail() {
+            readSample()
+            verify(Shell.hasCurrent)
+            verify(ws.detail.visible)
+            verify(!item("noSelection").visible)
+            Library.query = "nothing matches this"
+            verify(item("noSelection").visible)
+            compare(item("noSelectionTitle").text, "选择一项任务")
+            verify(!ws.detail.visible)
+            verify(Library.selected !== "")
+        }
+
+        function test_sidebarCountsIgnoreTheSearch() {
+            readSample()
+            const all = sidebarRow("全部任务")
+            compare(all.badge, "5")
+            Library.query = "sync"
+            compare(all.badge, "5")
+            compare(sidebarRow("启动项").badge, "4")
+        }
+
+        function test_pickingAProjectRowHighlightsOnlyIt() {
+            readSample()
+            const row = sidebarRow("p:Codex")
+            verify(row !== null)
+            mouseClick(row)
+            compare(Library.project, "Codex")
+            compare(Shell.sidebar.selection, "p:Codex")
+            tryCompare(Shell, "heading", "Codex")
+            const list = item("sidebarList")
+            let lit = []
+            for (let i = 0; i < list.count; ++i) {
+                const r = list.itemAtIndex(i)
+                if (r && r.highlighted)
+                    lit.push(r.tag)
+            }
+            compare(lit, ["p:Codex"])
+        }
+
+        function test_emptyStatesPerPage_data() {
+            return [
+                { tag: "all", page: "全部任务", title: "这里暂时没有任务" },
+                { tag: "review", page: "需检查", title: "本轮没有待检查项" },
+                { tag: "reports", page: "文件检查", title: "这里暂时没有任务" },
+                { tag: "agents", page: "启动项", title: "这里暂时没有任务" },
+            ]
+        }
+
+        function test_emptyStatesPerPage(data) {
+            Harness.read("empty")
+            tryCompare(Library, "working", false)
+            Shell.sidebar.pick(data.page)
+            tryCompare(Shell, "heading", data.page)
+            tryVerify(() => jobList() !== null)
+            tryCompare(findChild(jobList(), "emptyTitle"), "text", data.title)
+            verify(findChild(jobList(), "emptyState").visible)
+            verify(!findChild(jobList(), "progress").visible)
+        }
+
+        function test_progressLabelDuringAScan() {
+            Harness.hold()
+            Harness.read("empty")
+            verify(Library.working)
+            const progress = findChild(jobList(), "progress")
+            verify(progress.visible)
+            compare(findChild(jobList(), "progressLabel").text, "正在核对本机清单…")
+            verify(!findChild(jobList(), "emptyState").visible)
+            Harness.release()
+            tryCompare(Library, "working", false)
+            verify(!progress.visible)
+        }
+
+        function test_lowerCaseCodexIsALaunchAgent() {
+            readSample()
+            const odd = lineTitled("odd")
+            verify(odd !== null)
+            compare(odd.detail, "Mac 启动项  ·  每天 08:30")
+            compare(findChild(odd, "attentionSign").visible, true)
+            compare(findChild(odd, "stateDot").visible, false)
+            compare(lineTitled("daily").detail, "Codex  ·  每天 08:30")
+        }
+
+        function test_clickingARowSelectsItAndOpensTheInspector() {
+            readSample()
+            Library.viewInspector = false
+            const sync = lineTitled("sync")
+            mouseClick(sync)
+            compare(Library.selected, "launch:sync")
+            verify(Library.viewInspector)
+            tryCompare(sync, "highlighted", true)
+        }
+
+        function test_accessibilityPressActivatesControls() {
+            readSample()
+            verify(Harness.press(sidebarRow("有进程")))
+            compare(Shell.sidebar.selection, "有进程")
+            tryVerify(() => lineTitled("sync") !== null)
+            Library.viewInspector = false
+            verify(Harness.press(lineTitled("sync")))
+            compare(Library.selected, "launch:sync")
+            verify(Library.viewInspector)
+            verify(Harness.press(item("inspectorButton")))
+            verify(!Library.viewInspector)
+            Library.message = "提示"
+            verify(Harness.press(item("bannerClose")))
+            compare(Library.message, "")
+            verify(Harness.press(item("helpButton")))
+            compare(Shell.sheetName, "guide")
+        }
+
+        function test_everyControlHasAName() {
+            compare(Harness.unnamedControls(ws), [])
+            readSample()
+            Library.message = "提示"
+            compare(Harness.unnamedControls(ws), [])
+        }
+    }
+}

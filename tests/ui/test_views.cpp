@@ -1,0 +1,150 @@
+// Qt Quick Test of the real views over the real Library on a temporary preferences file.
+#include "glyphs.h"
+#include "library_singleton.h"
+#include "shell.h"
+#include "symbol_provider.h"
+#include "views_fixture.h"
+
+#include <QAccessible>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QSemaphore>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+#include <atomic>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// What the QML tests drive: which reading the scans return, holding a scan in flight, and
+/// the accessibility interface a screen reader would use.
+class Harness : public QObject {
+    Q_OBJECT
+public:
+    Harness() {
+        m_state->snapshot = test::sampleReading();
+        auto state = m_state;
+        library = std::make_unique<Library>(prefs.get(), nullptr, [state](const Rules&, bool) {
+            if (state->holding)
+                state->gate.acquire();
+            std::lock_guard lock(state->mutex);
+            return state->snapshot;
+        });
+        shell = std::make_unique<Shell>(library.get());
+    }
+    ~Harness() override {
+        m_state->holding = false;
+        m_state->gate.release(100);
+    }
+
+    /// Back to the demonstration with nothing open and nothing typed.
+    Q_INVOKABLE void reset() {
+        release();
+        library->setSheet(Library::Panel::none);
+        library->clearEditor();
+        library->tryDemo();
+        library->setViewInspector(true);
+        library->setSidebarVisible(true);
+    }
+    /// Reads "sample", "empty" or "warnings" as this machine (turning reading on if needed).
+    Q_INVOKABLE void read(const QString& name) {
+        Snapshot s = name == u"empty" ? Snapshot{} : test::sampleReading();
+        if (name == u"warnings")
+            s.warnings = {u"甲文件无法读取。"_s, u"乙文件过大。"_s};
+        s.sampled = QDateTime::currentDateTimeUtc();
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->snapshot = s;
+        }
+        if (library->demo())
+            library->connect();
+        else
+            library->refresh(true);
+    }
+    /// Scans started from now on wait until release().
+    Q_INVOKABLE void hold() { m_state->holding = true; }
+    Q_INVOKABLE void release() {
+        if (m_state->holding.exchange(false))
+            m_state->gate.release(100);
+    }
+    /// Performs the accessibility press action on an item, as a screen reader does.
+    Q_INVOKABLE bool press(QObject* item) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        if (!a || !a->actionInterface())
+            return false;
+        if (!a->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()))
+            return false;
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    /// The controls under root that a screen reader would find without a name.
+    Q_INVOKABLE QStringList unnamedControls(QQuickItem* root) const {
+        QStringList out;
+        walk(root, out);
+        return out;
+    }
+
+    test::SettingsFile prefs;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<Shell> shell;
+
+private:
+    static void walk(QQuickItem* item, QStringList& out) {
+        if (!item || !item->isVisible())
+            return;
+        const bool control =
+            item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField");
+        if (control) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                out.append(item->objectName().isEmpty()
+                               ? QString::fromLatin1(item->metaObject()->className())
+                               : item->objectName());
+        }
+        for (QQuickItem* child : item->childItems())
+            walk(child, out);
+    }
+
+    struct State {
+        std::mutex mutex;
+        Snapshot snapshot;
+        std::atomic<bool> holding{false};
+        QSemaphore gate;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace
+
+class Setup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() {
+        test::fixLocale();
+        QQuickStyle::setStyle(u"Fusion"_s);
+        // The accessibility interface answers only while it is active.
+        QAccessible::setActive(true);
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
+        // One model per test file, as the application has one per process.
+        m_harness = std::make_unique<Harness>();
+        LibrarySingleton::setInstance(m_harness->library.get());
+        Shell::setInstance(m_harness->shell.get());
+        qmlRegisterSingletonInstance("LanthornTest", 1, 0, "Harness", m_harness.get());
+    }
+    void cleanupTestCase() { m_harness.reset(); }
+
+private:
+    std::unique_ptr<Harness> m_harness;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(test_views, Setup)
+#include "test_views.moc"
