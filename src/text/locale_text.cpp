@@ -40,11 +40,12 @@ QByteArray environmentLocale() {
         const auto at = v.indexOf('@');
         if (at >= 0)
             v.truncate(at);
+        // ICU's en_US_POSIX has no digit grouping; a C locale still wants readable numbers.
         if (v == "C" || v == "POSIX")
-            return QByteArrayLiteral("en_US_POSIX");
+            return QByteArrayLiteral("en_US");
         return v;
     }
-    return QByteArrayLiteral("en_US_POSIX");
+    return QByteArrayLiteral("en_US");
 }
 
 struct Collators {
