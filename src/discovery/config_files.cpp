@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lanthorn {
 
@@ -50,7 +51,7 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
             break;
         }
         ++handled;
-        const qsizetype length =
+        const auto length =
             static_cast<qsizetype>(::strnlen(entry->d_name, static_cast<size_t>(kEntryNameBytes)));
         bool ok = false;
         const QString name = text::decodeUtf8(entry->d_name, length, &ok);
@@ -63,10 +64,27 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
             break;
         }
     }
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return text::scalarCompare(a, b) < 0;
+    // Scalar order of the composed forms (text::scalarCompare), with each name composed once
+    // rather than once per comparison; equivalent spellings keep a fixed order by their units.
+    struct Keyed {
+        QList<uint> scalars;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(names.size()));
+    for (QString& n : names)
+        keyed.push_back({text::canonical(n).toUcs4(), std::move(n)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.scalars != b.scalars)
+            return std::lexicographical_compare(a.scalars.begin(), a.scalars.end(),
+                                                b.scalars.begin(), b.scalars.end());
+        return a.name < b.name;
     });
-    return names;
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (Keyed& k : keyed)
+        sorted.append(std::move(k.name));
+    return sorted;
 }
 
 std::optional<QByteArray> ConfigFiles::read(const QString& file) {
@@ -79,7 +97,7 @@ std::optional<QByteArray> ConfigFiles::read(const QString& file) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < 1)
         return std::nullopt;
-    const qint64 size = static_cast<qint64>(st.st_size);
+    const auto size = static_cast<qint64>(st.st_size);
     if (size > std::min(budget, kLargestFile))
         return std::nullopt;
     budget -= size;

@@ -30,12 +30,19 @@ public:
         return true;
     }
 
+    // Whether the last string token held an escape, and where its contents were.
+    [[nodiscard]] bool escaped() const { return m_escaped; }
+    [[nodiscard]] QByteArrayView contents() const { return m_b.sliced(m_start, m_end - m_start); }
+
     [[nodiscard]] bool stringToken() {
         if (!take('"'))
             return false;
+        m_start = m_p;
+        m_escaped = false;
         while (!atEnd()) {
             const auto c = static_cast<unsigned char>(m_b[m_p]);
             if (c == '"') {
+                m_end = m_p;
                 ++m_p;
                 return true;
             }
@@ -45,6 +52,7 @@ public:
                 ++m_p;
                 continue;
             }
+            m_escaped = true;
             ++m_p;
             if (atEnd())
                 return false;
@@ -95,6 +103,9 @@ private:
 
     QByteArrayView m_b;
     qsizetype m_p = 0;
+    qsizetype m_start = 0;
+    qsizetype m_end = 0;
+    bool m_escaped = false;
 };
 
 std::optional<QJsonArray> decodedArray(const QByteArray& bytes) {
@@ -117,6 +128,9 @@ std::optional<QString> string(QByteArrayView bytes) {
     scan.skipSpace();
     if (!scan.atEnd())
         return std::nullopt;
+    // Without escapes the text is the bytes themselves, already checked as UTF-8.
+    if (!scan.escaped())
+        return QString::fromUtf8(scan.contents());
     // Qt parses only arrays and objects at the top level.
     const QByteArray wrapped = '[' + bytes.toByteArray() + ']';
     const auto array = decodedArray(wrapped);

@@ -48,11 +48,11 @@ LaunchAgents launchAgents(const QString& home, Warnings& warnings) {
         if (known != spelling.cend()) {
             found.duplicates.insert(*known);
             warnings.insert(warning::kAgentDuplicate);
-            found.labels.insert(*known, std::move(read->second));
+            found.labels.insert(*known, read->second);
             continue;
         }
         spelling.insert(canonical, read->first);
-        found.labels.insert(read->first, std::move(read->second));
+        found.labels.insert(read->first, read->second);
     }
     return found;
 }

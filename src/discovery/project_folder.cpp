@@ -3,6 +3,8 @@
 #include "platform/nofollow_open.h"
 #include "text/unicode.h"
 
+#include <algorithm>
+
 namespace lanthorn::Inventory {
 
 std::optional<QString> project(const std::optional<QString>& path, const QString& home) {
@@ -18,13 +20,13 @@ std::optional<QString> project(const std::optional<QString>& path, const QString
     const QString prefix = text::canonical(base);
     if (!composed.startsWith(prefix) || !displayable(*path, kPathLimit))
         return std::nullopt;
-    if (QStringView(composed).mid(prefix.size()).split(u'/', Qt::SkipEmptyParts).isEmpty())
+    const QStringView rest = QStringView(composed).mid(prefix.size());
+    if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u'/'; }))
         return std::nullopt;
-    const QStringList pieces = path->split(u'/', Qt::SkipEmptyParts);
-    for (const QString& piece : pieces) {
-        if (piece.startsWith(u'.'))
-            return std::nullopt;
-    }
+    // The path is absolute, so every piece follows a slash: no piece may begin with a dot
+    // (hidden folders, "." and "..").
+    if (path->contains(u"/."))
+        return std::nullopt;
     // Held only for its identity, so a folder without read permission still counts; closed
     // at once when the result goes out of scope.
     const platform::OpenResult opened =

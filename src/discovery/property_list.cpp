@@ -1,5 +1,6 @@
 #include "discovery/property_list.h"
 
+#include "discovery/plist_nesting.h"
 #include "text/unicode.h"
 
 #include <limits>
@@ -44,6 +45,9 @@ PropertyList::~PropertyList() {
 PropertyList PropertyList::parse(const QByteArray& bytes) {
     if (bytes.isEmpty() ||
         static_cast<quint64>(bytes.size()) > std::numeric_limits<uint32_t>::max())
+        return {};
+    // The library recurses once per level without a limit; a deep file is refused before it.
+    if (!plistNestingWithin(bytes))
         return {};
     return PropertyList(
         parseWith(&plist_from_memory, bytes.data(), static_cast<uint32_t>(bytes.size())));

@@ -5,6 +5,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace lanthorn {
 
 namespace {
@@ -18,6 +20,16 @@ bool isKeyByte(char c) {
 
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
+}
+
+// The same eight keys as ScheduleFields::keys(), compared without building a text.
+bool isKnownKey(QByteArrayView key) {
+    for (const char* known : {"version", "id", "name", "status", "rrule", "execution_environment",
+                              "remote_host", "cwds"}) {
+        if (key == QByteArrayView(known))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -133,7 +145,8 @@ bool ScheduleFields::skipBare() {
 
 std::optional<FieldMap> ScheduleFields::run() {
     FieldMap fields;
-    QSet<QByteArray> seen;
+    // Views into the bytes: a file has few keys, so a linear search beats hashing here.
+    QVarLengthArray<QByteArrayView, 32> seen;
     for (;;) {
         skipBlanks();
         if (atEnd())
@@ -157,10 +170,10 @@ std::optional<FieldMap> ScheduleFields::run() {
         const qsizetype keyLength = m_position - keyStart;
         if (keyLength < 1 || keyLength > kLongestKey)
             return std::nullopt;
-        const QByteArray key = m_bytes.sliced(keyStart, keyLength).toByteArray();
-        if (seen.contains(key))
+        const QByteArrayView key = m_bytes.sliced(keyStart, keyLength);
+        if (std::find(seen.cbegin(), seen.cend(), key) != seen.cend())
             return std::nullopt;
-        seen.insert(key);
+        seen.append(key);
         if (seen.size() > kMostKeys)
             return std::nullopt;
 
@@ -185,8 +198,8 @@ std::optional<FieldMap> ScheduleFields::run() {
             return std::nullopt;
         const QByteArrayView value = m_bytes.sliced(valueStart, m_position - valueStart);
 
-        const QString name = QString::fromLatin1(key);
-        if (keys().contains(name)) {
+        if (isKnownKey(key)) {
+            const QString name = QString::fromLatin1(key);
             if (value.size() > kLongestValue)
                 return std::nullopt;
             if (name == u"version"_s) {

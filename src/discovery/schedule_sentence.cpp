@@ -2,12 +2,13 @@
 
 #include "discovery/property_list.h"
 
-#include <QHash>
-#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace lanthorn::Schedule {
 
@@ -65,7 +66,7 @@ std::optional<qint64> decimal(QStringView s) {
     return negative ? -value : value;
 }
 
-std::optional<qint64> inRange(const std::optional<QString>& text, qint64 low, qint64 high) {
+std::optional<qint64> inRange(std::optional<QStringView> text, qint64 low, qint64 high) {
     if (!text)
         return std::nullopt;
     const auto n = decimal(*text);
@@ -74,82 +75,109 @@ std::optional<qint64> inRange(const std::optional<QString>& text, qint64 low, qi
     return n;
 }
 
-const QHash<QString, QString>& dayNames() {
-    static const QHash<QString, QString> names = {
-        {u"MO"_s, u"一"_s}, {u"TU"_s, u"二"_s}, {u"WE"_s, u"三"_s}, {u"TH"_s, u"四"_s},
-        {u"FR"_s, u"五"_s}, {u"SA"_s, u"六"_s}, {u"SU"_s, u"日"_s},
-    };
-    return names;
-}
+// The rule parts that are understood, in a fixed order; any other name gives the fallback.
+enum Part { freqPart, byHourPart, byMinutePart, bySecondPart, byDayPart, intervalPart, partCount };
+constexpr std::array<std::u16string_view, partCount> kPartNames = {
+    u"FREQ", u"BYHOUR", u"BYMINUTE", u"BYSECOND", u"BYDAY", u"INTERVAL"};
 
-const QSet<QString>& ruleNames() {
-    static const QSet<QString> names = {u"FREQ"_s,     u"BYHOUR"_s, u"BYMINUTE"_s,
-                                        u"BYSECOND"_s, u"BYDAY"_s,  u"INTERVAL"_s};
-    return names;
-}
+// Day codes and their names, in the order of the week.
+constexpr std::array<std::pair<std::u16string_view, char16_t>, 7> kDays = {{
+    {u"MO", u'一'},
+    {u"TU", u'二'},
+    {u"WE", u'三'},
+    {u"TH", u'四'},
+    {u"FR", u'五'},
+    {u"SA", u'六'},
+    {u"SU", u'日'},
+}};
 
-std::optional<QString> codexSentence(const QString& rule) {
-    if (rule.toUtf8().size() > 512)
-        return std::nullopt;
-    QStringView body(rule);
-    if (body.startsWith(u"RRULE:"))
-        body = body.mid(6);
-
-    QHash<QString, QString> fields;
-    for (const QStringView piece : body.split(u';', Qt::SkipEmptyParts)) {
-        const auto parts = piece.split(u'=', Qt::SkipEmptyParts);
-        if (parts.size() != 2)
-            return std::nullopt;
-        const QString name = parts[0].toString();
-        if (!ruleNames().contains(name) || fields.contains(name))
-            return std::nullopt;
-        fields.insert(name, parts[1].toString());
+qsizetype utf8Length(QStringView s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
     }
-    const auto field = [&](const QString& name) -> std::optional<QString> {
-        const auto it = fields.constFind(name);
-        if (it == fields.cend())
-            return std::nullopt;
-        return *it;
-    };
+    return n;
+}
 
-    const auto interval = inRange(field(u"INTERVAL"_s).value_or(u"1"_s), 1, 99999);
+std::optional<QString> codexSentence(QStringView rule) {
+    if (utf8Length(rule) > 512)
+        return std::nullopt;
+    if (rule.startsWith(u"RRULE:"))
+        rule = rule.mid(6);
+
+    std::array<std::optional<QStringView>, partCount> fields;
+    for (const QStringView piece : rule.tokenize(u';', Qt::SkipEmptyParts)) {
+        std::array<QStringView, 2> parts;
+        int count = 0;
+        for (const QStringView p : piece.tokenize(u'=', Qt::SkipEmptyParts)) {
+            if (count == 2)
+                return std::nullopt;
+            parts[static_cast<size_t>(count++)] = p;
+        }
+        if (count != 2)
+            return std::nullopt;
+        const auto known = std::find(kPartNames.begin(), kPartNames.end(), parts[0]);
+        if (known == kPartNames.end())
+            return std::nullopt;
+        auto& slot = fields[static_cast<size_t>(known - kPartNames.begin())];
+        if (slot)
+            return std::nullopt;
+        slot = parts[1];
+    }
+    const auto field = [&](Part p) { return fields[static_cast<size_t>(p)]; };
+
+    const auto interval = inRange(field(intervalPart).value_or(u"1"), 1, 99999);
     if (!interval)
         return std::nullopt;
-    const auto freq = field(u"FREQ"_s);
-    if (freq == u"HOURLY"_s || freq == u"MINUTELY"_s) {
-        if (fields.contains(u"BYDAY"_s) || fields.contains(u"BYHOUR"_s) ||
-            fields.contains(u"BYMINUTE"_s))
+    const auto freq = field(freqPart);
+    if (freq == u"HOURLY" || freq == u"MINUTELY") {
+        if (field(byDayPart) || field(byHourPart) || field(byMinutePart))
             return std::nullopt;
         return u"每 "_s + QString::number(*interval) + u' ' +
-               (freq == u"HOURLY"_s ? u"小时"_s : u"分钟"_s);
+               (freq == u"HOURLY" ? u"小时"_s : u"分钟"_s);
     }
 
-    const auto second = field(u"BYSECOND"_s);
-    if (*interval != 1 || (second && *second != u"0"_s))
+    const auto second = field(bySecondPart);
+    if (*interval != 1 || (second && *second != u"0"))
         return std::nullopt;
     QString start;
-    if (freq == u"DAILY"_s)
+    if (freq == u"DAILY")
         start = u"每天"_s;
-    else if (freq == u"WEEKLY"_s)
+    else if (freq == u"WEEKLY")
         start = u"每周"_s;
     else
         return std::nullopt;
 
-    if (const auto days = field(u"BYDAY"_s)) {
-        QStringList mapped;
-        QSet<QString> seen;
-        for (const QString& code : days->split(u',')) {
-            const auto it = dayNames().constFind(code);
-            if (it == dayNames().cend() || seen.contains(code))
+    if (const auto days = field(byDayPart)) {
+        QString mapped;
+        std::array<bool, kDays.size()> seen{};
+        for (const QStringView code : days->tokenize(u',')) {
+            const auto day = std::find_if(kDays.begin(), kDays.end(),
+                                          [&](const auto& d) { return code == d.first; });
+            if (day == kDays.end())
                 return std::nullopt;
-            seen.insert(code);
-            mapped.append(*it);
+            bool& met = seen[static_cast<size_t>(day - kDays.begin())];
+            if (met)
+                return std::nullopt;
+            met = true;
+            if (!mapped.isEmpty())
+                mapped += u'、';
+            mapped += QChar(day->second);
         }
-        start = *days == u"MO,TU,WE,TH,FR"_s ? u"周一至周五"_s : u"每周"_s + mapped.join(u"、"_s);
+        start = *days == u"MO,TU,WE,TH,FR" ? u"周一至周五"_s : u"每周"_s + mapped;
     }
 
-    const auto hour = inRange(field(u"BYHOUR"_s), 0, 23);
-    const auto minute = inRange(field(u"BYMINUTE"_s), 0, 59);
+    const auto hour = inRange(field(byHourPart), 0, 23);
+    const auto minute = inRange(field(byMinutePart), 0, 59);
     if (!hour || !minute)
         return std::nullopt;
     return start + u' ' + twoDigits(*hour) + u':' + twoDigits(*minute);

@@ -29,6 +29,56 @@ void install(const test::TempHome& home, const QString& from, const QString& as)
 
 const QString kAgents = u"Library/LaunchAgents"_s;
 
+QByteArray deepXml(int levels) {
+    return "<plist><dict><key>Label</key><string>test.deep</string><key>Deep</key>" +
+           QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) +
+           "</dict></plist>";
+}
+
+// A binary list whose top dictionary holds a chain of one-element arrays, levels long: two-byte
+// references and three-byte offsets keep 65,000 levels under 512 KiB.
+QByteArray deepBinary(int levels) {
+    QList<QByteArray> objects{QByteArray::fromHex("d20001000200030004"),
+                              "\x55"
+                              "Label",
+                              "\x54"
+                              "Deep",
+                              "\x59"
+                              "test.deep"};
+    for (int i = 0; i < levels; ++i) {
+        QByteArray o = i == levels - 1 ? QByteArray("\xA0", 1) : QByteArray("\xA1", 1);
+        if (i != levels - 1) {
+            const int next = 5 + i;
+            o += char(next >> 8);
+            o += char(next & 0xFF);
+        }
+        objects.append(o);
+    }
+    QByteArray data = "bplist00";
+    QList<qsizetype> offsets;
+    for (const QByteArray& o : objects) {
+        offsets.append(data.size());
+        data += o;
+    }
+    const qsizetype table = data.size();
+    for (const qsizetype off : offsets) {
+        data += char((off >> 16) & 0xFF);
+        data += char((off >> 8) & 0xFF);
+        data += char(off & 0xFF);
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 3;
+    trailer[7] = 2;
+    const auto put = [&](int at, quint64 v) {
+        for (int k = 7; k >= 0; --k, v >>= 8)
+            trailer[at + k] = char(v & 0xFF);
+    };
+    put(8, quint64(objects.size()));
+    put(16, 0);
+    put(24, quint64(table));
+    return data + trailer;
+}
+
 } // namespace
 
 class TestLaunchAgents : public QObject {
@@ -311,6 +361,48 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(deep));
         QVERIFY(QFile::encodeName(deep).size() > 1024);
         QCOMPARE(project(deep, home.path()), std::nullopt);
+    }
+
+    void nestingDepth_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("XML, 256 levels") << u"xml-256"_s << true;
+        QTest::newRow("XML, 257 levels") << u"xml-257"_s << false;
+        QTest::newRow("binary, 256 levels") << u"binary-256"_s << true;
+        QTest::newRow("binary, 257 levels") << u"binary-257"_s << false;
+        QTest::newRow("binary reference cycle") << u"binary-cycle"_s << false;
+    }
+
+    void nestingDepth() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, read);
+        const QString path = test::fixture(u"launchagents/nesting/"_s + fixture + u".plist"_s);
+        const auto got = definition(contents(path), path, u"/home/none"_s);
+        QCOMPARE(got.has_value(), read);
+        if (got)
+            QCOMPARE(got->second.schedule, u"加载时"_s);
+    }
+
+    // Hostile files within 512 KiB, read on a thread with a small stack (as secondary threads
+    // have on macOS): they are refused instead of overflowing the stack.
+    void deepFilesDoNotExhaustTheStack() {
+        const QByteArray xml = deepXml(34000);
+        const QByteArray binary = deepBinary(65000);
+        QVERIFY(xml.size() <= ConfigFiles::kLargestFile);
+        QVERIFY(binary.size() <= ConfigFiles::kLargestFile);
+        bool xmlRead = true;
+        bool binaryRead = true;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            xmlRead = definition(xml, u"/x.plist"_s, u"/home/none"_s).has_value();
+            binaryRead = definition(binary, u"/b.plist"_s, u"/home/none"_s).has_value();
+        }));
+        thread->setStackSize(512 * 1024);
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QVERIFY(!xmlRead);
+        QVERIFY(!binaryRead);
+        // The generated binary list is well formed: shallow, it is read.
+        QVERIFY(definition(deepBinary(3), u"/b.plist"_s, u"/home/none"_s));
     }
 
     void integerKeepsKindsApart_data() {
