@@ -1,0 +1,1 @@
+lanthorn_bench(bench_discovery SOURCES discovery.cpp LIBS lanthorn_discovery)
