@@ -103,9 +103,13 @@ bool Shell::refreshEnabled() const {
     return !m_library->working();
 }
 
+QString Shell::shortcutText(const QString& portable) {
+    return QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+}
+
 QString Shell::refreshToolTip() {
     // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
-    return u"刷新  "_s + QKeySequence(refreshShortcut()).toString(QKeySequence::NativeText);
+    return u"刷新  "_s + shortcutText(refreshShortcut());
 }
 
 bool Shell::settingsEnabled() const {

@@ -23,8 +23,8 @@ class Shell : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(SidebarModel* sidebar READ sidebar CONSTANT FINAL)
-    Q_PROPERTY(TaskList* tasks READ tasks CONSTANT FINAL)
+    Q_PROPERTY(lanthorn::SidebarModel* sidebar READ sidebar CONSTANT FINAL)
+    Q_PROPERTY(lanthorn::TaskList* tasks READ tasks CONSTANT FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY headingChanged FINAL)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed FINAL)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY changed FINAL)
@@ -99,6 +99,8 @@ public:
     [[nodiscard]] static QString inspectorShortcut();
     [[nodiscard]] static QString guideShortcut();
     [[nodiscard]] static QString sidebarShortcut();
+    /// A shortcut as this platform writes it (for menu items): "⌘R" on macOS, "Ctrl+R" here.
+    Q_INVOKABLE [[nodiscard]] static QString shortcutText(const QString& portable);
     /// The accessibility setting that asks for less motion.
     [[nodiscard]] static bool reduceMotion();
 

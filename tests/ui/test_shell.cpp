@@ -99,8 +99,10 @@ private Q_SLOTS:
     void refreshToolTipUsesThePlatformsShortcutText() {
 #ifdef Q_OS_MACOS
         QCOMPARE(Shell::refreshToolTip(), u"刷新  ⌘R"_s);
+        QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"⌥⌘I"_s);
 #else
         QCOMPARE(Shell::refreshToolTip(), u"刷新  Ctrl+R"_s);
+        QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"Ctrl+Alt+I"_s);
 #endif
         QCOMPARE(Shell::orderingTitles(),
                  (QStringList{u"按项目"_s, u"CPU 从高到低"_s, u"驻留内存从高到低"_s,

@@ -15,7 +15,8 @@ Item {
 
     Image {
         anchors.fill: parent
-        sourceSize: Qt.size(Math.ceil(glyph.size * 2), Math.ceil(glyph.size * 2))
+        sourceSize.width: Math.ceil(glyph.size * 2)
+        sourceSize.height: Math.ceil(glyph.size * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true

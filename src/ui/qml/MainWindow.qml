@@ -16,28 +16,28 @@ ApplicationWindow {
     Action {
         id: quitCommand
         text: "退出"
-        shortcut: StandardKey.Quit
+        shortcut: "Ctrl+Q"
         onTriggered: tasks.close()
     }
 
     menuBar: MenuBar {
         Menu {
             title: "文件"
-            MenuItem { action: content.settingsCommand; Accessible.name: text }
+            CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }
             MenuSeparator {}
-            MenuItem { action: quitCommand; Accessible.name: text }
+            CommandItem { action: quitCommand; shortcut: "Ctrl+Q" }
         }
         Menu {
             title: "显示"
-            MenuItem { action: content.sidebarCommand; Accessible.name: text }
+            CommandItem { action: content.sidebarCommand; shortcut: Shell.sidebarShortcut }
             MenuSeparator {}
-            MenuItem { action: content.refreshCommand; Accessible.name: text }
-            MenuItem { action: content.searchCommand; Accessible.name: text }
-            MenuItem { action: content.inspectorCommand; Accessible.name: text }
+            CommandItem { action: content.refreshCommand; shortcut: Shell.refreshShortcut }
+            CommandItem { action: content.searchCommand; shortcut: Shell.searchShortcut }
+            CommandItem { action: content.inspectorCommand; shortcut: Shell.inspectorShortcut }
         }
         Menu {
             title: "帮助"
-            MenuItem { action: content.guideCommand; Accessible.name: text }
+            CommandItem { action: content.guideCommand; shortcut: Shell.guideShortcut }
         }
     }
 

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lanthorn
+
+// A menu command with its shortcut written the platform's way on the right.
+MenuItem {
+    id: command
+
+    property string shortcut
+
+    Accessible.name: text
+    Accessible.onPressAction: command.triggered()
+
+    contentItem: RowLayout {
+        spacing: 24
+        Label {
+            Layout.fillWidth: true
+            leftPadding: 6
+            text: command.text
+            color: command.enabled ? command.palette.windowText : command.palette.mid
+        }
+        Label {
+            visible: command.shortcut !== ""
+            rightPadding: 6
+            text: Shell.shortcutText(command.shortcut)
+            color: command.palette.mid
+        }
+    }
+}
