@@ -50,7 +50,17 @@ QByteArray agentXml(int i, const QString& home) {
            "\t<key>EnvironmentVariables</key>\n\t<dict>\n"
            "\t\t<key>PATH</key>\n\t\t<string>/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin</"
            "string>\n"
-           "\t\t<key>LANG</key>\n\t\t<string>zh_CN.UTF-8</string>\n\t</dict>\n"
+           "\t\t<key>LANG</key>\n\t\t<string>zh_CN.UTF-8</string>\n"
+           "\t\t<key>BENCH_TOOL_CACHE</key>\n\t\t<string>/Users/someone/Library/Caches/bench-tool</"
+           "string>\n"
+           "\t\t<key>BENCH_TOOL_STATE</key>\n\t\t<string>/Users/someone/Library/Application "
+           "Support/bench-tool/state.json</string>\n\t</dict>\n"
+           "\t<key>AssociatedBundleIdentifiers</key>\n\t<array>\n"
+           "\t\t<string>com.example.bench.tool</string>\n"
+           "\t\t<string>com.example.bench.helper</string>\n\t</array>\n"
+           "\t<key>ThrottleInterval</key>\n\t<integer>30</integer>\n"
+           "\t<key>LowPriorityIO</key>\n\t<true/>\n"
+           "\t<key>Nice</key>\n\t<integer>10</integer>\n"
            "\t<key>WorkingDirectory</key>\n\t<string>" +
            QFile::encodeName(home) +
            "/projects/site</string>\n"
@@ -88,7 +98,13 @@ QByteArray automationToml(const QString& id, const QString& home) {
            "summary to notes/daily.md. Keep it short: one line per issue, newest first.\\n\\n"
            "Rules:\\n- never close an issue\\n- never push\\n- ask before running anything "
            "that writes outside the project folder\\n- mention blocked work first\\n\\n"
-           "When nothing changed, write a single line saying so and stop.\"\n"
+           "When nothing changed, write a single line saying so and stop. When something is "
+           "unclear, "
+           "say what you would need to know instead of guessing, and leave the question at the "
+           "top of the summary so that it is seen first. Group the issues by label when there "
+           "are more than ten of them, and give each group one heading. Link every issue by its "
+           "number. Do not repeat issues that were already in yesterday's summary unless they "
+           "changed since then.\"\n"
            "status = \"ACTIVE\"\nrrule = \"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9;"
            "BYMINUTE=0\"\nmodel = \"gpt-5\"\nreasoning_effort = \"medium\"\n"
            "execution_environment = \"local\"\ncwds = [\"" +
@@ -155,7 +171,8 @@ int floorScan(const QString& folder, const char* inside) {
     return read;
 }
 
-void setCounters(benchmark::State& state, int files) {
+void setCounters(benchmark::State& state, int files, qint64 bytes) {
+    state.counters["avg_file_bytes"] = static_cast<double>(bytes) / kFiles;
     state.counters["files"] = files;
     state.counters["per_file"] = benchmark::Counter(static_cast<double>(files),
                                                     benchmark::Counter::kIsIterationInvariantRate |
@@ -171,7 +188,7 @@ void BM_LaunchAgentsScan(benchmark::State& state) {
         labels = static_cast<int>(found.labels.size());
         benchmark::DoNotOptimize(labels);
     }
-    setCounters(state, labels);
+    setCounters(state, labels, f.agentBytes);
 }
 
 void BM_LaunchAgentsFloor(benchmark::State& state) {
@@ -179,7 +196,7 @@ void BM_LaunchAgentsFloor(benchmark::State& state) {
     int read = 0;
     for (auto _ : state)
         read = floorScan(f.home + QStringLiteral("/Library/LaunchAgents"), "");
-    setCounters(state, read);
+    setCounters(state, read, f.agentBytes);
 }
 
 void BM_CodexScan(benchmark::State& state) {
@@ -190,7 +207,7 @@ void BM_CodexScan(benchmark::State& state) {
         jobs = static_cast<int>(Inventory::codexAutomations(f.home, warnings).size());
         benchmark::DoNotOptimize(jobs);
     }
-    setCounters(state, jobs);
+    setCounters(state, jobs, f.automationBytes);
 }
 
 void BM_CodexFloor(benchmark::State& state) {
@@ -198,7 +215,7 @@ void BM_CodexFloor(benchmark::State& state) {
     int read = 0;
     for (auto _ : state)
         read = floorScan(f.home + QStringLiteral("/.codex/automations"), "/automation.toml");
-    setCounters(state, read);
+    setCounters(state, read, f.automationBytes);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__)
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#if defined(SYS_openat2)
+#define LANTHORN_HAVE_OPENAT2 1
+#endif
 #endif
 
 namespace lanthorn::platform {
@@ -95,7 +98,7 @@ int kindError(int fd, bool mustBeDirectory) {
     return 0;
 }
 
-#if defined(__linux__) && defined(SYS_openat2)
+#if defined(LANTHORN_HAVE_OPENAT2)
 // Set once the kernel has said it has no openat2; the walk is used from then on.
 std::atomic<bool> g_noOpenat2{false};
 #endif
@@ -166,7 +169,7 @@ OpenResult openWithoutLinks(const QString& path, OpenPurpose purpose) {
     if (fd < 0)
         return failure(errno);
     return {Descriptor(fd), 0};
-#elif defined(__linux__) && defined(SYS_openat2)
+#elif defined(LANTHORN_HAVE_OPENAT2)
     if (!g_noOpenat2.load(std::memory_order_relaxed)) {
         open_how how{};
         how.flags = static_cast<__u64>(flags);
