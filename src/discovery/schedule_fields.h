@@ -35,7 +35,7 @@ public:
         , m_position(position) {}
 
     /// With the position on an opening quote, moves it just past the matching closing
-    /// quote; false (position unspecified) when the string is malformed or unterminated.
+    /// quote; false (the position then means nothing) when the string is malformed or unterminated.
     [[nodiscard]] bool skipString();
 
     [[nodiscard]] qsizetype position() const { return m_position; }
