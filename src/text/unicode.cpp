@@ -52,17 +52,26 @@ bool same(const QString& a, const QString& b) {
 int scalarCompare(const QString& a, const QString& b) {
     const QString ca = canonical(a);
     const QString cb = canonical(b);
-    // Compare by code point, not by UTF-16 unit: surrogates sort above U+E000..U+FFFF.
-    const QList<uint> ua = ca.toUcs4();
-    const QList<uint> ub = cb.toUcs4();
-    const auto n = std::min(ua.size(), ub.size());
+    // UTF-16 units in code point order without decoding (sorting calls this a lot): only
+    // surrogates and U+E000..U+FFFF are out of order, so the first differing pair of units
+    // is moved into place when both are in that range.
+    const auto n = std::min(ca.size(), cb.size());
+    const QChar* pa = ca.constData();
+    const QChar* pb = cb.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        if (ua[i] != ub[i])
-            return ua[i] < ub[i] ? -1 : 1;
+        char16_t x = pa[i].unicode();
+        char16_t y = pb[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = static_cast<char16_t>(x >= 0xE000 ? x - 0x800 : x + 0x2000);
+            y = static_cast<char16_t>(y >= 0xE000 ? y - 0x800 : y + 0x2000);
+        }
+        return x < y ? -1 : 1;
     }
-    if (ua.size() == ub.size())
+    if (ca.size() == cb.size())
         return 0;
-    return ua.size() < ub.size() ? -1 : 1;
+    return ca.size() < cb.size() ? -1 : 1;
 }
 
 bool isSpaceOrNewline(char32_t c) {

@@ -9,14 +9,12 @@ using namespace lanthorn;
 class TestText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         text::setUserLocale("zh_CN");
         text::setDefaultZone("Asia/Shanghai");
     }
 
-    void canonicalEquality()
-    {
+    void canonicalEquality() {
         const QString composed = QStringLiteral("\u00e9");
         const QString decomposed = QStringLiteral("e\u0301");
         QVERIFY(text::same(composed, decomposed));
@@ -24,32 +22,52 @@ private Q_SLOTS:
         QCOMPARE(text::scalarCompare(composed, decomposed), 0);
     }
 
-    void scalarOrderUsesCodePoints()
-    {
-        // U+1F600 (surrogate pair) sorts after U+FF01 by scalar value, not by UTF-16 unit.
-        QVERIFY(text::scalarCompare(QStringLiteral("\uFF01"), QString::fromUcs4(U"\U0001F600")) < 0);
-        QVERIFY(text::scalarCompare(QStringLiteral("B"), QStringLiteral("a")) < 0);
+    void scalarOrderUsesCodePoints_data() {
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("higher");
+        // U+1F600 (a surrogate pair) sorts after U+FF01 by scalar value, not by UTF-16 unit.
+        QTest::newRow("pair above the last plane-0 units")
+            << QStringLiteral("\uFF01") << QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("pair above the private use start")
+            << QStringLiteral("a\uE000") << QString::fromUcs4(U"a\U00010000");
+        QTest::newRow("plane-0 unit below the surrogates")
+            << QStringLiteral("\uD7FF") << QString::fromUcs4(U"\U00010000");
+        QTest::newRow("pairs differing in the trail unit")
+            << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F601");
+        QTest::newRow("pairs differing in the lead unit")
+            << QString::fromUcs4(U"\U0001FFFF") << QString::fromUcs4(U"\U00020000");
+        QTest::newRow("upper case before lower case") << QStringLiteral("B") << QStringLiteral("a");
+        QTest::newRow("prefix first") << QStringLiteral("codex:a") << QStringLiteral("codex:a-1");
+        QTest::newRow("decomposed text compares composed")
+            << QStringLiteral("e\u0301") << QStringLiteral("\u00e9a");
+    }
+    void scalarOrderUsesCodePoints() {
+        QFETCH(QString, lower);
+        QFETCH(QString, higher);
+        QCOMPARE(text::scalarCompare(lower, higher), -1);
+        QCOMPARE(text::scalarCompare(higher, lower), 1);
+        QCOMPARE(text::scalarCompare(higher, higher), 0);
     }
 
-    void trimming_data()
-    {
+    void trimming_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ascii spaces") << QStringLiteral("  a b ") << QStringLiteral("a b");
-        QTest::newRow("ideographic space") << QStringLiteral("\u3000项目\u3000") << QStringLiteral("项目");
-        QTest::newRow("line breaks and NEL") << QStringLiteral("\r\n\u0085x\t") << QStringLiteral("x");
+        QTest::newRow("ideographic space")
+            << QStringLiteral("\u3000项目\u3000") << QStringLiteral("项目");
+        QTest::newRow("line breaks and NEL")
+            << QStringLiteral("\r\n\u0085x\t") << QStringLiteral("x");
         QTest::newRow("only spaces") << QStringLiteral("   ") << QString();
-        QTest::newRow("zero width is not space") << QStringLiteral("\u200Bx") << QStringLiteral("\u200Bx");
+        QTest::newRow("zero width is not space")
+            << QStringLiteral("\u200Bx") << QStringLiteral("\u200Bx");
     }
-    void trimming()
-    {
+    void trimming() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(text::trimmed(input), expected);
     }
 
-    void graphemes()
-    {
+    void graphemes() {
         QCOMPARE(text::graphemeCount(QStringLiteral("e\u0301a")), 2);
         const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467x");
         QCOMPARE(text::graphemeCount(family), 2);
@@ -58,26 +76,25 @@ private Q_SLOTS:
         QCOMPARE(text::graphemePrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
     }
 
-    void standardCompare_data()
-    {
+    void standardCompare_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::newRow("9 before 10") << QStringLiteral("job 9") << QStringLiteral("job 10");
-        QTest::newRow("case-insensitive a before B") << QStringLiteral("alpha") << QStringLiteral("Beta");
+        QTest::newRow("case-insensitive a before B")
+            << QStringLiteral("alpha") << QStringLiteral("Beta");
         QTest::newRow("2 before 10") << QStringLiteral("x2") << QStringLiteral("x10");
     }
-    void standardCompare()
-    {
+    void standardCompare() {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QVERIFY(text::localizedStandardCompare(a, b) < 0);
         QVERIFY(text::localizedStandardCompare(b, a) > 0);
     }
 
-    void containment()
-    {
+    void containment() {
         QVERIFY(text::localizedStandardContains(QStringLiteral("Codex"), QStringLiteral("codex")));
-        QVERIFY(text::localizedStandardContains(QStringLiteral("Résumé"), QStringLiteral("resume")));
+        QVERIFY(
+            text::localizedStandardContains(QStringLiteral("Résumé"), QStringLiteral("resume")));
         QVERIFY(text::localizedStandardContains(QStringLiteral("每天 08:30"), QStringLiteral(" ")));
         QVERIFY(!text::localizedStandardContains(QStringLiteral("每天"), QStringLiteral(" ")));
         QVERIFY(!text::localizedStandardContains(QStringLiteral("abc"), QString()));
@@ -85,48 +102,50 @@ private Q_SLOTS:
 
     void grouping() { QCOMPARE(text::groupedInteger(1234567), QStringLiteral("1,234,567")); }
 
-    void hourAndDayHour()
-    {
-        const QDateTime t = QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
+    void hourAndDayHour() {
+        const QDateTime t =
+            QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
         QCOMPARE(text::hourText(t), QStringLiteral("09:30"));
         QVERIFY(text::dayHourText(t).contains(QStringLiteral("12")));
         QVERIFY(text::dayHourText(t).contains(QStringLiteral("22")));
         QVERIFY(text::dayHourText(t).contains(QStringLiteral("09:30")));
     }
 
-    void wallTimeRules()
-    {
+    void wallTimeRules() {
         const text::Calendar ny{"America/New_York"};
         // 2026-03-08 02:30 does not exist in New York: the next existing time is 03:00 EDT.
-        const QDateTime gapDay = QDateTime::fromString(QStringLiteral("2026-03-08T17:00:00Z"), Qt::ISODate);
+        const QDateTime gapDay =
+            QDateTime::fromString(QStringLiteral("2026-03-08T17:00:00Z"), Qt::ISODate);
         const auto gap = text::dayAt(gapDay, 2, 30, 0, ny);
         QVERIFY(gap);
-        QCOMPARE(gap->toUTC(), QDateTime::fromString(QStringLiteral("2026-03-08T07:00:00Z"), Qt::ISODate));
+        QCOMPARE(gap->toUTC(),
+                 QDateTime::fromString(QStringLiteral("2026-03-08T07:00:00Z"), Qt::ISODate));
         // 2026-11-01 01:30 occurs twice: the first is 01:30 EDT (05:30 UTC).
-        const QDateTime repeatDay = QDateTime::fromString(QStringLiteral("2026-11-01T17:00:00Z"), Qt::ISODate);
+        const QDateTime repeatDay =
+            QDateTime::fromString(QStringLiteral("2026-11-01T17:00:00Z"), Qt::ISODate);
         const auto rep = text::dayAt(repeatDay, 1, 30, 0, ny);
         QVERIFY(rep);
-        QCOMPARE(rep->toUTC(), QDateTime::fromString(QStringLiteral("2026-11-01T05:30:00Z"), Qt::ISODate));
+        QCOMPARE(rep->toUTC(),
+                 QDateTime::fromString(QStringLiteral("2026-11-01T05:30:00Z"), Qt::ISODate));
     }
 
-    void sameDayFollowsZone()
-    {
-        const QDateTime a = QDateTime::fromString(QStringLiteral("2026-12-22T15:59:00Z"), Qt::ISODate);
-        const QDateTime b = QDateTime::fromString(QStringLiteral("2026-12-22T16:01:00Z"), Qt::ISODate);
+    void sameDayFollowsZone() {
+        const QDateTime a =
+            QDateTime::fromString(QStringLiteral("2026-12-22T15:59:00Z"), Qt::ISODate);
+        const QDateTime b =
+            QDateTime::fromString(QStringLiteral("2026-12-22T16:01:00Z"), Qt::ISODate);
         QVERIFY(!text::sameDay(a, b, text::Calendar{"Asia/Shanghai"}));
         QVERIFY(text::sameDay(a, b, text::Calendar{"UTC"}));
     }
 
-    void shortestSeconds_data()
-    {
+    void shortestSeconds_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("whole") << 1700000000.0 << QStringLiteral("1700000000.0");
         QTest::newRow("fraction") << 1700000000.25 << QStringLiteral("1700000000.25");
         QTest::newRow("nanoseconds") << 1766395800.123456 << QStringLiteral("1766395800.123456");
     }
-    void shortestSeconds()
-    {
+    void shortestSeconds() {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(text::shortestSeconds(value), expected);
