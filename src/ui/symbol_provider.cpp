@@ -19,8 +19,8 @@ QImage SymbolProvider::requestImage(const QString& id, QSize* size, const QSize&
     bool ok = false;
     const uint rgba = hex.toUInt(&ok, 16);
     if (ok && hex.size() == 8)
-        color = QColor(qRgba(int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff),
-                             int(rgba & 0xff)));
+        color = QColor::fromRgba(qRgba(int(rgba >> 24), int((rgba >> 16) & 0xff),
+                                       int((rgba >> 8) & 0xff), int(rgba & 0xff)));
     const int edge = requestedSize.isValid() && requestedSize.width() > 0
                          ? qMax(requestedSize.width(), requestedSize.height())
                          : kDefaultSize;

@@ -2,6 +2,7 @@
 #include "glyphs.h"
 #include "platform/symbols.h"
 #include "sidebar_model.h"
+#include "symbol_provider.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,30 @@ private Q_SLOTS:
         QVERIFY(Glyphs().url(QString(), Qt::black).isEmpty());
         QCOMPARE(Glyphs().url(u"cpu"_s, QColor(0x26, 0x5e, 0x59)).toString(),
                  u"image://symbol/265e59ff/cpu"_s);
+    }
+
+    void theProviderDrawsTheColourOfTheUrl() {
+        // What a view asks for (a half-transparent secondary, say) is what it gets.
+        const QColor wanted = QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f);
+        const QUrl url = Glyphs().url(u"tray"_s, wanted);
+        SymbolProvider provider;
+        QSize size;
+        const QImage image = provider.requestImage(url.path().mid(1), &size, QSize(24, 24));
+        QCOMPARE(size, QSize(24, 24));
+        int strongest = 0;
+        QColor seen;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > strongest) {
+                    strongest = c.alpha();
+                    seen = c;
+                }
+            }
+        }
+        QVERIFY2(qAbs(strongest - wanted.alpha()) <= 2, qPrintable(QString::number(strongest)));
+        QVERIFY(qAbs(seen.red() - wanted.red()) <= 3);
+        QVERIFY(qAbs(seen.blue() - wanted.blue()) <= 3);
     }
 
     void inkHasALightAndADarkValue_data() {

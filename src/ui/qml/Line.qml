@@ -71,6 +71,7 @@ ItemDelegate {
         spacing: 12
 
         Mark {
+            objectName: "mark"
             symbol: line.symbol
             size: 22
             emphasised: line.highlighted

@@ -61,8 +61,8 @@ Pane {
                 required property bool selected
 
                 width: ListView.view.width
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: 14
+                rightPadding: 14
                 topPadding: 5
                 bottomPadding: 5
                 highlighted: selected
@@ -73,6 +73,15 @@ Pane {
                 Accessible.selected: selected
                 Accessible.onPressAction: Shell.sidebar.pick(tag)
                 onClicked: Shell.sidebar.pick(tag)
+
+                background: Rectangle {
+                    x: 6
+                    width: row.width - 12
+                    height: row.height
+                    radius: 5
+                    color: row.highlighted ? row.palette.highlight
+                                           : row.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                }
 
                 contentItem: RowLayout {
                     spacing: 8

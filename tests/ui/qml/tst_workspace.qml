@@ -237,6 +237,21 @@ Item {
             compare(lineTitled("daily").detail, "Codex  ·  每天 08:30")
         }
 
+        function test_markIsSizePlusEightAndPrimaryOnTheSelectedRow() {
+            readSample()
+            const daily = lineTitled("daily")
+            const sync = lineTitled("sync")
+            const mark = findChild(sync, "mark")
+            compare(mark.width, 30)
+            compare(mark.height, 30)
+            compare(mark.Accessible.ignored, true)
+            verify(findChild(daily, "mark").emphasised)
+            verify(!mark.emphasised)
+            mouseClick(sync)
+            tryVerify(() => mark.emphasised)
+            verify(!findChild(daily, "mark").emphasised)
+        }
+
         function test_clickingARowSelectsItAndOpensTheInspector() {
             readSample()
             Library.viewInspector = false
