@@ -10,7 +10,12 @@ MenuItem {
     property string shortcut
 
     Accessible.name: text
-    Accessible.onPressAction: command.triggered()
+    // What a click does: the command runs and the menu closes.
+    Accessible.onPressAction: {
+        if (command.action)
+            command.action.trigger()
+        command.menu?.dismiss()
+    }
 
     contentItem: RowLayout {
         spacing: 24

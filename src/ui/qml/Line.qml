@@ -50,7 +50,10 @@ ItemDelegate {
         MenuItem {
             text: "查看详情"
             Accessible.name: text
-            Accessible.onPressAction: triggered()
+            Accessible.onPressAction: {
+                line.picked(line.entryId)
+                rowMenu.dismiss()
+            }
             onTriggered: line.picked(line.entryId)
         }
         MenuItem {
@@ -58,7 +61,10 @@ ItemDelegate {
             visible: line.canEdit
             height: visible ? implicitHeight : 0
             Accessible.name: text
-            Accessible.onPressAction: triggered()
+            Accessible.onPressAction: {
+                rowMenu.dismiss()
+                line.editRequested(line.entryId)
+            }
             onTriggered: line.editRequested(line.entryId)
         }
     }

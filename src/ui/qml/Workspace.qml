@@ -156,7 +156,6 @@ FocusScope {
                         ToolTip.text: text
                         ToolTip.delay: 600
                         Accessible.name: text
-                        Accessible.role: Accessible.ButtonMenu
                         Accessible.onPressAction: orderingMenu.popup(orderingButton, 0, orderingButton.height)
                         onClicked: orderingMenu.popup(orderingButton, 0, orderingButton.height)
 
@@ -174,7 +173,10 @@ FocusScope {
                                     checkable: true
                                     checked: Shell.sortIndex === index
                                     Accessible.name: text
-                                    Accessible.onPressAction: triggered()
+                                    Accessible.onPressAction: {
+                                        Shell.sortIndex = index
+                                        orderingMenu.dismiss()
+                                    }
                                     onTriggered: Shell.sortIndex = index
                                 }
                             }

@@ -14,6 +14,16 @@ Item {
         anchors.fill: parent
     }
 
+    // A menu command as the menu bar shows it.
+    Menu {
+        id: commandMenu
+        CommandItem {
+            id: searchItem
+            action: ws.searchCommand
+            shortcut: Shell.searchShortcut
+        }
+    }
+
     TestCase {
         id: t
         name: "Workspace"
@@ -278,6 +288,40 @@ Item {
             compare(Library.message, "")
             verify(Harness.press(item("helpButton")))
             compare(Shell.sheetName, "guide")
+            ws.sheet.close()
+            tryCompare(Shell, "sheetOpen", false)
+            verify(Harness.press(item("refreshButton")))
+            verify(Library.working)
+            tryCompare(Library, "working", false)
+        }
+
+        function test_orderingMenuThroughTheAccessibilityInterface() {
+            readSample()
+            verify(Harness.press(item("orderingButton")))
+            const menu = item("orderingMenu")
+            tryCompare(menu, "opened", true)
+            const cpu = menu.itemAt(1)
+            compare(cpu.text, "CPU 从高到低")
+            verify(cpu.checkable)
+            verify(menu.itemAt(0).checked)
+            verify(Harness.press(cpu))
+            compare(Shell.sortIndex, 1)
+            tryCompare(menu, "visible", false)
+            verify(cpu.checked)
+            verify(!menu.itemAt(0).checked)
+            tryCompare(findChild(jobList(), "sectionHeader"), "text", "CPU 从高到低")
+            Shell.sortIndex = 0
+        }
+
+        function test_menuCommandThroughTheAccessibilityInterface() {
+            commandMenu.open()
+            tryCompare(commandMenu, "opened", true)
+            compare(searchItem.text, "搜索")
+            compare(searchItem.Accessible.name, "搜索")
+            const focus = Library.focus
+            verify(Harness.press(searchItem))
+            compare(Library.focus, !focus)
+            tryCompare(commandMenu, "visible", false)
         }
 
         function test_everyControlHasAName() {
