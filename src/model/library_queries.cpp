@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace lanthorn {
 
@@ -75,9 +77,16 @@ QList<qsizetype> Library::rowIndices() const {
         out.append(i);
     }
     const auto byDescending = [&](auto key) {
-        std::stable_sort(out.begin(), out.end(), [&](qsizetype a, qsizetype b) {
-            return key(entries[a]) > key(entries[b]);
-        });
+        // One key per row rather than two per comparison: the sort then moves small pairs
+        // instead of reaching into the entries again and again.
+        std::vector<std::pair<decltype(key(entries.first())), qsizetype>> keyed;
+        keyed.reserve(static_cast<size_t>(out.size()));
+        for (qsizetype i : out)
+            keyed.emplace_back(key(entries[i]), i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (qsizetype k = 0; k < out.size(); ++k)
+            out[k] = keyed[static_cast<size_t>(k)].second;
     };
     switch (m_sort) {
     case Ordering::grouped:
