@@ -14,7 +14,8 @@ FormsView::FormsView(Library* library, QObject* parent)
     , m_library(library) {
     if (!library)
         return;
-    for (auto signal : {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged})
+    for (auto signal : {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
+                        &Library::editorChanged})
         QObject::connect(library, signal, this, &FormsView::changed);
 }
 
@@ -57,6 +58,57 @@ bool FormsView::showUsage() const {
 void FormsView::setShowUsage(bool on) {
     if (m_library)
         m_library->setShowUsage(on);
+}
+
+bool FormsView::hasDefault() const {
+    if (!m_library)
+        return false;
+    switch (m_library->sheet()) {
+    case Library::Panel::access:
+    case Library::Panel::guide:
+        return true;
+    case Library::Panel::edit:
+        return m_library->canSave();
+    case Library::Panel::erase:
+    case Library::Panel::none:
+        break;
+    }
+    return false;
+}
+
+bool FormsView::hasCancel() const {
+    if (!m_library)
+        return false;
+    const Library::Panel p = m_library->sheet();
+    return p == Library::Panel::access || p == Library::Panel::edit || p == Library::Panel::erase;
+}
+
+void FormsView::pressDefault() {
+    if (!hasDefault())
+        return;
+    switch (m_library->sheet()) {
+    case Library::Panel::access:
+        m_library->connect();
+        break;
+    case Library::Panel::guide:
+        done();
+        break;
+    case Library::Panel::edit:
+        m_library->save(false);
+        break;
+    case Library::Panel::erase:
+    case Library::Panel::none:
+        break;
+    }
+}
+
+void FormsView::pressCancel() {
+    if (!hasCancel())
+        return;
+    if (m_library->sheet() == Library::Panel::access)
+        cancelAccess();
+    else
+        cancel();
 }
 
 void FormsView::cancel() {

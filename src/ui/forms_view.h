@@ -21,6 +21,10 @@ class FormsView : public QObject {
     Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed FINAL)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed FINAL)
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY changed FINAL)
+    /// Whether the panel has a default button that Return presses.
+    Q_PROPERTY(bool hasDefault READ hasDefault NOTIFY changed FINAL)
+    /// Whether the panel has a cancel button that Escape presses.
+    Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY changed FINAL)
 
 public:
     static constexpr int kWidth = 510;
@@ -38,6 +42,14 @@ public:
     [[nodiscard]] QString confirmTitle() const;
     [[nodiscard]] bool showUsage() const;
     void setShowUsage(bool on);
+    [[nodiscard]] bool hasDefault() const;
+    [[nodiscard]] bool hasCancel() const;
+
+    /// Return: the default button of the panel ("读取本机任务"/"应用", "完成", "确认并保存");
+    /// the erase confirmation has none.
+    Q_INVOKABLE void pressDefault();
+    /// Escape: the panel's "取消"; the guide has none.
+    Q_INVOKABLE void pressCancel();
 
     /// "取消" of the editor and the erase confirmation: closes without doing anything else.
     Q_INVOKABLE void cancel();

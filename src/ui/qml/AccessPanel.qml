@@ -53,6 +53,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "读取 Codex 关联会话的 Token 计数"
         checked: view.showUsage
+        // A click leaves the keyboard where it was, so Return still confirms the sheet.
+        focusPolicy: Qt.TabFocus
         font.pixelSize: Style.body
         Accessible.name: text
         Accessible.onPressAction: view.showUsage = !view.showUsage
@@ -91,14 +93,5 @@ ColumnLayout {
             text: view.confirmTitle
             onClicked: view.connect()
         }
-    }
-
-    Shortcut {
-        sequence: "Escape"
-        onActivated: view.cancelAccess()
-    }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        onActivated: view.connect()
     }
 }

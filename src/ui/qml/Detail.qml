@@ -327,50 +327,54 @@ Pane {
         }
 
         // The action bar stays in place while the page scrolls.
-        ColumnLayout {
-            objectName: "actionBar"
+        Item {
             Layout.fillWidth: true
-            // Centred buttons of natural width must not shrink the bar to their width.
-            Layout.maximumWidth: Number.POSITIVE_INFINITY
-            Layout.margins: 14
-            spacing: 9
+            implicitHeight: actions.implicitHeight + 28
 
-            Button {
-                objectName: "demoButton"
-                Layout.alignment: Qt.AlignHCenter
-                visible: view.demo
-                text: view.demoButton
-                font.pixelSize: Style.body
-                implicitHeight: 32
-                Accessible.name: text
-                Accessible.onPressAction: view.demoAction()
-                onClicked: view.demoAction()
-            }
-            TextLink {
-                objectName: "settingsLink"
-                Layout.alignment: Qt.AlignHCenter
-                visible: view.demo
-                text: "读取设置…"
-                onClicked: view.configure()
-            }
-            Button {
-                objectName: "editButton"
-                Layout.fillWidth: true
-                visible: !view.demo
-                enabled: view.canEdit
-                text: "登记与文件检查…"
-                font.pixelSize: Style.body
-                implicitHeight: 32
-                Accessible.name: text
-                Accessible.onPressAction: view.edit()
-                onClicked: view.edit()
-            }
-            TextLink {
-                objectName: "manageLink"
-                Layout.alignment: Qt.AlignHCenter
-                visible: view.showsManage
-                text: view.manageTitle
-                onClicked: view.manage()
+            ColumnLayout {
+                id: actions
+                objectName: "actionBar"
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 9
+
+                Button {
+                    objectName: "demoButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: view.demo
+                    text: view.demoButton
+                    font.pixelSize: Style.body
+                    implicitHeight: 32
+                    Accessible.name: text
+                    Accessible.onPressAction: view.demoAction()
+                    onClicked: view.demoAction()
+                }
+                TextLink {
+                    objectName: "settingsLink"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: view.demo
+                    text: "读取设置…"
+                    onClicked: view.configure()
+                }
+                Button {
+                    objectName: "editButton"
+                    Layout.fillWidth: true
+                    visible: !view.demo
+                    enabled: view.canEdit
+                    text: "登记与文件检查…"
+                    font.pixelSize: Style.body
+                    implicitHeight: 32
+                    Accessible.name: text
+                    Accessible.onPressAction: view.edit()
+                    onClicked: view.edit()
+                }
+                TextLink {
+                    objectName: "manageLink"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: view.showsManage
+                    text: view.manageTitle
+                    onClicked: view.manage()
+                }
             }
         }
     }

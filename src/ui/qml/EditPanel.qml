@@ -279,14 +279,4 @@ ColumnLayout {
             onClicked: editor.save()
         }
     }
-
-    Shortcut {
-        sequence: "Escape"
-        onActivated: view.cancel()
-    }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: editor.showsSave
-        onActivated: editor.save()
-    }
 }

@@ -37,9 +37,4 @@ ColumnLayout {
             onClicked: view.erase()
         }
     }
-
-    Shortcut {
-        sequence: "Escape"
-        onActivated: view.cancel()
-    }
 }

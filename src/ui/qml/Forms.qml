@@ -57,9 +57,39 @@ Popup {
         EditPanel {}
     }
 
+    // The keyboard roles of the panel's buttons. They live here, with the frame, rather than in
+    // the panels, which come and go with every switch.
+    Shortcut {
+        sequence: "Return"
+        enabled: forms.opened && view.hasDefault
+        onActivated: view.pressDefault()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: forms.opened && view.hasCancel
+        onActivated: view.pressCancel()
+    }
+
     onPanelChanged: forms.follow()
     Component.onCompleted: forms.follow()
-    onClosed: Shell.dismissSheet()
+    // Closed by other means than the model: tell it at once. Closed by one of the model's
+    // actions: tell it after that action has finished, since "读取本机任务" closes the sheet
+    // first and stores the toggle after, which an immediate reset would undo.
+    onClosed: {
+        if (Shell.sheetOpen)
+            Shell.dismissSheet()
+        else
+            afterAction.start()
+    }
+
+    Timer {
+        id: afterAction
+        interval: 0
+        onTriggered: {
+            if (!Shell.sheetOpen)
+                Shell.dismissSheet()
+        }
+    }
 
     function follow() {
         if (Shell.sheetOpen)

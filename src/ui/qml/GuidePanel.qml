@@ -68,9 +68,4 @@ ColumnLayout {
             onClicked: view.done()
         }
     }
-
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        onActivated: view.done()
-    }
 }

@@ -11,11 +11,16 @@ Button {
     property bool destructive: false
 
     highlighted: isDefault
+    focusPolicy: Qt.TabFocus
     font.pixelSize: Style.body
-    palette.button: isDefault ? Colors.ink : button.palette.window
+    palette.button: isDefault ? Colors.ink : system.button
     palette.highlight: Colors.ink
     palette.highlightedText: "white"
     palette.buttonText: !enabled ? Colors.secondary : isDefault ? "white" : destructive ? "#d70015" : Colors.primary
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
+
+    SystemPalette {
+        id: system
+    }
 }

@@ -1,0 +1,253 @@
+// Qt Quick Test of the detail pane and the sheets over the real Library, reading a fixed set
+// of tasks whose definition files are real files in a temporary home, with registrations
+// really stored in a temporary preferences file.
+#include "glyphs.h"
+#include "library_singleton.h"
+#include "registrations/registration_store.h"
+#include "shell.h"
+#include "support/fake_desktop.h"
+#include "support/temp_home.h"
+#include "symbol_provider.h"
+#include "views_fixture.h"
+
+#include <QAccessible>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+Registration registered(const QString& project, const QString& effect = u"仅本机"_s) {
+    Registration r;
+    r.project = project;
+    r.effect = effect;
+    return r;
+}
+
+/// The tasks the detail and sheet tests read. Each one shows a case of the pane: a Codex
+/// automation with a daily file, a threshold and three records (100, 50, none); a launch agent
+/// with a process; a placeholder; agents stopped, of unknown load state, without a file and
+/// with or without a registration; a Codex automation with a long title and zero counts. The
+/// registrations are stored in the preferences before the model starts, as after a relaunch.
+class Fixture : public QObject {
+    Q_OBJECT
+public:
+    Fixture() {
+        nightly = home.write(u".codex/automations/nightly/automation.toml"_s, "version = 1\n");
+        zeros = home.write(u".codex/automations/zeros/automation.toml"_s, "version = 1\n");
+        sync = home.write(u"Library/LaunchAgents/sync.plist"_s, "<plist/>");
+        report = home.write(u"report.md"_s, "report");
+        storeRules();
+        library =
+            std::make_unique<Library>(prefs.get(), &desktop, [this](const Rules& rules, bool) {
+                return plain ? snapshot({}) : snapshot(rules);
+            });
+        // Decodes the stored map; the switch "enabled" is off, so the demonstration stays.
+        library->start();
+        shell = std::make_unique<Shell>(library.get());
+    }
+
+    /// Back to the demonstration with nothing open and nothing typed.
+    Q_INVOKABLE void reset() {
+        library->setSheet(Library::Panel::none);
+        library->clearEditor();
+        // Also clears both demonstration switches and selects the first sample task.
+        library->tryDemo();
+        library->setViewInspector(true);
+        plain = false;
+    }
+    /// Reads the fixture as this Mac; "plain" reads the same tasks with no registration.
+    Q_INVOKABLE void read(const QString& name) {
+        plain = name == u"plain";
+        if (library->demo())
+            library->connect();
+        else
+            library->refresh(true);
+    }
+    /// The file the next file panel returns.
+    Q_INVOKABLE void pickNext(const QString& path) { desktop.nextFile = path; }
+    Q_INVOKABLE QString file(const QString& name) const { return home.file(name); }
+    /// The stored switches and registrations, as a second reader of the file sees them.
+    Q_INVOKABLE bool storedUsage() const {
+        return prefs.reopen()->value(Library::usageKey()).toBool();
+    }
+    Q_INVOKABLE bool hasStoredRegistrations() const {
+        return prefs.reopen()->contains(Library::recordsKey());
+    }
+    Q_INVOKABLE bool stored(const QString& id) const {
+        const auto rules =
+            registrations::decode(prefs.reopen()->value(Library::recordsKey()).toByteArray());
+        return rules && rules->contains(id);
+    }
+    /// Performs the accessibility press action on an item, as a screen reader does.
+    Q_INVOKABLE bool press(QObject* item) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        if (!a || !a->actionInterface())
+            return false;
+        const QString press = QAccessibleActionInterface::pressAction();
+        if (!a->actionInterface()->actionNames().contains(press))
+            return false;
+        a->actionInterface()->doAction(press);
+        return true;
+    }
+    /// What a screen reader hears for an item: its name and its description (the value).
+    Q_INVOKABLE QString spokenName(QObject* item) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+    Q_INVOKABLE QString spokenValue(QObject* item) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        return a ? a->text(QAccessible::Description) : QString();
+    }
+    /// The visible buttons and fields under root that have no accessible name.
+    Q_INVOKABLE QStringList unnamedControls(QQuickItem* root) const {
+        QStringList out;
+        walk(root, out);
+        return out;
+    }
+
+    test::TempHome home;
+    test::SettingsFile prefs;
+    test::FakeDesktop desktop;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<Shell> shell;
+
+private:
+    void storeRules() {
+        Rules rules;
+        Registration n = registered(u"周报"_s);
+        n.purpose = u"每晚汇总收件箱，写入日报。"_s;
+        n.path = report;
+        n.minute = 510;
+        n.threshold = 120;
+        n.revision = registrations::revision(nightly);
+        rules.insert(u"codex:nightly"_s, n);
+        Registration s = registered(u"周报"_s, u"同步或写入"_s);
+        s.revision = registrations::revision(sync);
+        rules.insert(u"launch:sync"_s, s);
+        Registration g = registered(u"周报"_s, u"发送或发布"_s);
+        g.purpose = u"已经删掉的任务。"_s;
+        rules.insert(u"launch:gone"_s, g);
+        rules.insert(u"launch:stopped"_s, registered(u"周报"_s));
+        rules.insert(u"launch:unknown"_s, registered(u"周报"_s));
+        rules.insert(u"launch:kept"_s, registered(u"孤岛"_s));
+        prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        prefs.get()->sync();
+    }
+
+    static Entry job(const QString& id, const QString& title, const QString& source,
+                     std::optional<bool> active) {
+        Entry e;
+        e.job.id = id;
+        e.job.title = title;
+        e.job.source = source;
+        e.job.active = active;
+        e.job.schedule = u"每天 08:30"_s;
+        e.job.note = u"状态来自本机配置。"_s;
+        e.check = Check::of(Check::Case::none);
+        return e;
+    }
+
+    Snapshot snapshot(const Rules& rules) const {
+        Snapshot s;
+        s.sampled = QDateTime::currentDateTimeUtc();
+        const QDateTime day = QDateTime::fromSecsSinceEpoch(1766370600); // 2025-12-22 10:30 +8
+
+        Entry n = job(u"codex:nightly"_s, u"Nightly report"_s, kCodexSource, true);
+        n.job.file = nightly;
+        n.job.folder = home.path() + u"/projects/site"_s;
+        n.records = {Receipt{day, day.addSecs(340), 100}, Receipt{day.addDays(-1), {}, 50},
+                     Receipt{day.addDays(-2), {}, std::nullopt}};
+        n.check = Check::of(Check::Case::overdue);
+
+        Entry y = job(u"launch:sync"_s, u"sync"_s, kLaunchAgentSource, true);
+        y.job.file = sync;
+        y.job.pid = 4021;
+        y.job.cpu = 3.46;
+        y.job.rssBytes = 50LL * 1024 * 1024;
+
+        Entry stopped = job(u"launch:stopped"_s, u"stopped"_s, kLaunchAgentSource, false);
+        Entry unknown = job(u"launch:unknown"_s, u"unknown"_s, kLaunchAgentSource, std::nullopt);
+        Entry bare = job(u"launch:bare"_s, u"bare"_s, kLaunchAgentSource, true);
+        Entry kept = job(u"launch:kept"_s, u"kept"_s, kLaunchAgentSource, true);
+
+        Entry z = job(u"codex:zeros"_s,
+                      u"一个标题很长很长的自动化任务，用来确认详情的标题会换行而不是被截断"_s,
+                      kCodexSource, true);
+        z.job.file = zeros;
+        z.records = {Receipt{day, {}, 0}, Receipt{day.addDays(-1), {}, 0}};
+
+        Entry quiet = job(u"codex:quiet"_s, u"quiet"_s, kCodexSource, false);
+
+        s.entries = {n, y, stopped, unknown, bare, kept, z, quiet};
+        for (Entry& e : s.entries)
+            e.registration = rules.value(e.id());
+        for (auto it = rules.begin(); it != rules.end(); ++it) {
+            const bool found = std::any_of(s.entries.begin(), s.entries.end(),
+                                           [&](const Entry& e) { return e.id() == it.key(); });
+            if (found)
+                continue;
+            Entry p = job(it.key(), it.key().section(u':', 1), kLaunchAgentSource, std::nullopt);
+            p.job.schedule = u"保留登记"_s;
+            p.registration = it.value();
+            p.check = Check::of(Check::Case::missing);
+            s.entries.append(p);
+        }
+        return s;
+    }
+
+    static void walk(QQuickItem* item, QStringList& out) {
+        if (!item || !item->isVisible())
+            return;
+        if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
+            item->inherits("QQuickComboBox")) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                out.append(item->objectName().isEmpty()
+                               ? QString::fromLatin1(item->metaObject()->className())
+                               : item->objectName());
+        }
+        for (QQuickItem* child : item->childItems())
+            walk(child, out);
+    }
+
+    QString nightly;
+    QString zeros;
+    QString sync;
+    QString report;
+    bool plain = false;
+};
+
+} // namespace
+
+class Setup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() {
+        test::fixLocale();
+        QQuickStyle::setStyle(u"Fusion"_s);
+        QAccessible::setActive(true);
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
+        m_fixture = std::make_unique<Fixture>();
+        LibrarySingleton::setInstance(m_fixture->library.get());
+        Shell::setInstance(m_fixture->shell.get());
+        qmlRegisterSingletonInstance("LanthornTest", 1, 0, "Fixture", m_fixture.get());
+    }
+    void cleanupTestCase() { m_fixture.reset(); }
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(test_detail_views, Setup)
+#include "test_detail_views.moc"
