@@ -63,12 +63,13 @@ wanted() { [ -z "${LANTHORN_STAGES:-}" ] || [[ " $LANTHORN_STAGES " == *" $1 "* 
 run_tests() {
   export QT_QPA_PLATFORM=offscreen
   local failed=0
+  local failures=()
 
   if wanted format; then
     stage "format check"
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
     if [ ${#files[@]} -gt 0 ]; then
-      clang-format --dry-run -Werror "${files[@]}" || failed=1
+      clang-format --dry-run -Werror "${files[@]}" || { failed=1; failures+=(format); }
     fi
     stage_end "format check"
   fi
@@ -76,7 +77,7 @@ run_tests() {
   if wanted build; then
     stage "build with warnings as errors, whole suite"
     configure_build ci
-    ctest --preset ci || failed=1
+    ctest --preset ci || { failed=1; failures+=(build); }
     stage_end "build"
   fi
 
@@ -85,7 +86,7 @@ run_tests() {
     local qmllint=/usr/lib/qt6/bin/qmllint
     command -v qmllint >/dev/null && qmllint=$(command -v qmllint)
     if [ -x "$qmllint" ] && compgen -G "src/ui/qml/*.qml" >/dev/null; then
-      "$qmllint" -I build/ci/src/ui -I build/ci/src/ui/qml src/ui/qml/*.qml || failed=1
+      "$qmllint" -I build/ci/src/ui -I build/ci/src/ui/qml src/ui/qml/*.qml || { failed=1; failures+=(qmllint); }
     fi
     stage_end "qmllint"
   fi
@@ -94,14 +95,14 @@ run_tests() {
     stage "ASan + UBSan, whole suite"
     configure_build asan
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --preset asan || failed=1
+      ctest --preset asan || { failed=1; failures+=(asan); }
     stage_end "asan"
   fi
 
   if wanted tsan; then
     stage "TSan, model and refresh cycle"
     configure_build tsan
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L refresh || failed=1
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L refresh || { failed=1; failures+=(tsan); }
     stage_end "tsan"
   fi
 
@@ -110,7 +111,7 @@ run_tests() {
     configure_build fuzz
     local secs=${LANTHORN_FUZZ_SECONDS:-20}
     for bin in build/fuzz/fuzz/fuzz_*; do
-      [ -x "$bin" ] || continue
+      [ -f "$bin" ] && [ -x "$bin" ] || continue
       local name=${bin##*/fuzz_}
       local corpus=fuzz/corpus/$name
       local work
@@ -118,7 +119,7 @@ run_tests() {
       [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
       echo "fuzz_$name: ${secs}s"
       "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; }
+        "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; failures+=("fuzz_$name"); }
       grep -E 'stat::number_of_executed_units' "$work.log" || true
       rm -rf "$work" "$work.log"
     done
@@ -126,7 +127,7 @@ run_tests() {
   fi
 
   if [ $failed -ne 0 ]; then
-    echo "dev.sh: some test stage failed"
+    echo "dev.sh: failed stages: ${failures[*]}"
     exit 1
   fi
   echo "dev.sh: every test stage passed"

@@ -18,6 +18,7 @@ struct Result {
 [[nodiscard]] Result scan(const QString& home, const CommandRunner& command);
 
 /// A verified project folder inside home for a working-directory path, or nothing.
-[[nodiscard]] std::optional<QString> project(const std::optional<QString>& path, const QString& home);
+[[nodiscard]] std::optional<QString> project(const std::optional<QString>& path,
+                                             const QString& home);
 
 } // namespace lanthorn::Inventory

@@ -9,14 +9,12 @@ using namespace lanthorn;
 class TestRecords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         text::setUserLocale("zh_CN");
         text::setDefaultZone("Asia/Shanghai");
     }
 
-    void jobEqualityAndHash()
-    {
+    void jobEqualityAndHash() {
         Job a;
         a.id = QStringLiteral("launch:x");
         a.note = QStringLiteral("one");
@@ -41,8 +39,7 @@ private Q_SLOTS:
         QVERIFY(!(a == b));
     }
 
-    void lowerCaseSourceIsNotCodex()
-    {
+    void lowerCaseSourceIsNotCodex() {
         Job j;
         j.source = QStringLiteral("codex");
         QVERIFY(!j.isCodex());
@@ -50,8 +47,7 @@ private Q_SLOTS:
         QVERIFY(j.isCodex());
     }
 
-    void checkEquality()
-    {
+    void checkEquality() {
         const QDateTime t1 = QDateTime::fromSecsSinceEpoch(1000);
         const QDateTime t2 = QDateTime::fromSecsSinceEpoch(2000);
         QCOMPARE(Check::changed(t1), Check::changed(t1));
@@ -60,16 +56,15 @@ private Q_SLOTS:
         QVERIFY(Check::Case::overdue < Check::Case::missing);
     }
 
-    void checkLabels()
-    {
-        const QDateTime t = QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
+    void checkLabels() {
+        const QDateTime t =
+            QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
         QCOMPARE(Check::changed(t).label(), QStringLiteral("今天 09:30 更新"));
         QCOMPARE(Check::of(Check::Case::none).label(), QStringLiteral("未设置"));
         QCOMPARE(Check::of(Check::Case::missing).label(), QStringLiteral("本次未发现"));
     }
 
-    void entryEqualityCoversReceipts()
-    {
+    void entryEqualityCoversReceipts() {
         Entry a;
         Entry b;
         QCOMPARE(a, b);
@@ -77,8 +72,7 @@ private Q_SLOTS:
         QVERIFY(!(a == b));
     }
 
-    void registrationConfigured()
-    {
+    void registrationConfigured() {
         Registration r;
         QVERIFY(!r.configured());
         r.minute = 600;
