@@ -244,7 +244,16 @@ void Shell::closeMessage() {
 
 void Shell::dismissSheet() {
     m_library->setSheet(Library::Panel::none);
-    m_library->clearEditor();
+    // A sheet also goes away in the middle of a model action (turning reading on closes it,
+    // then stores the switch that clearing reloads), so the scratch is reset once that action
+    // is over, unless another sheet has opened by then.
+    QMetaObject::invokeMethod(
+        this,
+        [library = m_library] {
+            if (library && library->sheet() == Library::Panel::none)
+                library->clearEditor();
+        },
+        Qt::QueuedConnection);
 }
 
 void Shell::tick() {

@@ -112,7 +112,8 @@ public:
     Q_INVOKABLE void toggleSidebar();
     Q_INVOKABLE void openGuide();
     Q_INVOKABLE void closeMessage();
-    /// The sheet went away by whatever means: no sheet, then the editor's scratch is reset.
+    /// The sheet went away by whatever means: no sheet, then (once the current action is over)
+    /// the editor's scratch is reset.
     Q_INVOKABLE void dismissSheet();
 
     /// One 30-second tick: refreshes while the application is active and not in demonstration.

@@ -160,12 +160,41 @@ private Q_SLOTS:
         r.library->setShowUsage(true); // changed in the sheet, not confirmed
         shell.dismissSheet();
         QCOMPARE(r.library->sheet(), Library::Panel::none);
-        QVERIFY(!r.library->showUsage());
+        QTRY_VERIFY(!r.library->showUsage());
         r.library->edit(u"launch:old"_s);
         QVERIFY(r.library->forEdit());
         shell.dismissSheet();
-        QVERIFY(!r.library->forEdit());
+        QTRY_VERIFY(!r.library->forEdit());
         QCOMPARE(r.library->draft(), Registration{});
+    }
+
+    void dismissalDuringAnActionKeepsWhatTheActionStored() {
+        // The view reports the dismissal as soon as the model closes the sheet, which
+        // connect() does before it stores the switch.
+        test::ReadingLibrary r;
+        Shell shell(r.library.get());
+        QObject::connect(r.library.get(), &Library::sheetChanged, &shell, [&] {
+            if (r.library->sheet() == Library::Panel::none)
+                shell.dismissSheet();
+        });
+        r.library->configure();
+        r.library->setShowUsage(true);
+        r.library->connect();
+        QTRY_VERIFY(!r.library->working());
+        QVERIFY(r.library->showUsage());
+        QVERIFY(r.prefs.reopen()->value(Library::usageKey()).toBool());
+    }
+
+    void aSheetOpenedRightAfterADismissalKeepsItsEditor() {
+        test::ReadingLibrary r;
+        Shell shell(r.library.get());
+        QVERIFY(r.connect());
+        r.library->setSheet(Library::Panel::guide);
+        shell.dismissSheet();
+        r.library->edit(u"launch:old"_s); // before the event loop runs again
+        QTest::qWait(20);
+        QVERIFY(r.library->forEdit());
+        QCOMPARE(r.library->sheet(), Library::Panel::edit);
     }
 
     void timerRunsOnlyWhileActiveAndReading() {

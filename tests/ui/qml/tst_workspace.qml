@@ -115,7 +115,7 @@ Item {
             Library.showUsage = true
             sheet.close()
             tryCompare(Shell, "sheetOpen", false)
-            compare(Library.showUsage, false)
+            tryCompare(Library, "showUsage", false)
             verify(ws.settingsCommand.enabled)
         }
 
