@@ -11,6 +11,7 @@
 #include "views_fixture.h"
 
 #include <QAccessible>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -74,6 +75,11 @@ public:
     /// The file the next file panel returns.
     Q_INVOKABLE void pickNext(const QString& path) { desktop.nextFile = path; }
     Q_INVOKABLE QString file(const QString& name) const { return home.file(name); }
+    /// A symbolic link in the home folder to one of its files.
+    Q_INVOKABLE QString link(const QString& target, const QString& name) const {
+        return QFileInfo::exists(home.file(name)) ? home.file(name)
+                                                  : home.symlink(home.file(target), name);
+    }
     /// The stored switches and registrations, as a second reader of the file sees them.
     Q_INVOKABLE bool storedUsage() const {
         return prefs.reopen()->value(Library::usageKey()).toBool();
@@ -206,14 +212,17 @@ private:
     static void walk(QQuickItem* item, QStringList& out) {
         if (!item || !item->isVisible())
             return;
-        if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
-            item->inherits("QQuickComboBox")) {
+        const bool picker = item->inherits("QQuickComboBox");
+        if (picker || item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField")) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
             if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
                 out.append(item->objectName().isEmpty()
                                ? QString::fromLatin1(item->metaObject()->className())
                                : item->objectName());
         }
+        // A picker speaks for the text field inside it.
+        if (picker)
+            return;
         for (QQuickItem* child : item->childItems())
             walk(child, out);
     }

@@ -32,12 +32,16 @@ Item {
             return found
         }
 
-        function readAndShow(id) {
-            Fixture.read("")
-            tryCompare(Library, "working", false)
+        function show(id) {
             Library.selected = id
             compare(pane.row, id)
             waitForRendering(pane)
+        }
+
+        function readAndShow(id) {
+            Fixture.read("")
+            tryCompare(Library, "working", false)
+            show(id)
         }
 
         function pair(name) {
@@ -112,7 +116,7 @@ Item {
         }
 
         function test_demonstrationHasNoSourceNote() {
-            Library.selected = "report"
+            show("report")
             verify(!item("sourceNote").visible)
             verify(!item("editButton").visible)
             verify(!item("manageLink").visible)
@@ -120,7 +124,7 @@ Item {
         }
 
         function test_retryPausesTheSundayResend() {
-            Library.selected = "retry"
+            show("retry")
             const button = item("demoButton")
             compare(button.text, "演示暂停周日补发")
             Library.viewInspector = false
@@ -129,7 +133,7 @@ Item {
             compare(Library.selected, "daily")
             compare(Shell.heading, "全部任务")
             verify(Library.viewInspector)
-            Library.selected = "retry"
+            show("retry")
             compare(item("demoButton").text, "恢复周日补发演示")
             // The paused agent is now shown as not loaded.
             compare(item("detailSubtitle").text, "LaunchAgent  ·  已暂停")
@@ -138,7 +142,7 @@ Item {
         }
 
         function test_otherDemonstrationEntriesShowDaily() {
-            Library.selected = "report"
+            show("report")
             compare(item("demoButton").text, "看看停掉发信后谁还会发")
             mouseClick(item("demoButton"))
             verify(!Library.paused)
@@ -146,7 +150,7 @@ Item {
         }
 
         function test_simulatedFileUpdate() {
-            Library.selected = "report"
+            show("report")
             const button = item("simulateButton")
             compare(button.text, "模拟文件更新")
             const before = pair("outcome")
