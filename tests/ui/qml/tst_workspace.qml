@@ -119,6 +119,14 @@ Item {
             verify(ws.settingsCommand.enabled)
         }
 
+        function test_helpShortcutOpensTheGuideUnlessASheetIsOpen() {
+            keyClick(Qt.Key_Question, Qt.ControlModifier)
+            compare(Shell.sheetName, "guide")
+            Library.configure()
+            keyClick(Qt.Key_Question, Qt.ControlModifier)
+            compare(Shell.sheetName, "access")
+        }
+
         function test_ctrlFFocusesTheSearchFieldEveryTime() {
             const field = item("searchField")
             keyClick(Qt.Key_F, Qt.ControlModifier)
