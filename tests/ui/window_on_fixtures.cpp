@@ -75,8 +75,12 @@ int main(int argc, char* argv[]) {
                                   "jarvis08_TIL__LaunchAgents.md__launchctl-list-macos.txt"_s)) +
         u"4242\t0\tsyncthing\n-\t0\tcom.google.santad\n"_s;
     const QString ps = u"4242 "_s + QString::number(::getuid()) + u" 3.5 86016\n"_s;
+    // "--no-launchctl": what this machine really answers, so the warnings banner shows.
+    const bool bare = QCoreApplication::arguments().contains(u"--no-launchctl"_s);
     const CommandRunner runner = [=](const QString& exe,
                                      const QStringList&) -> std::optional<QString> {
+        if (bare)
+            return std::nullopt;
         if (exe == u"/bin/launchctl")
             return listing;
         if (exe == u"/bin/ps")
