@@ -137,7 +137,7 @@ ItemDelegate {
                 text: line.shortCost
                 font.pixelSize: Style.callout
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Math.floor(Style.callout * 0.9)
+                minimumPixelSize: Math.ceil(Style.callout * 0.9)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: line.ordinary
