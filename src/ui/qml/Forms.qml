@@ -72,24 +72,9 @@ Popup {
 
     onPanelChanged: forms.follow()
     Component.onCompleted: forms.follow()
-    // Closed by other means than the model: tell it at once. Closed by one of the model's
-    // actions: tell it after that action has finished, since "读取本机任务" closes the sheet
-    // first and stores the toggle after, which an immediate reset would undo.
-    onClosed: {
-        if (Shell.sheetOpen)
-            Shell.dismissSheet()
-        else
-            afterAction.start()
-    }
-
-    Timer {
-        id: afterAction
-        interval: 0
-        onTriggered: {
-            if (!Shell.sheetOpen)
-                Shell.dismissSheet()
-        }
-    }
+    // However the sheet went away, the model is told (it resets the editor once the action
+    // that closed the sheet is over).
+    onClosed: Shell.dismissSheet()
 
     function follow() {
         if (Shell.sheetOpen)
