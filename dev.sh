@@ -83,11 +83,9 @@ run_tests() {
 
   if wanted qmllint && [ -d src/ui/qml ]; then
     stage "qmllint"
-    local qmllint=/usr/lib/qt6/bin/qmllint
-    command -v qmllint >/dev/null && qmllint=$(command -v qmllint)
-    if [ -x "$qmllint" ] && compgen -G "src/ui/qml/*.qml" >/dev/null; then
-      "$qmllint" -I build/ci/src/ui -I build/ci/src/ui/qml src/ui/qml/*.qml || { failed=1; failures+=(qmllint); }
-    fi
+    # The module's own lint target knows its import paths and generated type information.
+    [ -d build/ci ] || cmake --preset ci >/dev/null
+    cmake --build --preset ci --target all_qmllint || { failed=1; failures+=(qmllint); }
     stage_end "qmllint"
   fi
 
