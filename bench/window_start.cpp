@@ -1,0 +1,290 @@
+// Window start: from process start to the first frame on screen, and resident memory then,
+// for the application's window over 2,048 entries against a bare Qt Quick window. Each
+// iteration starts this program afresh as a child (--child=lanthorn or --child=bare) and
+// reads the lines it prints as its frames are swapped:
+//   first <ms> <KiB>   the first frame (the window as it opens, before the first reading)
+//   full <ms> <KiB>    the first frame showing the 2,048 entries of the first reading
+// The list is grouped by project (the window's default), or ordered by CPU with
+// --child=lanthorn-by-cpu.
+// Needs a display: QT_QPA_PLATFORM=offscreen, or an X server (xvfb-run).
+#include "glyphs.h"
+#include "library_singleton.h"
+#include "model/library.h"
+#include "shell.h"
+#include "symbol_provider.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
+
+extern char** environ;
+
+using namespace lanthorn;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_start;
+const char* g_self = nullptr;
+
+double sinceStart() {
+    return std::chrono::duration<double, std::milli>(Clock::now() - g_start).count();
+}
+
+long residentKiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void report(const char* what) {
+    std::printf("%s %.3f %ld\n", what, sinceStart(), residentKiB());
+    std::fflush(stdout);
+}
+
+// The reading the window gets: 2,048 tasks of both kinds, with projects, costs and runs.
+Snapshot largeReading() {
+    Snapshot s;
+    s.sampled = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < 2048; ++i) {
+        Entry e;
+        const bool codex = i % 3 == 0;
+        e.job.title = codex ? QStringLiteral("每日巡检 %1").arg(i)
+                            : QStringLiteral("com.example.agent%1").arg(i);
+        e.job.id = (codex ? QStringLiteral("codex:") : QStringLiteral("launch:")) + e.job.title;
+        e.job.source = codex ? kCodexSource : kLaunchAgentSource;
+        e.job.active = i % 7 != 0;
+        if (!codex && i % 2 == 0) {
+            e.job.pid = 1000 + i;
+            e.job.cpu = (i % 100) / 10.0;
+            e.job.rssBytes = qint64(i) * 4096 * 1024;
+        }
+        e.job.schedule = QStringLiteral("每 %1 分钟").arg(i % 60 + 1);
+        e.job.note = QStringLiteral("仅统计主进程，不含子进程。");
+        e.registration.project = i % 5 == 0 ? QString() : QStringLiteral("项目 %1").arg(i % 40);
+        e.registration.purpose = QStringLiteral("整理第 %1 批数据").arg(i);
+        if (codex)
+            e.records = {Receipt{s.sampled, s.sampled, qint64(i) * 100}};
+        e.check = Check::of(i % 11 == 0 ? Check::Case::overdue : Check::Case::none);
+        s.entries.append(e);
+    }
+    return s;
+}
+
+// What main() sets up before loading the window, so both start the same way.
+void setUpLikeTheApplication() {
+    QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
+    QApplication::setApplicationName(QStringLiteral("Lanthorn"));
+    QApplication::setApplicationDisplayName(QStringLiteral("晓灯簿"));
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+int runWindow(int argc, char** argv, Library::Ordering ordering) {
+    QApplication app(argc, argv);
+    setUpLikeTheApplication();
+    QTranslator qtbase;
+    if (qtbase.load(QStringLiteral("qtbase_zh_CN"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+
+    // Reading is switched on, so the window's start asks for the first reading at once.
+    QTemporaryDir dir;
+    QSettings defaults(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    defaults.setValue(Library::scanKey(), true);
+    Library library(&defaults, nullptr, [](const Rules&, bool) { return largeReading(); });
+    library.setSort(ordering);
+    Shell shell(&library);
+    LibrarySingleton::setInstance(&library);
+    Shell::setInstance(&shell);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/MainWindow.qml")));
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    bool first = true;
+    bool read = false;
+    QObject::connect(&library, &Library::snapshotChanged,
+                     [&] { read = library.snapshot().entries.size() == 2048; });
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (first) {
+            first = false;
+            report("first");
+        }
+        if (read) {
+            report("full");
+            std::_Exit(0);
+        }
+    });
+    return QApplication::exec();
+}
+
+int runBare(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { width: 1110; height: 764; visible: true }");
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [] {
+        report("first");
+        report("full");
+        std::_Exit(0);
+    });
+    return QGuiApplication::exec();
+}
+
+struct Start {
+    double firstMs = 0;
+    double fullMs = 0;
+    double firstKiB = 0;
+    double fullKiB = 0;
+};
+
+// Starts one child and reads its two lines; the parent's clock starts just before the spawn.
+bool startOnce(const char* kind, Start& out) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::string mode = std::string("--child=") + kind;
+    char* argv[] = {const_cast<char*>(g_self), mode.data(), nullptr};
+    pid_t pid = -1;
+    const Clock::time_point t0 = Clock::now();
+    const int spawned = ::posix_spawn(&pid, g_self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    FILE* in = ::fdopen(fds[0], "r");
+    char line[128];
+    int lines = 0;
+    while (in && std::fgets(line, sizeof line, in)) {
+        const double at = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        double childMs = 0;
+        long kib = 0;
+        if (std::strncmp(line, "first ", 6) == 0 &&
+            std::sscanf(line + 6, "%lf %ld", &childMs, &kib) == 2) {
+            out.firstMs = at;
+            out.firstKiB = static_cast<double>(kib);
+            ++lines;
+        } else if (std::strncmp(line, "full ", 5) == 0 &&
+                   std::sscanf(line + 5, "%lf %ld", &childMs, &kib) == 2) {
+            out.fullMs = at;
+            out.fullKiB = static_cast<double>(kib);
+            ++lines;
+        }
+    }
+    if (in)
+        std::fclose(in);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return lines == 2 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_WindowStart(benchmark::State& state, const char* kind) {
+    std::vector<double> firstMs, fullMs, firstKiB, fullKiB;
+    for (auto _ : state) {
+        Start s;
+        if (!startOnce(kind, s)) {
+            state.SkipWithError("the child did not show its window (is a display set?)");
+            return;
+        }
+        state.SetIterationTime(s.fullMs / 1000.0);
+        firstMs.push_back(s.firstMs);
+        fullMs.push_back(s.fullMs);
+        firstKiB.push_back(s.firstKiB);
+        fullKiB.push_back(s.fullKiB);
+    }
+    // Medians: a start now and then waits on the machine, and a mean would carry that.
+    state.counters["first_ms"] = median(firstMs);
+    state.counters["full_ms"] = median(fullMs);
+    state.counters["first_MiB"] = median(firstKiB) / 1024;
+    state.counters["full_MiB"] = median(fullKiB) / 1024;
+}
+
+} // namespace
+
+// Iteration time: process start to the first frame with the entries (the bare window's first).
+BENCHMARK_CAPTURE(BM_WindowStart, lanthorn, "lanthorn")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+// The same list ordered by CPU: one section holding every row.
+BENCHMARK_CAPTURE(BM_WindowStart, lanthorn_by_cpu, "lanthorn-by-cpu")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_WindowStart, bare, "bare")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+int main(int argc, char** argv) {
+    g_start = Clock::now();
+    g_self = argv[0];
+    if (argc == 2 && std::strcmp(argv[1], "--child=lanthorn") == 0)
+        return runWindow(argc, argv, Library::Ordering::grouped);
+    if (argc == 2 && std::strcmp(argv[1], "--child=lanthorn-by-cpu") == 0)
+        return runWindow(argc, argv, Library::Ordering::cpu);
+    if (argc == 2 && std::strcmp(argv[1], "--child=bare") == 0)
+        return runBare(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
