@@ -149,6 +149,9 @@ private Q_SLOTS:
         Library l(prefs.get(), nullptr, gated.scanner());
         l.connect();
         QCOMPARE(l.run(), 1);
+        // Gates follow the order in which scans start, and the pool may start two queued
+        // scans in either order: let the first one take gate 1 before the second exists.
+        QTRY_COMPARE(gated.started.load(), 1);
         // Not forced while working: nothing.
         l.refresh(false);
         QCOMPARE(l.run(), 1);
