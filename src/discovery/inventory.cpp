@@ -7,6 +7,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace lanthorn::Inventory {
 
@@ -75,12 +76,22 @@ Result scan(const QString& home, const CommandRunner& command) {
         }
     }
 
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-        const int byTitle = text::localizedStandardCompare(a.title, b.title);
+    // Sort keys make each title's collation work happen once, not at every comparison.
+    std::vector<std::pair<QByteArray, qsizetype>> order;
+    order.reserve(static_cast<size_t>(jobs.size()));
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        order.emplace_back(text::standardSortKey(jobs[i].title), i);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        const int byTitle = a.first.compare(b.first);
         if (byTitle != 0)
             return byTitle < 0;
-        return text::scalarCompare(a.id, b.id) < 0;
+        return text::scalarCompare(jobs[a.second].id, jobs[b.second].id) < 0;
     });
+    QList<Job> sorted;
+    sorted.reserve(jobs.size());
+    for (const auto& [key, i] : order)
+        sorted.append(std::move(jobs[i]));
+    jobs = std::move(sorted);
 
     QStringList lines(warnings.cbegin(), warnings.cend());
     std::sort(lines.begin(), lines.end(),

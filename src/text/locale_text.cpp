@@ -113,6 +113,23 @@ int localizedStandardCompare(const QString& a, const QString& b) {
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
+QByteArray standardSortKey(const QString& s) {
+    auto& c = local();
+    if (!c.compare)
+        return s.toCaseFolded().toUtf8();
+    const icu::UnicodeString u = toIcu(s);
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t n = c.compare->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()),
+                                      static_cast<int32_t>(key.size()));
+    if (n > key.size()) {
+        key.resize(n);
+        n = c.compare->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    // The key ends in a zero byte, which plain byte comparison does not need.
+    key.resize(n > 0 ? n - 1 : 0);
+    return key;
+}
+
 QString searchFold(const QString& s) {
     bool ascii = true;
     for (QChar c : s) {

@@ -15,6 +15,10 @@ void setUserLocale(const QByteArray& icuLocaleId);
 /// Returns <0, 0 or >0.
 [[nodiscard]] int localizedStandardCompare(const QString& a, const QString& b);
 
+/// A key whose byte order is localizedStandardCompare's order: compare keys, not texts, when
+/// one list is sorted (each text is then analysed once instead of at every comparison).
+[[nodiscard]] QByteArray standardSortKey(const QString& s);
+
 /// Case- and diacritic-insensitive containment in the user's locale. An empty needle is
 /// contained in nothing (as on the home platform).
 [[nodiscard]] bool localizedStandardContains(const QString& haystack, const QString& needle);

@@ -89,6 +89,8 @@ private Q_SLOTS:
         QFETCH(QString, b);
         QVERIFY(text::localizedStandardCompare(a, b) < 0);
         QVERIFY(text::localizedStandardCompare(b, a) > 0);
+        // Sort keys order exactly as the comparison does.
+        QVERIFY(text::standardSortKey(a) < text::standardSortKey(b));
     }
 
     void containment() {
