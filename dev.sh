@@ -67,7 +67,9 @@ run_tests() {
 
   if wanted format; then
     stage "format check"
-    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    # No mapfile: macOS still ships bash 3.2.
+    files=()
+    while IFS= read -r f; do files+=("$f"); done < <(git ls-files '*.cpp' '*.h')
     if [ ${#files[@]} -gt 0 ]; then
       clang-format --dry-run -Werror "${files[@]}" || { failed=1; failures+=(format); }
     fi
