@@ -2,13 +2,26 @@
 
 #include "text/unicode.h"
 
+#include <QHash>
+
 namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+constexpr QChar kKeySeparator = u'\x1f';
+
+QString sectionKey(qsizetype section, const QString& title) {
+    return QString::number(section) + kKeySeparator + title;
+}
+
+} // namespace
+
 TaskList::TaskList(Library* library, QObject* parent)
     : QAbstractListModel(parent)
-    , m_library(library) {
+    , m_library(library)
+    , m_rows(this) {
     Q_ASSERT(library);
     rebuild();
     QObject::connect(library, &Library::viewChanged, this, &TaskList::rebuild);
@@ -20,44 +33,70 @@ QString TaskList::header(const QString& group) {
     return group.isEmpty() ? u"未分组"_s : group;
 }
 
+QString TaskList::sectionTitle(const QString& key) {
+    const qsizetype at = key.indexOf(kKeySeparator);
+    return at < 0 ? key : key.mid(at + 1);
+}
+
 void TaskList::rebuild() {
-    const QList<Entry> rows = m_library->rows();
+    const QList<Entry>& entries = m_library->snapshot().entries;
+    const QList<qsizetype> visible = m_library->rowIndices();
     const QStringList groups = m_library->groups();
     const bool grouped = m_library->sort() == Library::Ordering::grouped;
-    const auto current = m_library->current();
-    const QString currentId = current ? current->id() : QString();
 
-    QList<QList<Entry>> parts;
-    for (const QString& group : groups) {
-        QList<Entry> part;
-        for (const Entry& e : rows) {
-            if (!grouped || text::same(e.registration.project, group))
-                part.append(e);
+    QStringList keys;
+    keys.reserve(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        keys.append(sectionKey(g, header(groups[g])));
+
+    // Rows follow their sections: grouped, each project's rows in reading order; otherwise
+    // one section in the ordering's order.
+    QList<qsizetype> order;
+    QStringList sections;
+    order.reserve(visible.size());
+    sections.reserve(visible.size());
+    if (grouped && groups.size() > 1) {
+        QHash<QString, qsizetype> groupOf;
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            groupOf.insert(text::canonical(groups[g]), g);
+        QList<QList<qsizetype>> parts(groups.size());
+        for (qsizetype i : visible) {
+            const QString& project = entries[i].registration.project;
+            const qsizetype g =
+                project.isEmpty() ? groups.size() - 1 : groupOf.value(text::canonical(project));
+            parts[g].append(i);
         }
-        parts.append(part);
+        for (qsizetype g = 0; g < parts.size(); ++g) {
+            order.append(parts[g]);
+            for (qsizetype n = parts[g].size(); n > 0; --n)
+                sections.append(keys[g]);
+        }
+    } else if (!groups.isEmpty()) {
+        order = visible;
+        sections.fill(keys.first(), visible.size());
     }
 
-    m_noRows = rows.isEmpty();
+    QString currentId;
+    int currentRow = -1;
+    if (const auto& selected = m_library->selected()) {
+        for (qsizetype r = 0; r < order.size(); ++r) {
+            if (text::same(entries[order[r]].id(), *selected)) {
+                currentId = entries[order[r]].id();
+                currentRow = int(r);
+                break;
+            }
+        }
+    }
+
     if (groups != m_titles) {
         beginResetModel();
-        const QList<TaskRows*> old = m_sections;
-        m_sections.clear();
         m_titles = groups;
-        for (const QList<Entry>& part : parts) {
-            auto* section = new TaskRows(this);
-            section->set(part, currentId);
-            m_sections.append(section);
-        }
         endResetModel();
-        // Views may still hold the old sections until they have seen the reset.
-        for (TaskRows* s : old)
-            s->deleteLater();
-    } else {
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            m_sections[i]->set(parts[i], currentId);
     }
-    if (currentId != m_current) {
+    m_rows.set(entries, order, sections, currentId);
+    if (currentId != m_current || currentRow != m_currentRow) {
         m_current = currentId;
+        m_currentRow = currentRow;
         Q_EMIT currentChanged();
     }
     // Texts depend on page and query too; one signal covers every change of the view.
@@ -65,7 +104,7 @@ void TaskList::rebuild() {
 }
 
 int TaskList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_sections.size());
+    return parent.isValid() ? 0 : int(m_titles.size());
 }
 
 QVariant TaskList::data(const QModelIndex& index, int role) const {
@@ -75,19 +114,15 @@ QVariant TaskList::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case TitleRole:
         return header(m_titles.at(index.row()));
-    case RowsRole:
-        return QVariant::fromValue<QObject*>(m_sections.at(index.row()));
+    case KeyRole:
+        return sectionKey(index.row(), header(m_titles.at(index.row())));
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> TaskList::roleNames() const {
-    return {{TitleRole, "title"}, {RowsRole, "rows"}};
-}
-
-TaskRows* TaskList::section(int i) const {
-    return i >= 0 && i < m_sections.size() ? m_sections.at(i) : nullptr;
+    return {{TitleRole, "title"}, {KeyRole, "key"}};
 }
 
 bool TaskList::canEdit() const {
@@ -95,7 +130,7 @@ bool TaskList::canEdit() const {
 }
 
 bool TaskList::progressVisible() const {
-    return m_noRows && m_library->working();
+    return m_rows.rowCount() == 0 && m_library->working();
 }
 
 QString TaskList::progressText() {
@@ -103,7 +138,7 @@ QString TaskList::progressText() {
 }
 
 bool TaskList::emptyVisible() const {
-    return m_noRows && !m_library->working();
+    return m_rows.rowCount() == 0 && !m_library->working();
 }
 
 QString TaskList::emptyIcon() const {
@@ -142,18 +177,13 @@ void TaskList::edit(const QString& id) {
 }
 
 QString TaskList::neighbour(int delta) const {
-    QStringList order;
-    for (const TaskRows* s : m_sections) {
-        for (const Entry& e : s->entries())
-            order.append(e.id());
-    }
-    if (order.isEmpty() || delta == 0)
+    const int count = m_rows.rowCount();
+    if (count == 0 || delta == 0)
         return {};
-    const qsizetype at = m_current.isEmpty() ? -1 : order.indexOf(m_current);
-    if (at < 0)
-        return delta > 0 ? order.first() : order.last();
-    const qsizetype next = at + delta;
-    return next >= 0 && next < order.size() ? order.at(next) : QString();
+    if (m_currentRow < 0)
+        return (delta > 0 ? m_rows.entry(0) : m_rows.entry(count - 1)).id();
+    const qsizetype next = qsizetype(m_currentRow) + delta;
+    return next >= 0 && next < count ? m_rows.entry(next).id() : QString();
 }
 
 } // namespace lanthorn

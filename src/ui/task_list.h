@@ -9,14 +9,16 @@
 
 namespace lanthorn {
 
-/// The task list: one section per group of the model, each with its own rows, plus what the
-/// list says when it has no rows (a scan is running, the search found nothing, or the page is
-/// empty) and the selection rule of its rows.
+/// The task list: its sections (one per group of the model) and, in `rows`, every row of every
+/// section in order for one list view; plus what the list says when it has no rows (a scan is
+/// running, the search found nothing, or the page is empty) and the selection rule of its rows.
 class TaskList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The shell owns the task list")
+    Q_PROPERTY(lanthorn::TaskRows* rows READ rows CONSTANT FINAL)
     Q_PROPERTY(QString currentId READ currentId NOTIFY currentChanged FINAL)
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentChanged FINAL)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged FINAL)
     Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY emptyChanged FINAL)
     Q_PROPERTY(QString progressText READ progressText CONSTANT FINAL)
@@ -28,7 +30,7 @@ class TaskList : public QAbstractListModel {
 public:
     enum Role {
         TitleRole = Qt::UserRole + 1, ///< the section header
-        RowsRole,                     ///< the section's TaskRows
+        KeyRole,                      ///< the key its rows carry (TaskRows::SectionRole)
     };
     Q_ENUM(Role)
 
@@ -40,9 +42,13 @@ public:
 
     /// The header of a group: the group itself, or "未分组" for the rows without project.
     [[nodiscard]] static QString header(const QString& group);
-    [[nodiscard]] TaskRows* section(int i) const;
+    /// The header of the section with this key. Keys are numbered, so two neighbouring
+    /// sections with the same header (a project named "未分组") stay two sections.
+    Q_INVOKABLE [[nodiscard]] static QString sectionTitle(const QString& key);
 
+    [[nodiscard]] TaskRows* rows() { return &m_rows; }
     [[nodiscard]] QString currentId() const { return m_current; }
+    [[nodiscard]] int currentRow() const { return m_currentRow; }
     [[nodiscard]] bool canEdit() const;
     [[nodiscard]] bool progressVisible() const;
     [[nodiscard]] static QString progressText();
@@ -69,10 +75,10 @@ private:
     void rebuild();
 
     QPointer<Library> m_library;
+    TaskRows m_rows;
     QStringList m_titles;
-    QList<TaskRows*> m_sections;
     QString m_current;
-    bool m_noRows = false;
+    int m_currentRow = -1;
 };
 
 } // namespace lanthorn

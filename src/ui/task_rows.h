@@ -7,11 +7,13 @@
 
 namespace lanthorn {
 
-/// The rows of one section of the task list, one Line each.
+/// Every row of the task list in order, one Line each, with the section each belongs to. The
+/// rows are positions in the reading's entries: the list shares the reading rather than copying
+/// it, so only the rows on screen ever turn into texts.
 class TaskRows : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Sections come from the task list")
+    QML_UNCREATABLE("Rows come from the task list")
 
 public:
     enum Role {
@@ -25,7 +27,8 @@ public:
         ScheduleRole,
         DetailRole, ///< source label, separator, schedule
         SelectedRole,
-        SpokenRole, ///< what the row says to a screen reader
+        SpokenRole,  ///< what the row says to a screen reader
+        SectionRole, ///< the key of the row's section (see TaskList::sectionTitle)
     };
     Q_ENUM(Role)
 
@@ -35,10 +38,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    /// Shows these entries with the given one selected: unchanged rows stay, so a row's view
-    /// survives a refresh or a change of selection.
-    void set(const QList<Entry>& entries, const QString& currentId);
-    [[nodiscard]] const QList<Entry>& entries() const { return m_entries; }
+    /// Shows entries[order[i]] as row i, in the section keyed sections[i], with the given one
+    /// selected. When the rows and their sections are the same as before only the changed rows
+    /// are announced, so a row's view survives a refresh or a change of selection.
+    void set(const QList<Entry>& entries, const QList<qsizetype>& order,
+             const QStringList& sections, const QString& currentId);
+    [[nodiscard]] const Entry& entry(qsizetype row) const { return m_entries.at(m_order.at(row)); }
+    /// The row showing this id, or -1.
+    [[nodiscard]] int rowOf(const QString& id) const;
 
     /// The label of a source: "Codex" only for exactly "Codex".
     [[nodiscard]] static QString sourceLabel(const Job& job);
@@ -48,7 +55,9 @@ public:
     [[nodiscard]] static QString spoken(const Entry& entry);
 
 private:
-    QList<Entry> m_entries;
+    QList<Entry> m_entries; // shared with the reading, never detached here
+    QList<qsizetype> m_order;
+    QStringList m_sections;
     QString m_current;
 };
 

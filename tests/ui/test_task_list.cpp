@@ -4,35 +4,58 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QStringList headers(const TaskList& m) {
+QStringList headers(TaskList& m) {
     QStringList out;
     for (int i = 0; i < m.rowCount(); ++i)
         out.append(m.data(m.index(i), TaskList::TitleRole).toString());
     return out;
 }
 
-QStringList ids(const TaskRows* rows) {
+// The ids of one section's rows, read through the row model as the view reads them.
+QStringList ids(TaskList& m, int section) {
+    const QString key = m.data(m.index(section), TaskList::KeyRole).toString();
+    const TaskRows& rows = *m.rows();
     QStringList out;
-    for (int i = 0; rows && i < rows->rowCount(); ++i)
-        out.append(rows->data(rows->index(i), TaskRows::IdRole).toString());
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.data(rows.index(i), TaskRows::SectionRole).toString() == key)
+            out.append(rows.data(rows.index(i), TaskRows::IdRole).toString());
+    }
     return out;
 }
 
-QStringList selectedIds(const TaskList& m) {
+QStringList ids(TaskList& m) {
+    const TaskRows& rows = *m.rows();
     QStringList out;
-    for (int s = 0; s < m.rowCount(); ++s) {
-        const TaskRows* rows = m.section(s);
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->data(rows->index(i), TaskRows::SelectedRole).toBool())
-                out.append(rows->data(rows->index(i), TaskRows::IdRole).toString());
-        }
+    for (int i = 0; i < rows.rowCount(); ++i)
+        out.append(rows.data(rows.index(i), TaskRows::IdRole).toString());
+    return out;
+}
+
+QStringList selectedIds(TaskList& m) {
+    const TaskRows& rows = *m.rows();
+    QStringList out;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.data(rows.index(i), TaskRows::SelectedRole).toBool())
+            out.append(rows.data(rows.index(i), TaskRows::IdRole).toString());
     }
+    return out;
+}
+
+// The rows the dataChanged signals caught by the spy covered, in order.
+QList<int> changedRows(const QSignalSpy& spy) {
+    QList<int> out;
+    for (const QList<QVariant>& args : spy) {
+        for (int r = args.at(0).toModelIndex().row(); r <= args.at(1).toModelIndex().row(); ++r)
+            out.append(r);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -47,19 +70,25 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         TaskList m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester rowsTester(m.rows(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(r.connect());
 
         // Grouped: one section per project in order of appearance, the unregistered last.
         QCOMPARE(headers(m), (QStringList{u"经营日报"_s, u"Codex"_s, u"未分组"_s}));
-        QCOMPARE(ids(m.section(0)), (QStringList{u"codex:daily"_s, u"launch:sync"_s}));
-        QCOMPARE(ids(m.section(1)), QStringList{u"launch:odd"_s});
-        QCOMPARE(ids(m.section(2)), (QStringList{u"launch:old"_s, u"launch:blank"_s}));
+        QCOMPARE(ids(m, 0), (QStringList{u"codex:daily"_s, u"launch:sync"_s}));
+        QCOMPARE(ids(m, 1), QStringList{u"launch:odd"_s});
+        QCOMPARE(ids(m, 2), (QStringList{u"launch:old"_s, u"launch:blank"_s}));
+        // One list view shows them: each section's rows together, sections in order.
+        QCOMPARE(ids(m), ids(m, 0) + ids(m, 1) + ids(m, 2));
 
         // Any other ordering: one section named after it, holding every row.
         r.library->setSort(Library::Ordering::cpu);
         QCOMPARE(headers(m), QStringList{u"CPU 从高到低"_s});
-        QCOMPARE(ids(m.section(0)).size(), 5);
-        QCOMPARE(ids(m.section(0)).first(), u"launch:sync"_s);
+        QCOMPARE(ids(m, 0).size(), 5);
+        QCOMPARE(ids(m, 0).first(), u"launch:sync"_s);
+        QCOMPARE(TaskList::sectionTitle(m.data(m.index(0), TaskList::KeyRole).toString()),
+                 u"CPU 从高到低"_s);
     }
 
     void aProjectNamedLikeTheUngroupedHeaderKeepsItsOwnSection() {
@@ -69,8 +98,14 @@ private Q_SLOTS:
         TaskList m(r.library.get());
         QVERIFY(r.connect());
         QCOMPARE(headers(m), (QStringList{u"经营日报"_s, u"未分组"_s, u"未分组"_s}));
-        QCOMPARE(ids(m.section(1)), QStringList{u"launch:odd"_s});
-        QCOMPARE(ids(m.section(2)), (QStringList{u"launch:old"_s, u"launch:blank"_s}));
+        QCOMPARE(ids(m, 1), QStringList{u"launch:odd"_s});
+        QCOMPARE(ids(m, 2), (QStringList{u"launch:old"_s, u"launch:blank"_s}));
+        // Neighbouring sections with the same header stay apart in the view.
+        const QString project = m.data(m.index(1), TaskList::KeyRole).toString();
+        const QString ungrouped = m.data(m.index(2), TaskList::KeyRole).toString();
+        QVERIFY(project != ungrouped);
+        QCOMPARE(TaskList::sectionTitle(project), u"未分组"_s);
+        QCOMPARE(TaskList::sectionTitle(ungrouped), u"未分组"_s);
     }
 
     void rowTexts_data() {
@@ -100,7 +135,7 @@ private Q_SLOTS:
         TaskRows rows;
         QAbstractItemModelTester tester(&rows,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        rows.set({*e}, QString());
+        rows.set(s.entries, {e - s.entries.begin()}, {u"0"_s}, QString());
         const QModelIndex at = rows.index(0);
         QCOMPARE(rows.data(at, TaskRows::SignRole).toString(), sign);
         QCOMPARE(rows.data(at, TaskRows::DetailRole).toString(), detail);
@@ -116,16 +151,17 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(r.connect());
         QCOMPARE(selectedIds(m), QStringList{u"codex:daily"_s});
-        QSignalSpy resets(m.section(0), &QAbstractItemModel::modelReset);
-        QSignalSpy changes(m.section(0), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(m.rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(m.rows(), &QAbstractItemModel::dataChanged);
 
         r.library->setViewInspector(false);
         m.pick(u"launch:sync"_s);
         QCOMPARE(r.library->selectedId(), u"launch:sync"_s);
         QVERIFY(r.library->viewInspector());
         QCOMPARE(selectedIds(m), QStringList{u"launch:sync"_s});
-        QCOMPARE(resets.size(), 0); // rows survive a change of selection
-        QCOMPARE(changes.size(), 2);
+        QCOMPARE(resets.size(), 0);                         // rows survive a change of selection
+        QCOMPARE(changedRows(changes), (QList<int>{0, 1})); // the row left and the row picked
+        QCOMPARE(m.currentRow(), 1);
 
         // A cleared selection never clears the model's selection.
         r.library->setViewInspector(false);
@@ -136,8 +172,40 @@ private Q_SLOTS:
         // Filtered out by the search: no row highlighted, the id kept.
         r.library->setQuery(u"old"_s);
         QCOMPARE(m.currentId(), QString());
+        QCOMPARE(m.currentRow(), -1);
         QCOMPARE(selectedIds(m), QStringList());
         QCOMPARE(r.library->selectedId(), u"launch:sync"_s);
+    }
+
+    void aRefreshKeepsUnchangedRows() {
+        Snapshot s = test::sampleReading();
+        test::ReadingLibrary r(s);
+        TaskList m(r.library.get());
+        QAbstractItemModelTester tester(m.rows(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(r.connect());
+        QSignalSpy resets(m.rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(m.rows(), &QAbstractItemModel::dataChanged);
+
+        // The same tasks, one of them busier: only its row is told.
+        s.entries[3].job.schedule = u"每小时"_s;
+        r.setReading(s);
+        r.library->refresh(true);
+        QTRY_VERIFY(!r.library->working());
+        QCOMPARE(resets.size(), 0);
+        const int odd = m.rows()->rowOf(u"launch:odd"_s);
+        QCOMPARE(changedRows(changes), QList<int>{odd});
+        QCOMPARE(m.rows()->data(m.rows()->index(odd), TaskRows::DetailRole).toString(),
+                 u"Mac 启动项  ·  每小时"_s);
+
+        // A task moved to another project changes the sections: the rows start afresh.
+        s.entries[2].registration.project = u"经营日报"_s;
+        r.setReading(s);
+        r.library->refresh(true);
+        QTRY_VERIFY(!r.library->working());
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(ids(m, 0), (QStringList{u"codex:daily"_s, u"launch:sync"_s, u"launch:old"_s}));
+        QCOMPARE(ids(m), ids(m, 0) + ids(m, 1) + ids(m, 2));
     }
 
     void arrowKeysWalkAcrossSections() {

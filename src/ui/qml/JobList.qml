@@ -1,11 +1,13 @@
-pragma ComponentBehavior: Bound
+// Not "pragma ComponentBehavior: Bound": Qt 6.4's ListView cannot create a bound section
+// delegate ("Component is not ready") and would show no headers.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Lanthorn
 
-// The task list: one titled section per group, one Line per entry, and what it says when
-// nothing is left to show. The window creates it afresh whenever the heading changes.
+// The task list: one list view over every row, titled by section, and what it says when
+// nothing is left to show. Only the rows in sight are built, however long the list. The
+// window creates it afresh whenever the heading changes.
 FocusScope {
     id: jobs
     objectName: "jobList"
@@ -15,12 +17,9 @@ FocusScope {
     Accessible.role: Accessible.List
     Accessible.name: Shell.heading
 
-    Keys.onUpPressed: jobs.tasks.pick(jobs.tasks.neighbour(-1))
-    Keys.onDownPressed: jobs.tasks.pick(jobs.tasks.neighbour(1))
-
     ListView {
-        id: sections
-        objectName: "sections"
+        id: lines
+        objectName: "lines"
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
@@ -29,43 +28,47 @@ FocusScope {
         activeFocusOnTab: true
         topMargin: 6
         bottomMargin: 10
-        model: jobs.tasks
+        model: jobs.tasks.rows
+        // The selection lives in the model: the arrows pick rows rather than move the view's own.
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Column {
-            id: section
+        function step(delta: int) {
+            jobs.tasks.pick(jobs.tasks.neighbour(delta))
+            if (jobs.tasks.currentRow >= 0)
+                positionViewAtIndex(jobs.tasks.currentRow, ListView.Contain)
+        }
 
-            required property string title
-            required property TaskRows rows
+        Keys.onUpPressed: lines.step(-1)
+        Keys.onDownPressed: lines.step(1)
 
+        section.property: "sectionKey"
+        section.criteria: ViewSection.FullString
+        section.delegate: Label {
+            id: sectionHead
+            required property string section
+
+            objectName: "sectionHeader"
+            // The content item, as wide as the view.
+            width: parent ? parent.width : 0
+            topPadding: 10
+            bottomPadding: 4
+            leftPadding: 12
+            text: Shell.tasks.sectionTitle(sectionHead.section)
+            font.pixelSize: Style.caption
+            font.weight: Font.DemiBold
+            color: Colors.secondary
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        delegate: Line {
             width: ListView.view.width
-
-            Label {
-                objectName: "sectionHeader"
-                width: parent.width
-                topPadding: 10
-                bottomPadding: 4
-                leftPadding: 12
-                text: section.title
-                font.pixelSize: Style.caption
-                font.weight: Font.DemiBold
-                color: Colors.secondary
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-                Accessible.name: section.title
-            }
-
-            Repeater {
-                model: section.rows
-
-                delegate: Line {
-                    width: section.width
-                    canEdit: jobs.tasks.canEdit
-                    onPicked: id => jobs.tasks.pick(id)
-                    onEditRequested: id => jobs.tasks.edit(id)
-                }
-            }
+            canEdit: Shell.tasks.canEdit
+            onPicked: id => jobs.tasks.pick(id)
+            onEditRequested: id => jobs.tasks.edit(id)
         }
     }
 
