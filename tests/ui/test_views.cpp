@@ -51,11 +51,14 @@ public:
         library->setViewInspector(true);
         library->setSidebarVisible(true);
     }
-    /// Reads "sample", "empty" or "warnings" as this machine (turning reading on if needed).
+    /// Reads "sample", "empty", "warnings" or "many" (the sample and 2,000 more tasks without
+    /// project) as this machine (turning reading on if needed).
     Q_INVOKABLE void read(const QString& name) {
         Snapshot s = name == u"empty" ? Snapshot{} : test::sampleReading();
         if (name == u"warnings")
             s.warnings = {u"甲文件无法读取。"_s, u"乙文件过大。"_s};
+        for (int i = 0; name == u"many" && i < 2000; ++i)
+            s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), kLaunchAgentSource, true));
         s.sampled = QDateTime::currentDateTimeUtc();
         {
             std::lock_guard lock(m_state->mutex);

@@ -64,6 +64,23 @@ Item {
             }
         }
 
+        // The section headers the list shows, top to bottom.
+        function headers() {
+            const found = []
+            collectHeaders(jobList(), found)
+            found.sort((a, b) => a.y - b.y)
+            return found.map(h => h.text)
+        }
+
+        function collectHeaders(node, out) {
+            for (let i = 0; i < node.children.length; ++i) {
+                const c = node.children[i]
+                if (c.objectName === "sectionHeader" && c.visible)
+                    out.push(c)
+                collectHeaders(c, out)
+            }
+        }
+
         function sidebarRow(tag) {
             const list = item("sidebarList")
             for (let i = 0; i < list.count; ++i) {
@@ -301,6 +318,38 @@ Item {
             verify(Harness.press(item("refreshButton")))
             verify(Library.working)
             tryCompare(Library, "working", false)
+        }
+
+        function test_sectionHeadersFollowTheGroups() {
+            readSample()
+            tryVerify(() => headers().join("|") === "经营日报|Codex|未分组", 5000, headers().join("|"))
+            Shell.sortIndex = 2
+            tryVerify(() => headers().join("|") === "驻留内存从高到低", 5000, headers().join("|"))
+            Shell.sortIndex = 0
+            tryVerify(() => headers().join("|") === "经营日报|Codex|未分组", 5000, headers().join("|"))
+        }
+
+        function test_aLongListBuildsOnlyTheRowsInSight() {
+            Harness.read("many")
+            tryCompare(Library, "working", false)
+            tryCompare(Library, "demo", false)
+            const lines = []
+            collect(jobList(), lines)
+            verify(lines.length > 5 && lines.length < 100, lines.length + " rows built")
+
+            // The arrows walk past the rows in sight, and the view follows the selection.
+            Library.selected = "launch:bulk1998"
+            jobList().forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(Library.selected, "launch:bulk1999")
+            const last = lineTitled("bulk1999")
+            verify(last !== null)
+            const list = item("lines")
+            const y = last.mapToItem(list, 0, 0).y
+            verify(y >= 0 && y + last.height <= list.height + 1, "row at " + y)
+            tryVerify(() => last.highlighted)
+            keyClick(Qt.Key_Up)
+            compare(Library.selected, "launch:bulk1998")
         }
 
         function test_orderingMenuThroughTheAccessibilityInterface() {
