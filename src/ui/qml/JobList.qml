@@ -13,6 +13,7 @@ FocusScope {
     objectName: "jobList"
 
     readonly property TaskList tasks: Shell.tasks
+    readonly property Menu rowMenu: rowMenu
 
     Accessible.role: Accessible.List
     Accessible.name: Shell.heading
@@ -66,9 +67,41 @@ FocusScope {
 
         delegate: Line {
             width: ListView.view.width
-            canEdit: Shell.tasks.canEdit
             onPicked: id => jobs.tasks.pick(id)
-            onEditRequested: id => jobs.tasks.edit(id)
+            onMenuRequested: id => {
+                rowMenu.entryId = id
+                rowMenu.popup()
+            }
+        }
+    }
+
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+
+        property string entryId
+
+        MenuItem {
+            objectName: "showDetail"
+            text: "查看详情"
+            Accessible.name: text
+            Accessible.onPressAction: {
+                jobs.tasks.pick(rowMenu.entryId)
+                rowMenu.dismiss()
+            }
+            onTriggered: jobs.tasks.pick(rowMenu.entryId)
+        }
+        MenuItem {
+            objectName: "editEntry"
+            text: "登记与文件检查…"
+            visible: jobs.tasks.canEdit
+            height: visible ? implicitHeight : 0
+            Accessible.name: text
+            Accessible.onPressAction: {
+                rowMenu.dismiss()
+                jobs.tasks.edit(rowMenu.entryId)
+            }
+            onTriggered: jobs.tasks.edit(rowMenu.entryId)
         }
     }
 

@@ -17,10 +17,9 @@ ItemDelegate {
     required property string detail
     required property string spoken
     required property bool selected
-    property bool canEdit: false
 
     signal picked(string id)
-    signal editRequested(string id)
+    signal menuRequested(string id)
 
     topPadding: 9
     bottomPadding: 9
@@ -36,37 +35,12 @@ ItemDelegate {
     Accessible.onPressAction: line.picked(line.entryId)
 
     onClicked: line.picked(line.entryId)
-    onPressAndHold: rowMenu.popup()
+    // One menu serves every row (the list's), so a row costs no menu of its own.
+    onPressAndHold: line.menuRequested(line.entryId)
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: rowMenu.popup()
-    }
-
-    Menu {
-        id: rowMenu
-        objectName: "rowMenu"
-
-        MenuItem {
-            text: "查看详情"
-            Accessible.name: text
-            Accessible.onPressAction: {
-                line.picked(line.entryId)
-                rowMenu.dismiss()
-            }
-            onTriggered: line.picked(line.entryId)
-        }
-        MenuItem {
-            text: "登记与文件检查…"
-            visible: line.canEdit
-            height: visible ? implicitHeight : 0
-            Accessible.name: text
-            Accessible.onPressAction: {
-                rowMenu.dismiss()
-                line.editRequested(line.entryId)
-            }
-            onTriggered: line.editRequested(line.entryId)
-        }
+        onTapped: line.menuRequested(line.entryId)
     }
 
     readonly property color ink: line.highlighted ? Colors.onSelection : Colors.ink

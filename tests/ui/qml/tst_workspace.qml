@@ -329,6 +329,43 @@ Item {
             tryVerify(() => headers().join("|") === "经营日报|Codex|未分组", 5000, headers().join("|"))
         }
 
+        function test_rowMenu() {
+            // The demonstration: details only.
+            let menu = jobList().rowMenu
+            const shown = []
+            tryVerify(() => {
+                collect(jobList(), shown)
+                return shown.length > 0
+            })
+            let row = shown[0]
+            mouseClick(row, 10, 10, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            verify(menu.itemAt(0).visible)
+            verify(!menu.itemAt(1).visible)
+            menu.dismiss()
+            tryCompare(menu, "visible", false)
+
+            readSample()
+            menu = jobList().rowMenu
+            row = lineTitled("sync")
+            mouseClick(row, 10, 10, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            verify(menu.itemAt(1).visible)
+            Library.viewInspector = false
+            verify(Harness.press(menu.itemAt(0)))
+            compare(Library.selected, "launch:sync")
+            verify(Library.viewInspector)
+            tryCompare(menu, "visible", false)
+
+            mouseClick(lineTitled("old"), 10, 10, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            verify(Harness.press(menu.itemAt(1)))
+            compare(Shell.sheetName, "edit")
+            compare(Library.draftProject, "")
+            ws.sheet.close()
+            tryCompare(Shell, "sheetOpen", false)
+        }
+
         function test_aLongListBuildsOnlyTheRowsInSight() {
             Harness.read("many")
             tryCompare(Library, "working", false)
