@@ -7,22 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
+
 using namespace lanthorn;
-
-namespace {
-
-void require(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
-
-bool exactlyEqual(const Registration& a, const Registration& b) {
-    return a.project == b.project && a.purpose == b.purpose && a.effect == b.effect &&
-           a.path == b.path && a.minute == b.minute && a.revision == b.revision &&
-           a.threshold == b.threshold;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text =
@@ -36,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Registration before = draft;
 
     if (!draft.apply(text)) {
-        require(exactlyEqual(draft, before));
+        require(draft.identical(before));
         return 0;
     }
     require(text.toUtf8().size() <= 2048);
@@ -53,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Accepting the same text again changes nothing.
     Registration again = draft;
-    require(again.apply(text) && exactlyEqual(again, draft));
+    require(again.apply(text) && again.identical(draft));
     return 0;
 }

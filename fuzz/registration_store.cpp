@@ -5,22 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
+
 using namespace lanthorn;
-
-namespace {
-
-void require(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
-
-bool exactlyEqual(const Registration& a, const Registration& b) {
-    return a.project == b.project && a.purpose == b.purpose && a.effect == b.effect &&
-           a.path == b.path && a.minute == b.minute && a.revision == b.revision &&
-           a.threshold == b.threshold;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -34,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto it = rules->constBegin(); it != rules->constEnd(); ++it) {
         const auto found = back->constFind(it.key());
         require(found != back->constEnd());
-        require(exactlyEqual(*found, *it));
+        require(found->identical(*it));
     }
     // Writing is steady: the same map gives the same bytes.
     require(registrations::encode(*back) == written);

@@ -154,9 +154,7 @@ void Library::setSheet(Panel p) {
 
 void Library::setDraft(const Registration& r) {
     // Field-wise identity, not canonical equality: the editor must show exactly what is held.
-    if (m_draft.project == r.project && m_draft.purpose == r.purpose &&
-        m_draft.effect == r.effect && m_draft.path == r.path && m_draft.minute == r.minute &&
-        m_draft.revision == r.revision && m_draft.threshold == r.threshold)
+    if (m_draft.identical(r))
         return;
     m_draft = r;
     Q_EMIT draftChanged();

@@ -74,6 +74,11 @@ bool Registration::operator==(const Registration& o) const {
            text::same(revision, o.revision) && threshold == o.threshold;
 }
 
+bool Registration::identical(const Registration& o) const {
+    return project == o.project && purpose == o.purpose && effect == o.effect && path == o.path &&
+           minute == o.minute && revision == o.revision && threshold == o.threshold;
+}
+
 QString Check::name() const {
     switch (m_case) {
     case Case::changed:

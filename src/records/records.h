@@ -64,6 +64,9 @@ struct Registration {
     bool apply(const QString& pasted);
 
     bool operator==(const Registration& other) const;
+    /// Every field the same code unit for code unit: what an editor shows, not what the
+    /// text rules call equal.
+    [[nodiscard]] bool identical(const Registration& other) const;
 };
 
 using Rules = QHash<QString, Registration>;
