@@ -2,6 +2,8 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include "support/entries.h"
+
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -10,20 +12,8 @@ using namespace lanthorn;
 
 namespace {
 
-Entry agent() {
-    Entry e;
-    e.job.id = "launch:x";
-    e.job.title = "x";
-    e.job.source = kLaunchAgentSource;
-    return e;
-}
-
-Entry codex() {
-    Entry e = agent();
-    e.job.id = "codex:x";
-    e.job.source = kCodexSource;
-    return e;
-}
+using test::agent;
+using test::codex;
 
 Entry withProject(const QString& id, const QString& project) {
     Entry e = agent();

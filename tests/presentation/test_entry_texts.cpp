@@ -2,26 +2,16 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include "support/entries.h"
+
 #include <QTest>
 
 using namespace lanthorn;
 
 namespace {
 
-Entry agent() {
-    Entry e;
-    e.job.id = "launch:x";
-    e.job.title = "x";
-    e.job.source = kLaunchAgentSource;
-    return e;
-}
-
-Entry codex() {
-    Entry e = agent();
-    e.job.id = "codex:x";
-    e.job.source = kCodexSource;
-    return e;
-}
+using test::agent;
+using test::codex;
 
 Receipt tokens(std::optional<qint64> t) {
     return Receipt{QDateTime::fromSecsSinceEpoch(1700000000), {}, t};
