@@ -3,6 +3,7 @@
 // really stored in a temporary preferences file.
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "quick_setup.h"
 #include "registrations/registration_store.h"
 #include "shell.h"
 #include "support/fake_desktop.h"
@@ -239,17 +240,10 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() {
-        test::fixLocale();
-        QQuickStyle::setStyle(u"Fusion"_s);
-        QAccessible::setActive(true);
-    }
+    void applicationAvailable() { test::prepareQuickApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
         m_fixture = std::make_unique<Fixture>();
-        LibrarySingleton::setInstance(m_fixture->library.get());
-        Shell::setInstance(m_fixture->shell.get());
+        test::prepareQuickEngine(engine, m_fixture->library.get(), m_fixture->shell.get());
         qmlRegisterSingletonInstance("LanthornTest", 1, 0, "Fixture", m_fixture.get());
     }
     void cleanupTestCase() { m_fixture.reset(); }

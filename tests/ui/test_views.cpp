@@ -1,6 +1,7 @@
 // Qt Quick Test of the real views over the real Library on a temporary preferences file.
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "quick_setup.h"
 #include "shell.h"
 #include "symbol_provider.h"
 #include "views_fixture.h"
@@ -128,19 +129,11 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() {
-        test::fixLocale();
-        QQuickStyle::setStyle(u"Fusion"_s);
-        // The accessibility interface answers only while it is active.
-        QAccessible::setActive(true);
-    }
+    void applicationAvailable() { test::prepareQuickApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
         // One model per test file, as the application has one per process.
         m_harness = std::make_unique<Harness>();
-        LibrarySingleton::setInstance(m_harness->library.get());
-        Shell::setInstance(m_harness->shell.get());
+        test::prepareQuickEngine(engine, m_harness->library.get(), m_harness->shell.get());
         qmlRegisterSingletonInstance("LanthornTest", 1, 0, "Harness", m_harness.get());
     }
     void cleanupTestCase() { m_harness.reset(); }
