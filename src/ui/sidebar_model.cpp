@@ -2,6 +2,7 @@
 
 #include "text/unicode.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace lanthorn {
@@ -55,10 +56,14 @@ QList<SidebarModel::Row> SidebarModel::build() const {
     for (Library::Page page : {Library::Page::all, Library::Page::review, Library::Page::reports,
                                Library::Page::usage, Library::Page::running})
         pageRow(page, QString());
+    // One pass counts every project (by canonical form) instead of one pass per project.
+    QHash<QString, qsizetype> perProject;
+    for (const Entry& e : entries) {
+        if (!e.registration.project.isEmpty())
+            ++perProject[text::canonical(e.registration.project)];
+    }
     for (const QString& name : m_library->projects()) {
-        const auto count = std::count_if(entries.begin(), entries.end(), [&](const Entry& e) {
-            return text::same(e.registration.project, name);
-        });
+        const qsizetype count = perProject.value(text::canonical(name));
         out.append(Row{name, u"folder"_s, 0.7, count, projectTag(name), u"项目"_s, true});
     }
     pageRow(Library::Page::codex, u"来源"_s);
