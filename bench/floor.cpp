@@ -42,7 +42,7 @@ void readWhole(const std::string& path, std::vector<char>& buffer, FloorCount& c
     const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0)
         return;
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 1)
         return;
     buffer.resize(static_cast<size_t>(st.st_size));
@@ -68,12 +68,15 @@ void readFolder(const std::string& folder, const char* inside, std::vector<char>
 
 bool run(const std::vector<std::string>& command, std::vector<char>& buffer) {
     int fds[2];
-    if (command.empty() || ::pipe2(fds, O_CLOEXEC) != 0)
+    // No pipe2 on macOS; the benchmark spawns from one thread, so setting the flag after is safe.
+    if (command.empty() || ::pipe(fds) != 0)
         return false;
     Fd readEnd(fds[0]);
     pid_t pid = -1;
     {
         const Fd writeEnd(fds[1]);
+        if (::fcntl(fds[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) != 0)
+            return false;
         std::vector<char*> argv;
         for (const std::string& a : command)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -185,8 +185,14 @@ struct Start {
 // Starts one child and reads its two lines; the parent's clock starts just before the spawn.
 bool startOnce(const char* kind, Start& out) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    // No pipe2 on macOS; nothing else spawns meanwhile, so setting the flag after is safe.
+    if (::pipe(fds) != 0)
         return false;
+    if (::fcntl(fds[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
