@@ -159,7 +159,7 @@ int floorScan(const QString& folder, const char* inside) {
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat st {};
+        struct stat st = {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             buffer.resize(static_cast<size_t>(st.st_size));
             if (::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(st.st_size))

@@ -94,7 +94,7 @@ std::optional<QByteArray> ConfigFiles::read(const QString& file) {
         return std::nullopt;
     const int fd = opened.fd.get();
     // The status of the open descriptor, so the file cannot be swapped after the check.
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < 1)
         return std::nullopt;
     const auto size = static_cast<qint64>(st.st_size);

@@ -53,7 +53,7 @@ bool reachedWithoutLinks(const QString& path) {
 }
 
 std::optional<ItemInfo> itemInfo(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     ItemInfo info;

@@ -88,7 +88,7 @@ OpenResult failure(int error) {
 
 // An O_PATH | O_NOFOLLOW open succeeds on a link itself, so each step is checked.
 int kindError(int fd, bool mustBeDirectory) {
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return errno;
     if (S_ISLNK(st.st_mode))
@@ -141,7 +141,7 @@ OpenResult openByWalk(const QString& path, OpenPurpose purpose) {
     if (!last) {
         const int e = errno;
         // A link opened with O_DIRECTORY | O_NOFOLLOW reports ENOTDIR; call it a link.
-        struct stat st {};
+        struct stat st = {};
         if (e == ENOTDIR &&
             ::fstatat(current.get(), names.last().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(st.st_mode))
