@@ -16,6 +16,16 @@ if(LANTHORN_FUZZ)
   endif()
 endif()
 
+# Homebrew's LLVM compiles against its own libc++ headers but links the system libc++, which
+# lacks newer symbols (std::__1::__hash_memory): link and run against its own library instead.
+if(APPLE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  get_filename_component(_lanthorn_llvm_bin "${CMAKE_CXX_COMPILER}" DIRECTORY)
+  get_filename_component(_lanthorn_libcxx "${_lanthorn_llvm_bin}/../lib/c++" ABSOLUTE)
+  if(EXISTS "${_lanthorn_libcxx}/libc++.dylib")
+    add_link_options("-L${_lanthorn_libcxx}" "-Wl,-rpath,${_lanthorn_libcxx}")
+  endif()
+endif()
+
 if(NOT LANTHORN_SANITIZE STREQUAL "")
   string(REPLACE ";" "," _lanthorn_san "${LANTHORN_SANITIZE}")
   add_compile_options(-fsanitize=${_lanthorn_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
