@@ -4,14 +4,16 @@
 #   ./dev.sh test   installs what is missing, builds, and runs every test stage
 # Stages of `test`: format check, warnings-as-errors build with the whole suite, the whole
 # suite under ASan+UBSan, the refresh-cycle tests under TSan, every fuzz target briefly on its
-# corpus, and qmllint on the views. LANTHORN_STAGES="build asan" runs only the named stages.
+# corpus, qmllint on the views, and a clang + libc++ build as on a Mac with a case-insensitive
+# file-name check and a newer clang-format. LANTHORN_STAGES="build asan" runs only the named stages.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 debian_packages=(
-  cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  cmake ninja-build pkg-config clang clang-format clang-format-16 libclang-rt-14-dev
+  libc++-dev libc++abi-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-translations-l10n
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
@@ -57,6 +59,24 @@ configure_build() { # preset [extra cmake args...]
 
 stage() { printf '\n==== %s ====\n' "$1"; stage_start=$(date +%s); }
 stage_end() { printf '==== %s took %ss ====\n' "$1" $(( $(date +%s) - stage_start )); }
+
+# True when a failed build log shows nothing but executables whose link was refused for
+# symbols of Qt or Google Benchmark (GNU ld's wording); lists those executables.
+abi_refusals_only() { # log
+  awk '
+    /^FAILED: / { out = $2; if (!(out in linking)) bad = 1; else refused = refused " " out; next }
+    /^\[[0-9]+\/[0-9]+\] Linking CXX executable / { linking[$NF] = 1; next }
+    /undefined reference to `/ {
+      if ($0 !~ /undefined reference to `(Q[A-Za-z0-9_]*::|benchmark::)/) bad = 1
+      next
+    }
+    /^\/usr\/bin\/ld: / && !/: in function `/ && !/more undefined references to `(Q|benchmark::)/ { bad = 1 }
+    /error/ && !/^clang(\+\+)?: error: linker command failed/ && !/^ninja: build stopped/ { bad = 1 }
+    END {
+      if (refused != "") print "dev.sh: not linked against the libstdc++ Qt:" refused
+      exit bad
+    }' "$1"
+}
 
 wanted() { [ -z "${LANTHORN_STAGES:-}" ] || [[ " $LANTHORN_STAGES " == *" $1 "* ]]; }
 
@@ -124,6 +144,44 @@ run_tests() {
       rm -rf "$work" "$work.log"
     done
     stage_end "fuzz"
+  fi
+
+  if wanted portable; then
+    stage "clang and libc++ as on a Mac, case-distinct outputs, newer clang-format"
+    cmake --preset portable >/dev/null
+    local log
+    log=$(mktemp)
+    if ! cmake --build --preset portable -j "$jobs" -- -k 0 >"$log" 2>&1; then
+      # Debian's Qt and Google Benchmark are built for libstdc++: a link refused only for
+      # their std-typed symbols is expected here (not on a Mac); anything else is a failure.
+      if [ "$(uname)" = Darwin ] || ! abi_refusals_only "$log"; then
+        grep -E -B2 -A12 '^FAILED: ' "$log" | head -n 80
+        failed=1
+        failures+=(portable)
+      fi
+    fi
+    rm -f "$log"
+    # Every folder and file the build would write (linked or not) and every one on disk.
+    local clashes
+    clashes=$({
+      ninja -C build/portable -t targets all | cut -d: -f1 |
+        awk -F/ '{ p = $1; print "build/portable/" p; for (i = 2; i <= NF; i++) { p = p "/" $i; print "build/portable/" p } }'
+      find build -maxdepth 4
+    } | sort -u | sort -f | uniq -di)
+    if [ -n "$clashes" ]; then
+      echo "dev.sh: build outputs that differ only by case (one file on a Mac):"
+      echo "$clashes"
+      failed=1
+      failures+=(portable)
+    fi
+    if command -v clang-format-16 >/dev/null; then
+      files=()
+      while IFS= read -r f; do files+=("$f"); done < <(git ls-files '*.cpp' '*.h')
+      clang-format-16 --dry-run -Werror "${files[@]}" || { failed=1; failures+=(portable); }
+    else
+      echo "dev.sh: clang-format-16 not installed; the newer format check is skipped"
+    fi
+    stage_end "portable"
   fi
 
   if [ $failed -ne 0 ]; then
