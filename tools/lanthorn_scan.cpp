@@ -1,5 +1,6 @@
 // lanthorn-scan: prints one reading of this machine, the same scan the window runs.
 // It only reads: the machine, and the registrations (a file or the application's preferences).
+#include "model/library.h"
 #include "platform/file_paths.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
@@ -171,8 +172,10 @@ int main(int argc, char* argv[]) {
                  *registrationsFile);
         rules = *decoded;
     } else {
-        const QSettings prefs;
-        const QVariant stored = prefs.value(QStringLiteral("review.v1"));
+        QSettings prefs;
+        // The application's own domain only, as the window reads it.
+        prefs.setFallbacksEnabled(false);
+        const QVariant stored = prefs.value(Library::recordsKey());
         if (stored.isValid()) {
             if (const auto decoded = registrations::decode(stored.toByteArray()))
                 rules = *decoded;

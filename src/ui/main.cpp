@@ -81,6 +81,8 @@ int main(int argc, char* argv[]) {
     pinIconTheme();
 
     QSettings defaults;
+    // The application's own domain only: no organisation-wide or system-wide values.
+    defaults.setFallbacksEnabled(false);
     lanthorn::ui::DesktopServices desktop;
     lanthorn::Library library(&defaults, &desktop);
     lanthorn::Shell shell(&library);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 using namespace lanthorn;
@@ -106,10 +107,49 @@ private Q_SLOTS:
 
     void tableReport() {
         test::TempHome home;
-        const Run run = scanTool({QStringLiteral("--home"), home.path()}, home.path());
+        // An empty map: on a Mac the real preferences are not redirected by the environment.
+        const QString regs = home.write("regs.json", "{}");
+        const Run run = scanTool(
+            {QStringLiteral("--home"), home.path(), QStringLiteral("--registrations"), regs},
+            home.path());
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.startsWith(QStringLiteral("任务").toUtf8()));
         QVERIFY(run.out.contains(QStringLiteral("0 项").toUtf8()));
+    }
+
+    // Without --registrations the report reads the application's own store and nothing
+    // shared with other programs of the organisation.
+    void storeWithoutFallbacks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("own") << QStringLiteral("Lanthorn/Lanthorn.conf")
+                             << QStringList{QStringLiteral("codex:stored")};
+        QTest::newRow("organisation") << QStringLiteral("Lanthorn.conf") << QStringList{};
+    }
+    void storeWithoutFallbacks() {
+#ifdef Q_OS_MACOS
+        QSKIP("the preferences of a Mac cannot be redirected to a temporary home");
+#endif
+        QFETCH(QString, file);
+        QFETCH(QStringList, ids);
+        test::TempHome home;
+        {
+            Rules rules;
+            Registration r;
+            r.project = QStringLiteral("经营日报");
+            rules.insert(QStringLiteral("codex:stored"), r);
+            QSettings prefs(home.path() + u"/.config/" + file, QSettings::IniFormat);
+            prefs.setValue(QStringLiteral("review.v1"), registrations::encode(rules));
+        }
+        const Run run = scanTool({QStringLiteral("--home"), home.path(), QStringLiteral("--json")},
+                                 home.path());
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray entries =
+            QJsonDocument::fromJson(run.out).object().value(QStringLiteral("entries")).toArray();
+        QStringList found;
+        for (const QJsonValue& e : entries)
+            found.append(e.toObject().value(QStringLiteral("id")).toString());
+        QCOMPARE(found, ids);
     }
 };
 
