@@ -1,11 +1,16 @@
 #include "desktop_services.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "platform/finder.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
+
+#ifndef Q_OS_MACOS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
 
 namespace lanthorn::ui {
 
@@ -28,6 +33,9 @@ bool DesktopServices::openLink(const QString& url) {
 }
 
 void DesktopServices::reveal(const QString& path) {
+#ifdef Q_OS_MACOS
+    platform::revealInFinder(path);
+#else
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
@@ -37,6 +45,7 @@ void DesktopServices::reveal(const QString& path) {
     if (reply.type() == QDBusMessage::ReplyMessage)
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+#endif
 }
 
 } // namespace lanthorn::ui
