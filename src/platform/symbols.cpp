@@ -79,7 +79,12 @@ bool Symbols::known(const QString& symbol) {
 }
 
 QStringList Symbols::themeNames(const QString& symbol) {
+#ifdef Q_OS_MACOS
+    // The system's own symbol of that very name (SF Symbols), where Qt's icon engine has one.
+    return known(symbol) ? QStringList{symbol} : QStringList{};
+#else
     return byName().value(symbol);
+#endif
 }
 
 QString Symbols::bundledFile(const QString& symbol) {

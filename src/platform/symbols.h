@@ -6,8 +6,9 @@
 namespace lanthorn::platform {
 
 /// The symbol names the views ask for, mapped to this desktop's images: a list of
-/// freedesktop icon-theme names to try in order, then an image bundled with the program
-/// (drawn for every name, so a theme that lacks one never leaves a blank).
+/// icon-theme names to try in order (freedesktop names; on macOS the symbol's own name),
+/// then an image bundled with the program (drawn for every name, so a theme that lacks one
+/// never leaves a blank).
 class Symbols {
 public:
     /// Every symbol name the program uses, in a fixed order.

@@ -1,5 +1,6 @@
 // The application: one window over one Library held for the life of the process.
 #include "desktop_services.h"
+#include "fonts.h"
 #include "glyphs.h"
 #include "library_singleton.h"
 #include "shell.h"
@@ -23,6 +24,11 @@ Q_IMPORT_QML_PLUGIN(LanthornPlugin)
 
 namespace {
 
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+bool displayAvailable() {
+    return true;
+}
+#else
 bool hasEnv(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -30,14 +36,13 @@ bool hasEnv(const char* name) {
 
 // Without any display Qt aborts inside the platform plugin; say what to do instead.
 bool displayAvailable() {
-#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
-    return true;
-#else
     return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY");
-#endif
 }
+#endif
 
-// On a bare X server or offscreen no desktop announces an icon theme.
+#ifndef Q_OS_MACOS
+// On a bare X server or offscreen no desktop announces an icon theme. A Mac draws the
+// system's own symbols instead.
 void pinIconTheme() {
     QStringList paths = QIcon::themeSearchPaths();
     QByteArray dirs = qgetenv("XDG_DATA_DIRS");
@@ -53,6 +58,7 @@ void pinIconTheme() {
     if (current.isEmpty() || current == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
+#endif
 
 } // namespace
 
@@ -70,15 +76,16 @@ int main(int argc, char* argv[]) {
 
     // Basic and Fusion render under every platform plugin; Fusion looks like a desktop.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    // A Simplified Chinese face first, or fontconfig picks Japanese glyph shapes.
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    font.setFamilies(lanthorn::Fonts::chineseFamilies() << font.family());
     QApplication::setFont(font);
     QTranslator qtbase;
     if (qtbase.load(QStringLiteral("qtbase_zh_CN"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
+#ifndef Q_OS_MACOS
     pinIconTheme();
+#endif
 
     QSettings defaults;
     // The application's own domain only: no organisation-wide or system-wide values.

@@ -32,7 +32,7 @@ ColumnLayout {
         text: "~/Library/LaunchAgents\n~/.codex/automations"
         readOnly: true
         selectByMouse: true
-        font.family: "monospace"
+        font.family: Fonts.fixedFamily
         font.pixelSize: Style.callout
         color: Colors.secondary
         selectionColor: Colors.ink

@@ -1,0 +1,24 @@
+#include "fonts.h"
+
+#include <QFontDatabase>
+
+namespace lanthorn {
+
+QStringList Fonts::chineseFamilies() {
+#ifdef Q_OS_MACOS
+    return {QStringLiteral("PingFang SC")};
+#else
+    return {QStringLiteral("Noto Sans CJK SC")};
+#endif
+}
+
+QString Fonts::fixedFamily() {
+#ifdef Q_OS_MACOS
+    // No "monospace" alias there: ask for the system's own fixed face (SF Mono or Menlo).
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+#else
+    return QStringLiteral("monospace");
+#endif
+}
+
+} // namespace lanthorn

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace lanthorn {
+
+/// The faces the program names itself, per platform; every other text takes the application
+/// font.
+class Fonts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString fixedFamily READ fixedFamily CONSTANT FINAL)
+
+public:
+    using QObject::QObject;
+
+    /// Put first in the application font: a Simplified Chinese face, or the font fallback
+    /// picks Japanese glyph shapes for the shared characters.
+    [[nodiscard]] static QStringList chineseFamilies();
+    /// For folder paths shown as typed: the system's fixed-pitch face.
+    [[nodiscard]] static QString fixedFamily();
+};
+
+} // namespace lanthorn
