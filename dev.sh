@@ -28,13 +28,15 @@ install_deps() {
   if [ "$(uname)" = Darwin ]; then
     command -v brew >/dev/null || { say "Homebrew is needed: https://brew.sh"; exit 1; }
     local missing=()
-    for f in cmake ninja pkg-config qt icu4c libplist sqlite google-benchmark llvm; do
+    # Only the Qt modules the program uses, not the whole "qt" formula.
+    for f in cmake ninja pkg-config qtbase qtdeclarative qtsvg qttranslations icu4c libplist \
+      sqlite google-benchmark llvm; do
       brew list --versions "$f" >/dev/null 2>&1 || missing+=("$f")
     done
     [ ${#missing[@]} -eq 0 ] || brew install "${missing[@]}"
-    export PATH="$(brew --prefix qt)/bin:$(brew --prefix llvm)/bin:$PATH"
+    export PATH="$(brew --prefix llvm)/bin:$PATH"
     export PKG_CONFIG_PATH="$(brew --prefix icu4c)/lib/pkgconfig:$(brew --prefix libplist)/lib/pkgconfig:${PKG_CONFIG_PATH:-}"
-    export CMAKE_PREFIX_PATH="$(brew --prefix qt):$(brew --prefix icu4c):${CMAKE_PREFIX_PATH:-}"
+    export CMAKE_PREFIX_PATH="$(brew --prefix):$(brew --prefix icu4c):${CMAKE_PREFIX_PATH:-}"
     return
   fi
   command -v dpkg-query >/dev/null || { say "needs Debian 12 (apt-get) or macOS (Homebrew)"; exit 1; }
