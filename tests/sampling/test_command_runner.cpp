@@ -165,15 +165,16 @@ private Q_SLOTS:
     }
 
     void descriptorsOfThisProcessDoNotReachTheChild() {
-        if (!QDir(u"/proc/self/fd"_s).exists())
-            QSKIP("no /proc on this system");
+        // /dev/fd lists the asking process's own descriptors on Linux and on macOS alike.
+        if (!QDir(u"/dev/fd"_s).exists())
+            QSKIP("no /dev/fd on this system");
         // An inheritable descriptor, as a careless library might leave one.
         const int plain = ::open("/dev/null", O_RDONLY);
         QVERIFY(plain >= 0);
         const int high = ::fcntl(plain, F_DUPFD, 57);
         ::close(plain);
         QVERIFY(high >= 57);
-        const QByteArray probe = "/proc/$$/fd/" + QByteArray::number(high);
+        const QByteArray probe = "/dev/fd/" + QByteArray::number(high);
         const QString tool =
             script(u"leak"_s, "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi");
         const std::optional<QString> out = readSnapshot(tool, {});

@@ -343,6 +343,17 @@ private Q_SLOTS:
         QVERIFY(table[self].rssBytes > 0);
     }
 
+    // The system's own launchctl (a Mac's), through the real runner, is read whole.
+    void readsTheRealLaunchctl() {
+        if (!QFile::exists(u"/bin/launchctl"_s))
+            QSKIP("no /bin/launchctl on this system");
+        const auto output = readSnapshot(u"/bin/launchctl"_s, {u"list"_s});
+        QVERIFY(output.has_value());
+        const auto parsed = ProcessSnapshot::parseListing(*output);
+        QVERIFY2(parsed.has_value(), qPrintable(output->left(400)));
+        QVERIFY(!parsed->isEmpty());
+    }
+
     void laterPsLineReplacesEarlierOne() {
         const QString me = uid();
         const QString output =

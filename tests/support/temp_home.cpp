@@ -75,12 +75,15 @@ void TempHome::touch(const QString& relative, double seconds) const {
 
 QString sharedFixtures() {
     const QByteArray env = qgetenv("LANTHORN_SHARED");
-    const QString dir = QString::fromLocal8Bit(env) + QStringLiteral("/fixtures/real");
-    return QFileInfo(dir).isDir() ? dir : QString();
+    // Canonical, as the readers refuse a link anywhere on the path (/tmp is one on macOS).
+    const QFileInfo dir(QString::fromLocal8Bit(env) + QStringLiteral("/fixtures/real"));
+    return dir.isDir() ? dir.canonicalFilePath() : QString();
 }
 
 QString fixture(const QString& relative) {
-    return QString::fromLocal8Bit(qgetenv("LANTHORN_TEST_FIXTURES")) + u'/' + relative;
+    const QString base = QString::fromLocal8Bit(qgetenv("LANTHORN_TEST_FIXTURES"));
+    const QString canonical = QFileInfo(base).canonicalFilePath();
+    return (canonical.isEmpty() ? base : canonical) + u'/' + relative;
 }
 
 } // namespace lanthorn::test
