@@ -11,6 +11,15 @@
 
 namespace lanthorn {
 
+QString Library::recordsKey() {
+#ifdef Q_OS_MACOS
+    // Qt writes "/" as "." (and "." as "·") in macOS preferences.
+    return QStringLiteral("review/v1");
+#else
+    return QStringLiteral("review.v1");
+#endif
+}
+
 Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanner, Clock clock,
                  QObject* parent)
     : QObject(parent)

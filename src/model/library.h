@@ -137,21 +137,10 @@ public:
     qint64 run() const { return m_run; }
     const Rules& rules() const { return m_rules; }
     bool started() const { return m_started; }
-    /// The Qt key stored as exactly "review.v1": Qt writes "/" as "." (and "." as "·") in
-    /// macOS preferences.
-    static QString recordsKey() {
-#ifdef Q_OS_MACOS
-        return QStringLiteral("review/v1");
-#else
-        return QStringLiteral("review.v1");
-#endif
-    }
-    static QString scanKey() {
-        return QStringLiteral("enabled");
-    }
-    static QString usageKey() {
-        return QStringLiteral("usage");
-    }
+    /// The Qt key stored as exactly "review.v1" in the preferences store.
+    static QString recordsKey();
+    static QString scanKey() { return QStringLiteral("enabled"); }
+    static QString usageKey() { return QStringLiteral("usage"); }
 
     // Start and refresh.
     Q_INVOKABLE void start();
@@ -169,12 +158,8 @@ public:
     [[nodiscard]] static bool belongs(const Entry& entry, Page page);
     [[nodiscard]] std::optional<Entry> entry(const QString& id) const;
     void choose(Page page, const QString& project);
-    Q_INVOKABLE void choosePage(Page page) {
-        choose(page, QString());
-    }
-    Q_INVOKABLE void chooseProject(const QString& name) {
-        choose(Page::all, name);
-    }
+    Q_INVOKABLE void choosePage(Page page) { choose(page, QString()); }
+    Q_INVOKABLE void chooseProject(const QString& name) { choose(Page::all, name); }
 
     // Actions.
     Q_INVOKABLE void configure();
