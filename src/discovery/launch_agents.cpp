@@ -12,7 +12,7 @@ namespace lanthorn::Inventory {
 std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes,
                                                          const QString& file, const QString& home) {
     const PropertyList plist = PropertyList::parse(bytes);
-    const plist_t root = plist.root();
+    const PlistValue* root = plist.root();
     if (!PropertyList::isDictionary(root))
         return std::nullopt;
     const auto label = PropertyList::text(PropertyList::item(root, "Label"));

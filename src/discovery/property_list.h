@@ -1,42 +1,54 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <deque>
+#include <memory>
 #include <optional>
-#include <plist/plist.h>
-#include <utility>
+#include <vector>
 
 namespace lanthorn {
 
-/// One parsed property list (XML or binary), freed with its owner.
+/// One value of a parsed property list. Containers refer to values held by the same list.
+struct PlistValue {
+    enum class Kind { dictionary, array, string, integer, real, boolean, date, data, uid };
+    Kind kind = Kind::string;
+    bool truth = false;
+    /// An integer's value; for one above the signed 64-bit range, its unsigned bits.
+    qint64 integer = 0;
+    /// A positive integer above the signed 64-bit maximum: read, but it fits no signed field.
+    bool beyondSigned = false;
+    double real = 0;
+    /// A string's text; nothing when its bytes were not well-formed UTF-8.
+    std::optional<QString> text;
+    QHash<QString, const PlistValue*> members;
+    std::vector<const PlistValue*> elements;
+};
+
+/// One parsed property list (XML or binary), read by the same rules on every platform.
 class PropertyList {
 public:
-    PropertyList() = default;
-    PropertyList(const PropertyList&) = delete;
-    PropertyList& operator=(const PropertyList&) = delete;
-    PropertyList(PropertyList&& other) noexcept
-        : m_root(std::exchange(other.m_root, nullptr)) {}
-    PropertyList& operator=(PropertyList&& other) noexcept;
-    ~PropertyList();
-
-    /// Parses bytes in any format the library reads; an empty value when they are not a
-    /// property list. (A QByteArray, so the parser always finds a terminating zero.)
+    /// Parses bytes in the XML or binary property-list format; an empty value when they are not
+    /// one, or are one the platform's own reader refuses.
     [[nodiscard]] static PropertyList parse(const QByteArray& bytes);
 
-    [[nodiscard]] plist_t root() const { return m_root; }
+    [[nodiscard]] const PlistValue* root() const { return m_root; }
     explicit operator bool() const { return m_root != nullptr; }
 
     /// The value under key when node is a dictionary; nullptr otherwise or when missing.
-    [[nodiscard]] static plist_t item(plist_t node, const char* key);
+    [[nodiscard]] static const PlistValue* item(const PlistValue* node, const char* key);
     /// The text of a string node (well-formed UTF-8 only); nothing for any other node.
-    [[nodiscard]] static std::optional<QString> text(plist_t node);
-    [[nodiscard]] static bool isBooleanTrue(plist_t node);
-    [[nodiscard]] static bool isDictionary(plist_t node);
+    [[nodiscard]] static std::optional<QString> text(const PlistValue* node);
+    [[nodiscard]] static bool isBooleanTrue(const PlistValue* node);
+    [[nodiscard]] static bool isDictionary(const PlistValue* node);
+
+    /// Storage for the values of one list while it is being read; addresses stay put.
+    using Values = std::deque<PlistValue>;
 
 private:
-    explicit PropertyList(plist_t root)
-        : m_root(root) {}
-    plist_t m_root = nullptr;
+    std::unique_ptr<Values> m_values;
+    const PlistValue* m_root = nullptr;
 };
 
 } // namespace lanthorn

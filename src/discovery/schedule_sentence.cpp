@@ -16,26 +16,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// libplist 2.3 added plist_int_val_is_negative; 2.2 stores every integer as a uint whose bits
-// are read as two's complement. Where the real function exists it wins overload resolution
-// over this stand-in, which answers "unknown".
-namespace fallback {
-template <typename Node> int plist_int_val_is_negative(Node) {
-    return -1;
-}
-} // namespace fallback
-
-int integerSign(plist_t node) {
-    using namespace fallback;
-    return plist_int_val_is_negative(node);
-}
-
 QString twoDigits(qint64 n) {
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
 }
 
-QString calendarPart(plist_t value) {
-    if (PropertyList::isDictionary(value) && plist_dict_get_size(value) == 2) {
+QString calendarPart(const PlistValue* value) {
+    if (PropertyList::isDictionary(value) && value->members.size() == 2) {
         const auto hour = integer(PropertyList::item(value, "Hour"));
         const auto minute = integer(PropertyList::item(value, "Minute"));
         if (hour && minute && *hour >= 0 && *hour <= 23 && *minute >= 0 && *minute <= 59)
@@ -185,22 +171,16 @@ std::optional<QString> codexSentence(QStringView rule) {
 
 } // namespace
 
-std::optional<qint64> integer(plist_t value) {
+std::optional<qint64> integer(const PlistValue* value) {
     if (!value)
         return std::nullopt;
-    switch (plist_get_node_type(value)) {
-    case PLIST_UINT: {
-        uint64_t bits = 0;
-        plist_get_uint_val(value, &bits);
-        // Known to be non-negative yet above the signed range: it does not fit.
-        if (integerSign(value) == 0 &&
-            bits > static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
+    switch (value->kind) {
+    case PlistValue::Kind::integer:
+        if (value->beyondSigned)
             return std::nullopt;
-        return static_cast<qint64>(bits);
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(value, &d);
+        return value->integer;
+    case PlistValue::Kind::real: {
+        const double d = value->real;
         // 2^63 is exact as a double; the signed range is [-2^63, 2^63).
         constexpr double kLimit = 9223372036854775808.0;
         if (!std::isfinite(d) || std::trunc(d) != d || d < -kLimit || d >= kLimit)
@@ -212,7 +192,7 @@ std::optional<qint64> integer(plist_t value) {
     }
 }
 
-QString trigger(plist_t definition) {
+QString trigger(const PlistValue* definition) {
     QStringList parts;
     if (const auto seconds = integer(PropertyList::item(definition, "StartInterval"));
         seconds && *seconds > 0) {
@@ -224,9 +204,9 @@ QString trigger(plist_t definition) {
         else
             parts.append(u"每 "_s + QString::number(n) + u" 秒"_s);
     }
-    if (const plist_t calendar = PropertyList::item(definition, "StartCalendarInterval"))
+    if (const PlistValue* calendar = PropertyList::item(definition, "StartCalendarInterval"))
         parts.append(calendarPart(calendar));
-    const plist_t keepAlive = PropertyList::item(definition, "KeepAlive");
+    const PlistValue* keepAlive = PropertyList::item(definition, "KeepAlive");
     if (PropertyList::isBooleanTrue(keepAlive))
         parts.append(u"持续保活"_s);
     else if (PropertyList::isDictionary(keepAlive))

@@ -121,14 +121,37 @@ private Q_SLOTS:
             {"launch-events-false", u"事件触发"_s},
             {"no-triggers", u"触发方式待核对"_s},
         };
+        // How a number is spelled exists only in the XML form.
+        const QList<std::pair<const char*, QString>> spellings = {
+            {"interval-leading-zero", u"每 10 分钟"_s},  {"interval-signed-spaced", u"每 5 分钟"_s},
+            {"interval-hexadecimal", u"每 5 分钟"_s},    {"interval-real-exponent", u"每 5 分钟"_s},
+            {"calendar-leading-zeros", u"每天 09:05"_s},
+        };
         for (const char* format : {"xml", "binary"}) {
-            for (const auto& [name, sentence] : cases) {
+            for (const auto& [name, sentence] : format == "xml"_L1 ? cases + spellings : cases) {
                 QTest::addRow("%s %s", format, name)
                     << u"launchagents/%1/%2.plist"_s.arg(QLatin1StringView(format),
                                                          QLatin1StringView(name))
                     << sentence;
             }
         }
+    }
+
+    // Each file's label ends in ".café", so the text must have been decoded as declared.
+    void textEncodings_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"utf8-mark", "utf16le-mark", "utf16be-mark", "utf32le-mark",
+                                 "latin1-declared", "windows1252-declared"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void textEncodings() {
+        QFETCH(QString, name);
+        const QString path = test::fixture(u"launchagents/encodings/"_s + name + u".plist"_s);
+        const auto read = definition(contents(path), path, u"/nonexistent-home"_s);
+        QVERIFY(read);
+        QCOMPARE(read->first, u"test.%1.caf\u00e9"_s.arg(name));
+        QCOMPARE(read->second.schedule, u"加载时"_s);
     }
 
     void triggerSentence() {
@@ -371,6 +394,13 @@ private Q_SLOTS:
         QTest::newRow("binary, 256 levels") << u"binary-256"_s << true;
         QTest::newRow("binary, 257 levels") << u"binary-257"_s << false;
         QTest::newRow("binary reference cycle") << u"binary-cycle"_s << false;
+        // Closing tags inside a comment of the internal DTD subset are no closing tags.
+        QTest::newRow("XML, 257 levels behind a DTD comment") << u"xml-doctype-257"_s << false;
+        // Arrays that refer to the next one twice: 2^16 values once expanded, then 2^23.
+        QTest::newRow("binary, shared references within the budget")
+            << u"binary-shared-16"_s << true;
+        QTest::newRow("binary, shared references beyond the budget")
+            << u"binary-shared-23"_s << false;
     }
 
     void nestingDepth() {
@@ -388,19 +418,24 @@ private Q_SLOTS:
     void deepFilesDoNotExhaustTheStack() {
         const QByteArray xml = deepXml(34000);
         const QByteArray binary = deepBinary(65000);
-        QVERIFY(xml.size() <= ConfigFiles::kLargestFile);
-        QVERIFY(binary.size() <= ConfigFiles::kLargestFile);
-        bool xmlRead = true;
-        bool binaryRead = true;
+        // The nesting hidden behind closing tags in a DTD comment, as deep as 512 KiB allows.
+        const QByteArray hidden = "<!DOCTYPE plist [ <!-- " +
+                                  QByteArray("</array>").repeated(21000) + " --> ]>" +
+                                  deepXml(21000);
+        const QByteArray shared =
+            contents(test::fixture(u"launchagents/nesting/binary-shared-23.plist"_s));
+        const QList<QByteArray> files{xml, binary, hidden, shared};
+        for (const QByteArray& file : files)
+            QVERIFY(file.size() <= ConfigFiles::kLargestFile);
+        QList<bool> read;
         std::unique_ptr<QThread> thread(QThread::create([&] {
-            xmlRead = definition(xml, u"/x.plist"_s, u"/home/none"_s).has_value();
-            binaryRead = definition(binary, u"/b.plist"_s, u"/home/none"_s).has_value();
+            for (const QByteArray& file : files)
+                read.append(definition(file, u"/x.plist"_s, u"/home/none"_s).has_value());
         }));
         thread->setStackSize(512 * 1024);
         thread->start();
         QVERIFY(thread->wait(30000));
-        QVERIFY(!xmlRead);
-        QVERIFY(!binaryRead);
+        QCOMPARE(read, QList<bool>(files.size(), false));
         // The generated binary list is well formed: shallow, it is read.
         QVERIFY(definition(deepBinary(3), u"/b.plist"_s, u"/home/none"_s));
     }
@@ -417,9 +452,25 @@ private Q_SLOTS:
                                          << true << std::numeric_limits<qint64>::max();
         QTest::newRow("smallest integer") << QByteArray("<integer>-9223372036854775808</integer>")
                                           << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("above the signed maximum")
+            << QByteArray("<integer>9223372036854775808</integer>") << false << qint64(0);
+        QTest::newRow("unsigned maximum")
+            << QByteArray("<integer>18446744073709551615</integer>") << false << qint64(0);
+        QTest::newRow("leading zeros are decimal")
+            << QByteArray("<integer>0012</integer>") << true << qint64(12);
+        QTest::newRow("zeros only") << QByteArray("<integer>-000</integer>") << true << qint64(0);
+        QTest::newRow("negative hexadecimal")
+            << QByteArray("<integer>-0x7fffffffffffffff</integer>") << true
+            << -std::numeric_limits<qint64>::max();
         QTest::newRow("whole real") << QByteArray("<real>3.0</real>") << true << qint64(3);
         QTest::newRow("negative whole real") << QByteArray("<real>-7</real>") << true << qint64(-7);
         QTest::newRow("fractional real") << QByteArray("<real>3.5</real>") << false << qint64(0);
+        QTest::newRow("real with a reference")
+            << QByteArray("<real>&#51;e2</real>") << true << qint64(300);
+        QTest::newRow("real word, any case")
+            << QByteArray("<real>-INFINITY</real>") << false << qint64(0);
+        QTest::newRow("real beyond the double range")
+            << QByteArray("<real>1e400</real>") << false << qint64(0);
         QTest::newRow("real beyond 64 bits")
             << QByteArray("<real>1e19</real>") << false << qint64(0);
         QTest::newRow("real at 2^63")
@@ -446,7 +497,7 @@ private Q_SLOTS:
             value + "</dict></plist>";
         const PropertyList plist = PropertyList::parse(xml);
         QVERIFY(plist);
-        const plist_t node = PropertyList::item(plist.root(), "v");
+        const PlistValue* node = PropertyList::item(plist.root(), "v");
         QVERIFY(node);
         QCOMPARE(Schedule::integer(node), present ? std::optional(number) : std::nullopt);
         QCOMPARE(Schedule::integer(nullptr), std::nullopt);

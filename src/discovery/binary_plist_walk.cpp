@@ -1,10 +1,9 @@
-#include "discovery/plist_nesting.h"
+#include "discovery/binary_plist_walk.h"
 
 #include <QList>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,8 +26,9 @@ public:
     explicit BinaryWalk(QByteArrayView b)
         : m_b(b) {}
 
-    // False when the nesting exceeds limit or the table cannot be walked safely.
-    bool within(int limit) {
+    // False when the nesting exceeds limit, the expanded tree exceeds nodes values, or the table
+    // cannot be walked safely.
+    bool within(int limit, qint64 nodes) {
         constexpr Index kTrailer = 32;
         if (m_b.size() < 8 + kTrailer)
             return true; // too short to hold a container; the library refuses it
@@ -46,21 +46,24 @@ public:
         m_end = t;
         m_count = static_cast<Index>(count);
 
-        // Post-order walk with an explicit stack; each object is finished once, so shared
-        // children cannot make the walk exponential, and a reference back up the stack is a cycle.
+        // Post-order walk with an explicit stack; each object is finished once and its height and
+        // expanded size are kept, so shared children cannot make the walk exponential, and a
+        // reference back up the stack is a cycle.
         std::vector<uchar> state(static_cast<size_t>(m_count), 0); // 0 new, 1 open, 2 done
         std::vector<int> height(static_cast<size_t>(m_count), 0);
+        std::vector<qint64> size(static_cast<size_t>(m_count), 1);
         struct Frame {
             Index object;
             Index refs;       // position of the first child reference
             quint64 children; // number of child references
             quint64 next;
             int tallest;
+            qint64 total; // values below and including this one, so far
         };
         QList<Frame> stack;
         // Opens a container on the stack, or finishes a scalar at once with height 0.
         const auto open = [&](Index object) -> bool {
-            Frame f{object, 0, 0, 0, 0};
+            Frame f{object, 0, 0, 0, 0, 1};
             bool container = false;
             if (!inspect(object, container, f.refs, f.children))
                 return false;
@@ -78,11 +81,18 @@ public:
             Frame& f = stack.last();
             if (f.next == f.children) {
                 const int h = f.tallest + 1;
+                const qint64 total = f.total;
                 state[static_cast<size_t>(f.object)] = 2;
                 height[static_cast<size_t>(f.object)] = h;
+                size[static_cast<size_t>(f.object)] = total;
                 stack.removeLast();
-                if (!stack.isEmpty())
-                    stack.last().tallest = std::max(stack.last().tallest, h);
+                if (!stack.isEmpty()) {
+                    Frame& parent = stack.last();
+                    parent.tallest = std::max(parent.tallest, h);
+                    parent.total += total;
+                    if (parent.total > nodes)
+                        return false;
+                }
                 continue;
             }
             const quint64 child =
@@ -95,14 +105,18 @@ public:
                 return false;
             if (state[c] == 2) {
                 f.tallest = std::max(f.tallest, height[c]);
-                if (f.tallest >= limit)
+                f.total += size[c];
+                if (f.tallest >= limit || f.total > nodes)
                     return false;
                 continue;
             }
             if (!open(static_cast<Index>(child)))
                 return false;
+            // A scalar is finished at once and leaves its parent on top.
+            if (state[c] == 2 && ++stack.last().total > nodes)
+                return false;
         }
-        return height[static_cast<size_t>(top)] <= limit;
+        return height[static_cast<size_t>(top)] <= limit && size[static_cast<size_t>(top)] <= nodes;
     }
 
 private:
@@ -155,117 +169,10 @@ private:
     Index m_count = 0;
 };
 
-Index skipPast(QByteArrayView b, Index from, QByteArrayView end) {
-    const Index at = b.sliced(from).indexOf(end);
-    return at < 0 ? b.size() : from + at + end.size();
-}
-
-// Whether the element named at name is a level of nesting: every element except the <plist>
-// wrapper and the scalar elements, which hold only text (unknown elements count, to be safe).
-bool isLevel(QByteArrayView b, Index name) {
-    Index end = name;
-    while (end < b.size() && b[end] != '>' && b[end] != '/' && static_cast<uchar>(b[end]) > 0x20)
-        ++end;
-    const QByteArrayView tag = b.sliced(name, end - name);
-    switch (tag.size()) {
-    case 3:
-        return tag != "key";
-    case 4:
-        return tag != "real" && tag != "date" && tag != "data" && tag != "true";
-    case 5:
-        return tag != "plist" && tag != "false";
-    case 6:
-        return tag != "string";
-    case 7:
-        return tag != "integer";
-    default:
-        return true;
-    }
-}
-
-bool xmlWithin(QByteArrayView b, int limit) {
-    int depth = 0;
-    Index i = 0;
-    while (i < b.size()) {
-        const void* open = std::memchr(b.data() + i, '<', static_cast<size_t>(b.size() - i));
-        if (!open)
-            break;
-        i = static_cast<const char*>(open) - b.data();
-        const QByteArrayView rest = b.sliced(i);
-        if (rest.startsWith("<!--")) {
-            i = skipPast(b, i + 4, "-->");
-        } else if (rest.startsWith("<![CDATA[")) {
-            i = skipPast(b, i + 9, "]]>");
-        } else if (rest.startsWith("<?")) {
-            i = skipPast(b, i + 2, "?>");
-        } else if (rest.startsWith("<!")) {
-            i = skipPast(b, i + 2, ">");
-        } else if (rest.startsWith("</")) {
-            if (isLevel(b, i + 2))
-                --depth;
-            i = skipPast(b, i + 2, ">");
-        } else {
-            // An opening tag: quoted attribute values may hold '>' or "/>".
-            Index j = i + 1;
-            char quote = 0;
-            bool closed = false;
-            for (; j < b.size(); ++j) {
-                const char c = b[j];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    closed = b[j - 1] == '/';
-                    break;
-                }
-            }
-            // Containers are counted, as in the binary form.
-            if (!closed && isLevel(b, i + 1) && ++depth > limit)
-                return false;
-            i = j + 1;
-        }
-    }
-    return true;
-}
-
-bool bracketsWithin(QByteArrayView b, int limit) {
-    int depth = 0;
-    char quote = 0;
-    for (Index i = 0; i < b.size(); ++i) {
-        const char c = b[i];
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[' || c == '{' || c == '(') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}' || c == ')') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-bool plistNestingWithin(QByteArrayView bytes, int limit) {
-    if (bytes.startsWith("bplist"))
-        return BinaryWalk(bytes).within(limit);
-    Index first = 0;
-    while (first < bytes.size() && static_cast<uchar>(bytes[first]) <= 0x20)
-        ++first;
-    // Skip a UTF-8 byte order mark before the first tag.
-    if (bytes.sliced(first).startsWith("\xEF\xBB\xBF"))
-        first += 3;
-    if (first < bytes.size() && bytes[first] == '<')
-        return xmlWithin(bytes, limit);
-    return bracketsWithin(bytes, limit);
+bool binaryPlistWithin(QByteArrayView bytes, int depth, qint64 nodes) {
+    return BinaryWalk(bytes).within(depth, nodes);
 }
 
 } // namespace lanthorn
