@@ -139,8 +139,12 @@ run_tests() {
       local work
       work=$(mktemp -d)
       [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+      # A definition is at most 512 KiB, so its reader has no business near a gigabyte; a
+      # binary list of shared references once expanded to that.
+      local rss=2048
+      [ "$name" = agent_definition ] && rss=512
       echo "fuzz_$name: ${secs}s"
-      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb="$rss" -print_final_stats=1 \
         "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; failures+=("fuzz_$name"); }
       grep -E 'stat::number_of_executed_units' "$work.log" || true
       rm -rf "$work" "$work.log"

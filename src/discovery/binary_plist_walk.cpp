@@ -128,27 +128,59 @@ private:
         return true;
     }
 
+    // The length nibble of the marker at at, or the integer object after it for 15; pos is
+    // left on the first byte of the contents.
+    bool length(Index at, quint64& n, Index& pos) const {
+        n = static_cast<uchar>(m_b[at]) & 0x0F;
+        pos = at + 1;
+        if (n != 0x0F)
+            return true;
+        if (pos >= m_table || (static_cast<uchar>(m_b[pos]) >> 4) != 0x1)
+            return false;
+        const int size = 1 << (static_cast<uchar>(m_b[pos]) & 0x0F);
+        if (size > 8 || pos + 1 + size > m_table)
+            return false;
+        n = bigEndian(m_b, pos + 1, size);
+        pos += 1 + size;
+        return true;
+    }
+
+    // A dictionary key the library can hold: its text has no zero character (the library
+    // measures keys as C strings and stops the process on one).
+    bool plainKey(quint64 object) const {
+        Index at = 0;
+        if (object >= static_cast<quint64>(m_count) ||
+            !objectOffset(static_cast<Index>(object), at))
+            return false;
+        const int kind = static_cast<uchar>(m_b[at]) >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            return true; // not text: the library refuses it itself
+        quint64 n = 0;
+        Index pos = 0;
+        const int unit = kind == 0x5 ? 1 : 2;
+        if (!length(at, n, pos) || n > static_cast<quint64>(m_table - pos) / unit)
+            return false;
+        for (Index i = 0; i < static_cast<Index>(n); ++i) {
+            if (bigEndian(m_b, pos + i * unit, unit) == 0)
+                return false;
+        }
+        return true;
+    }
+
     // Whether the object is an array, set or dictionary, and where its child references are.
     bool inspect(Index object, bool& container, Index& refs, quint64& children) const {
         Index at = 0;
         if (!objectOffset(object, at))
             return false;
-        const auto marker = static_cast<uchar>(m_b[at]);
-        const int kind = marker >> 4;
+        const int kind = static_cast<uchar>(m_b[at]) >> 4;
         container = kind == 0xA || kind == 0xC || kind == 0xD;
         if (!container)
             return true;
-        quint64 n = marker & 0x0F;
-        Index pos = at + 1;
-        if (n == 0x0F) {
-            if (pos >= m_table || (static_cast<uchar>(m_b[pos]) >> 4) != 0x1)
-                return false;
-            const int size = 1 << (static_cast<uchar>(m_b[pos]) & 0x0F);
-            if (size > 8 || pos + 1 + size > m_table)
-                return false;
-            n = bigEndian(m_b, pos + 1, size);
-            pos += 1 + size;
-        }
+        quint64 n = 0;
+        Index pos = 0;
+        if (!length(at, n, pos))
+            return false;
+        const quint64 keys = kind == 0xD ? n : 0;
         if (kind == 0xD) {
             if (n > std::numeric_limits<quint64>::max() / 2)
                 return false;
@@ -156,6 +188,10 @@ private:
         }
         if (n > static_cast<quint64>(m_end - pos) / static_cast<quint64>(m_refSize))
             return false;
+        for (quint64 k = 0; k < keys; ++k) {
+            if (!plainKey(bigEndian(m_b, pos + static_cast<Index>(k) * m_refSize, m_refSize)))
+                return false;
+        }
         refs = pos;
         children = n;
         return true;
