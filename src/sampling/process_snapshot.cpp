@@ -167,7 +167,8 @@ std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringVie
             return std::nullopt;
         qint64 pid = 0;
         if (pidField != u"-") {
-            const auto value = decimalInteger(pidField);
+            // Unlike the status, a process id is written without a sign.
+            const auto value = pidField.startsWith(u'+') ? std::nullopt : decimalInteger(pidField);
             if (!value || *value < 1)
                 return std::nullopt;
             pid = *value;

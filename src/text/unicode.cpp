@@ -1,5 +1,7 @@
 #include "text/unicode.h"
 
+#include <QStringDecoder>
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -210,7 +212,9 @@ QString decodeUtf8(const char* data, qsizetype size, bool* ok) {
         *ok = valid;
     if (!valid)
         return {};
-    return QString::fromUtf8(data, size);
+    // fromUtf8 would drop a leading byte-order mark; outside text keeps every character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(data, size));
 }
 
 } // namespace lanthorn::text

@@ -35,7 +35,8 @@ namespace lanthorn::text {
 /// True when bytes are well-formed UTF-8 (no surrogates, no overlongs).
 [[nodiscard]] bool isValidUtf8(const char* data, qsizetype size);
 
-/// Decodes well-formed UTF-8; nullopt-like empty flag through ok.
+/// Decodes well-formed UTF-8, a leading byte-order mark included; nullopt-like empty flag
+/// through ok.
 [[nodiscard]] QString decodeUtf8(const char* data, qsizetype size, bool* ok);
 
 } // namespace lanthorn::text

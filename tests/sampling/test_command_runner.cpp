@@ -82,6 +82,9 @@ private Q_SLOTS:
         QTest::newRow("output and status 0 gives the text unchanged")
             << QByteArray("printf 'PID\\tStatus\\tLabel\\n-\\t0\\t\\342\\231\\252\\n'")
             << QStringList() << true << QByteArray("PID\tStatus\tLabel\n-\t0\t\xe2\x99\xaa\n");
+        QTest::newRow("a byte-order mark at the start is kept as text")
+            << QByteArray("printf '\\357\\273\\277PID'") << QStringList() << true
+            << QByteArray("\xEF\xBB\xBFPID");
         QTest::newRow("arguments reach the child unchanged, never through a shell")
             << QByteArray("for a in \"$@\"; do printf '[%s]' \"$a\"; done")
             << QStringList{QStringLiteral("a b"), QStringLiteral("$HOME"), QStringLiteral("*"),

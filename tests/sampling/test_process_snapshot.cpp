@@ -117,6 +117,10 @@ private Q_SLOTS:
             << listing({u"- 0 caf\u00e9"_s, u"- 0 cafe\u0301"_s}) << false << qsizetype(0);
         QTest::newRow("pid zero") << listing({u"0 0 a"_s}) << false << qsizetype(0);
         QTest::newRow("negative pid") << listing({u"-5 0 a"_s}) << false << qsizetype(0);
+        // Only the status may carry a sign.
+        QTest::newRow("pid with a plus sign") << listing({u"+5368 0 a"_s}) << false << qsizetype(0);
+        QTest::newRow("a byte-order mark before the header")
+            << u"\uFEFFPID\tStatus\tLabel\n"_s << false << qsizetype(0);
         QTest::newRow("empty pid") << u"PID\tStatus\tLabel\n\t0\ta\n"_s << false << qsizetype(0);
         QTest::newRow("pid in hexadecimal") << listing({u"0x2a 0 a"_s}) << false << qsizetype(0);
         QTest::newRow("pid in other digits")
