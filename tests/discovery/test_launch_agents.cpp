@@ -425,17 +425,22 @@ private Q_SLOTS:
         const QByteArray shared =
             contents(test::fixture(u"launchagents/nesting/binary-shared-23.plist"_s));
         const QList<QByteArray> files{xml, binary, hidden, shared};
-        for (const QByteArray& file : files)
-            QVERIFY(file.size() <= ConfigFiles::kLargestFile);
-        QList<bool> read;
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            for (const QByteArray& file : files)
-                read.append(definition(file, u"/x.plist"_s, u"/home/none"_s).has_value());
-        }));
+        test::TempHome home;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QVERIFY(files[i].size() <= ConfigFiles::kLargestFile);
+            home.write(kAgents + u"/hostile-%1.plist"_s.arg(i), files[i]);
+        }
+        install(home, u"launchagents/xml/interval-300.plist"_s, u"good.plist"_s);
+        // A whole folder scan, as a scan thread runs it.
+        LaunchAgents found;
+        Warnings warnings;
+        std::unique_ptr<QThread> thread(
+            QThread::create([&] { found = launchAgents(home.path(), warnings); }));
         thread->setStackSize(512 * 1024);
         thread->start();
         QVERIFY(thread->wait(30000));
-        QCOMPARE(read, QList<bool>(files.size(), false));
+        QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
+        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
         // The generated binary list is well formed: shallow, it is read.
         QVERIFY(definition(deepBinary(3), u"/b.plist"_s, u"/home/none"_s));
     }
