@@ -73,6 +73,14 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
     QApplication::setApplicationName(QStringLiteral("Lanthorn"));
     QApplication::setApplicationDisplayName(QStringLiteral("晓灯簿"));
+    QApplication::setApplicationVersion(QStringLiteral(LANTHORN_VERSION));
+    // Ties the window to its installed desktop entry (the Wayland app id); on X11 the
+    // entry's StartupWMClass matches the application name above.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LANTHORN_APP_ID));
+#if !defined(Q_OS_MACOS)
+    // macOS takes the bundle's icon; elsewhere a bare X server has no entry to take it from.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/" LANTHORN_APP_ID ".svg")));
+#endif
 
     // Basic and Fusion render under every platform plugin; Fusion looks like a desktop.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
