@@ -2,10 +2,12 @@
 # One entry point for people and CI.
 #   ./dev.sh run    installs what is missing, builds, and starts the application
 #   ./dev.sh test   installs what is missing, builds, and runs every test stage
+#   ./dev.sh package  builds the Debian package (on macOS the bundle in a .dmg)
 # Stages of `test`: format check, warnings-as-errors build with the whole suite, the whole
 # suite under ASan+UBSan, the refresh-cycle tests under TSan, every fuzz target briefly on its
-# corpus, qmllint on the views, and a clang + libc++ build as on a Mac with a case-insensitive
-# file-name check and a newer clang-format. LANTHORN_STAGES="build asan" runs only the named stages.
+# corpus, qmllint on the views, a clang + libc++ build as on a Mac with a case-insensitive
+# file-name check and a newer clang-format, the install tree through its validators, and the
+# Debian package installed, run and purged. LANTHORN_STAGES="build asan" runs only the named stages.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -20,6 +22,7 @@ debian_packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qttest libplist-dev libsqlite3-dev libicu-dev libbenchmark-dev
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus
+  librsvg2-bin desktop-file-utils appstream man-db x11-utils
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }
@@ -30,7 +33,7 @@ install_deps() {
     local missing=()
     # Only the Qt modules the program uses, not the whole "qt" formula.
     for f in cmake ninja pkg-config qtbase qtdeclarative qtsvg qttranslations icu4c libplist \
-      sqlite google-benchmark llvm; do
+      sqlite google-benchmark llvm librsvg; do
       brew list --versions "$f" >/dev/null 2>&1 || missing+=("$f")
     done
     [ ${#missing[@]} -eq 0 ] || brew install "${missing[@]}"
@@ -190,6 +193,25 @@ run_tests() {
     stage_end "portable"
   fi
 
+  if wanted install && [ "$(uname)" != Darwin ]; then
+    stage "install tree through the validators"
+    configure_build ci
+    dist/check_install.sh build/ci || { failed=1; failures+=(install); }
+    stage_end "install"
+  fi
+
+  if wanted package && [ "$(uname)" != Darwin ]; then
+    stage "Debian package installed, run and purged"
+    local deb
+    if deb=$(build_package); then
+      dist/check_package.sh "$deb" || { failed=1; failures+=(package); }
+    else
+      failed=1
+      failures+=(package)
+    fi
+    stage_end "package"
+  fi
+
   if [ $failed -ne 0 ]; then
     echo "dev.sh: failed stages: ${failures[*]}"
     exit 1
@@ -200,11 +222,41 @@ run_tests() {
 run_app() {
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$jobs" --target lanthorn
+  if [ "$(uname)" = Darwin ]; then
+    exec ./build/dev/src/ui/Lanthorn.app/Contents/MacOS/Lanthorn "$@"
+  fi
   exec ./build/dev/src/ui/lanthorn "$@"
+}
+
+# Builds the installable form and prints its path: a .deb from CPack, or on macOS the
+# bundle made self-contained by macdeployqt, in a .dmg.
+# Called as $(build_package), where errexit does not reach: every step checks itself.
+build_package() {
+  configure_build package >&2 || return 1
+  local out=build/package/packages version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
+  rm -rf "$out"
+  mkdir -p "$out"
+  if [ "$(uname)" = Darwin ]; then
+    local app=build/package/src/ui/Lanthorn.app
+    cp build/package/tools/lanthorn-scan "$app/Contents/MacOS/" || return 1
+    rm -f build/package/src/ui/Lanthorn.dmg
+    macdeployqt "$app" -qmldir="$root/src/ui/qml" -executable="$app/Contents/MacOS/lanthorn-scan" \
+      -dmg >&2 || return 1
+    mv build/package/src/ui/Lanthorn.dmg "$out/Lanthorn-$version.dmg" || return 1
+    echo "$out/Lanthorn-$version.dmg"
+    return
+  fi
+  (cd build/package && cpack --config CPackConfig.cmake -G DEB >&2) || return 1
+  local deb
+  deb=$out/lanthorn_${version}_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || { say "cpack made no $deb"; return 1; }
+  echo "$deb"
 }
 
 case "${1:-}" in
   run) shift; install_deps; run_app "$@" ;;
   test) shift; install_deps; run_tests ;;
-  *) echo "usage: ./dev.sh run | ./dev.sh test" >&2; exit 2 ;;
+  package) shift; install_deps; build_package ;;
+  *) echo "usage: ./dev.sh run | ./dev.sh test | ./dev.sh package" >&2; exit 2 ;;
 esac
