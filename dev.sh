@@ -200,14 +200,16 @@ run_tests() {
     stage_end "install"
   fi
 
-  if wanted package && [ "$(uname)" != Darwin ]; then
-    stage "Debian package installed, run and purged"
-    local deb
-    if deb=$(build_package); then
-      dist/check_package.sh "$deb" || { failed=1; failures+=(package); }
-    else
+  if wanted package; then
+    stage "the package installed, run and purged (on macOS: the .dmg built, its Info.plist linted)"
+    local pkg
+    if ! pkg=$(build_package); then
       failed=1
       failures+=(package)
+    elif [ "$(uname)" = Darwin ]; then
+      plutil -lint build/package/src/ui/Lanthorn.app/Contents/Info.plist || { failed=1; failures+=(package); }
+    else
+      dist/check_package.sh "$pkg" || { failed=1; failures+=(package); }
     fi
     stage_end "package"
   fi

@@ -11,7 +11,10 @@ fail() { echo "check_package: $*" >&2; exit 1; }
 
 apt=(env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get -y -qq --no-install-recommends
   -o DPkg::Lock::Timeout=120)
-[ "$(id -u)" -eq 0 ] || apt=(sudo -n "${apt[@]}")
+if [ "$(id -u)" -ne 0 ]; then
+  sudo -n true 2>/dev/null || fail "installing a package needs root or sudo without a password"
+  apt=(sudo -n "${apt[@]}")
+fi
 name=$(dpkg-deb -f "$deb" Package)
 installed() { dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -qx installed; }
 
