@@ -35,8 +35,9 @@ if installed; then
   "${apt[@]}" purge "$name" >/dev/null
 fi
 
+# Computed from the linked libraries; the QML modules are checked against what the window loads.
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6quick6 libqt6qml6 libplist3 qml6-module-qtquick-controls qml6-module-qtquick-layouts; do
+for d in libqt6quick6 libqt6qml6 libplist3 libsqlite3-0; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends lacks $d: $depends"
 done
 
@@ -66,14 +67,16 @@ cat >"$work/window.sh" <<'PROBE'
 #!/usr/bin/env bash
 # Starts the command line, waits for a window whose class is the entry's StartupWMClass,
 # and ends the program on every way out.
-wm_class=$1
-shift
+wm_class=$1 maps=$2
+shift 2
 "$@" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; sleep 1; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
 for _ in $(seq 100); do
   if xwininfo -root -tree 2>/dev/null | grep -qF "\"$wm_class\")"; then
     sleep 1
+    # What the window loaded once its views were up, for the dependency check.
+    cp "/proc/$pid/maps" "$maps" 2>/dev/null
     kill -0 "$pid" 2>/dev/null || { echo "the window closed at once" >&2; exit 1; }
     exit 0
   fi
@@ -86,8 +89,21 @@ PROBE
 chmod +x "$work/window.sh"
 # shellcheck disable=SC2086 # the command line is split into words as the entry gives it
 env -u QT_QPA_PLATFORM HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-  timeout 90 xvfb-run -a -s "-screen 0 1280x900x24" "$work/window.sh" "$wm_class" $command_line ||
-  fail "the window did not start from the desktop entry (Exec=$command_line)"
+  timeout 90 xvfb-run -a -s "-screen 0 1280x900x24" "$work/window.sh" "$wm_class" "$work/maps" \
+  $command_line || fail "the window did not start from the desktop entry (Exec=$command_line)"
+
+# Qt and QML plugins are loaded by name, so linking finds none of them: every one the window
+# loaded must come from a package its dependencies pull in, or a fresh machine lacks it.
+apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
+  --no-breaks --no-replaces --no-enhances "$name" 2>/dev/null | grep -v '^ ' | sed 's/:.*//' |
+  sort -u >"$work/closure"
+grep -oE '/[^ ]*/qt6/(plugins|qml)/[^ ]*[.]so' "$work/maps" | sort -u >"$work/plugins" ||
+  fail "the window loaded no Qt plugin, or its memory map was not read"
+while IFS= read -r plugin; do
+  owner=$(dpkg-query -S "$plugin" 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no package owns $plugin"
+  grep -qxF "$owner" "$work/closure" || fail "$plugin comes from $owner, which $name does not depend on"
+done <"$work/plugins"
 
 "${apt[@]}" purge "$name" >/dev/null || fail "apt-get could not purge $name"
 ! installed || fail "$name is still installed"
