@@ -22,7 +22,7 @@ debian_packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qttest libplist-dev libsqlite3-dev libicu-dev libbenchmark-dev
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus
-  librsvg2-bin desktop-file-utils appstream man-db x11-utils
+  librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }
@@ -209,7 +209,15 @@ run_tests() {
     elif [ "$(uname)" = Darwin ]; then
       plutil -lint build/package/src/ui/Lanthorn.app/Contents/Info.plist || { failed=1; failures+=(package); }
     else
-      dist/check_package.sh "$pkg" || { failed=1; failures+=(package); }
+      # In a fresh Debian 12 root where this machine allows one, else on this machine.
+      local status=0
+      dist/check_package_fresh.sh "$pkg" build/package/debian || status=$?
+      if [ $status -eq 3 ]; then
+        say "checking the package on this machine instead"
+        status=0
+        dist/check_package.sh "$pkg" || status=$?
+      fi
+      [ $status -eq 0 ] || { failed=1; failures+=(package); }
     fi
     stage_end "package"
   fi

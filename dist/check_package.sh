@@ -10,7 +10,7 @@ entry=/usr/share/applications/$id.desktop
 fail() { echo "check_package: $*" >&2; exit 1; }
 
 apt=(env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get -y -qq --no-install-recommends
-  -o DPkg::Lock::Timeout=120)
+  -o DPkg::Lock::Timeout=120 -o Dpkg::Use-Pty=0)
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || fail "installing a package needs root or sudo without a password"
   apt=(sudo -n "${apt[@]}")
