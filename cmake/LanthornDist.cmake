@@ -6,21 +6,24 @@ set(LANTHORN_RELEASE_DATE 2026-12-24)
 set(LANTHORN_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 set(LANTHORN_DIST_BINARY_DIR ${PROJECT_BINARY_DIR}/dist)
 
-# The oldest macOS the Qt in use still runs on, unless the build names its own target.
+# The oldest macOS the program runs on: the build's deployment target, or the floor of the Qt
+# in use where that is higher (a program built for older systems still needs its Qt).
 function(lanthorn_macos_floor out)
-  if(CMAKE_OSX_DEPLOYMENT_TARGET)
-    set(${out} ${CMAKE_OSX_DEPLOYMENT_TARGET} PARENT_SCOPE)
-  elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.12)
-    set(${out} 14.4 PARENT_SCOPE)
+  if(Qt6_VERSION VERSION_GREATER_EQUAL 6.12)
+    set(_floor 14.4)
   elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.10)
-    set(${out} 13.0 PARENT_SCOPE)
+    set(_floor 13.0)
   elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.8)
-    set(${out} 12.0 PARENT_SCOPE)
+    set(_floor 12.0)
   elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
-    set(${out} 11.0 PARENT_SCOPE)
+    set(_floor 11.0)
   else()
-    set(${out} 10.14 PARENT_SCOPE)
+    set(_floor 10.14)
   endif()
+  if(CMAKE_OSX_DEPLOYMENT_TARGET VERSION_GREATER _floor)
+    set(_floor ${CMAKE_OSX_DEPLOYMENT_TARGET})
+  endif()
+  set(${out} ${_floor} PARENT_SCOPE)
 endfunction()
 
 # lanthorn_application(<target>): the window as an installed application: its id and version,
