@@ -2,8 +2,10 @@
 
 #include "text/unicode.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace lanthorn {
 
@@ -44,6 +46,46 @@ bool hasControlOrFormat(const QString& s) {
     return false;
 }
 
+// U+2028 and U+2029 end a line as \n does, though they are neither controls nor formats.
+bool hasLineSeparator(const QString& s) {
+    return s.contains(QChar(0x2028)) || s.contains(QChar(0x2029));
+}
+
+// The decoder keeps only the last of two members with one name, so the first value would
+// pass unseen: read the names of the outer object from the text itself. json is known to
+// parse as an object.
+bool repeatsMemberName(const QByteArray& json) {
+    QSet<QString> names;
+    int depth = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < json.size() && json.at(i) != '"'; ++i) {
+                if (json.at(i) == '\\')
+                    ++i;
+            }
+            qsizetype next = i + 1;
+            while (next < json.size() && (json.at(next) == ' ' || json.at(next) == '\t' ||
+                                          json.at(next) == '\n' || json.at(next) == '\r'))
+                ++next;
+            if (depth != 1 || next >= json.size() || json.at(next) != ':')
+                continue;
+            // The same decoder spells out the escapes, so "purpos\u0065" is "purpose".
+            const QByteArray quoted = '[' + json.mid(start, i + 1 - start) + ']';
+            const QString name = QJsonDocument::fromJson(quoted).array().at(0).toString();
+            if (names.contains(name))
+                return true;
+            names.insert(name);
+        }
+    }
+    return false;
+}
+
 bool isEffect(const QString& s) {
     for (const QString& e : Registration::effects()) {
         if (text::same(s, e))
@@ -64,6 +106,8 @@ bool Registration::apply(const QString& pasted) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    if (repeatsMemberName(bytes))
         return false;
     const QJsonObject o = doc.object();
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
@@ -94,12 +138,10 @@ bool Registration::apply(const QString& pasted) {
         return false;
     // Escapes such as \u0000 or \ud800 reach the values without showing in the text.
     for (const QString* v : {&newProject, &newPurpose, &newEffect}) {
-        if (hasControlOrFormat(*v) || !wellFormed(*v))
+        if (hasControlOrFormat(*v) || hasLineSeparator(*v) || !wellFormed(*v))
             return false;
     }
 
-    // Line separators (U+2028, U+2029) are neither controls nor formats, so the ends are
-    // cut of line breaks as well as white space, as the emptiness test above cut them.
     project = text::trimmed(newProject);
     purpose = text::trimmed(newPurpose);
     effect = newEffect;

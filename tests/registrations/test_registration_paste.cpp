@@ -63,8 +63,6 @@ private Q_SLOTS:
             << QString(140, QChar(u'用')) << local;
         QTest::newRow("escaped text is read as JSON")
             << pasted(u"\\u6653\\/x"_s, {}, local) << true << u"晓/x"_s << QString() << local;
-        QTest::newRow("line separator at the end is cut")
-            << pasted(u"晓灯\u2028"_s, {}, local) << true << u"晓灯"_s << QString() << local;
 
         const auto refused = [&](const char* name, const QString& text) {
             QTest::newRow(name) << text << false << QString() << QString() << QString();
@@ -83,6 +81,10 @@ private Q_SLOTS:
         refused("effect not in the list", pasted(u"x"_s, {}, u"删除"_s));
         refused("escaped line break", good(u"a\\nb"_s));
         refused("escaped tab", good(u"a\\tb"_s));
+        // Line and paragraph separators break a line as \n does, though neither is a control.
+        refused("line separator at the end", good(u"晓灯\u2028"_s));
+        refused("paragraph separator in the purpose", pasted(u"x"_s, u"a\u2029b"_s, local));
+        refused("line separator escaped", good(u"a\\u2028b"_s));
         refused("escaped NUL", good(u"a\\u0000b"_s));
         refused("zero-width joiner", good(u"👨\u200d👩"_s));
         refused("right-to-left override", good(u"ab\u202ecd"_s));
@@ -92,6 +94,13 @@ private Q_SLOTS:
         refused("byte order mark inside", good(u"ab\ufeffcd"_s));
         refused("lone surrogate escaped", good(u"a\\ud800"_s));
         refused("number value", u"{\"project\":\"x\",\"purpose\":3,\"effect\":\"仅本机\"}"_s);
+        refused("repeated member, the last a string",
+                u"{\"project\":\"x\",\"purpose\":3,\"purpose\":\"\",\"effect\":\"仅本机\"}"_s);
+        refused("repeated member, both strings",
+                u"{\"project\":\"x\",\"project\":\"y\",\"purpose\":\"\",\"effect\":\"仅本机\"}"_s);
+        refused(
+            "repeated member spelled with an escape",
+            u"{\"project\":\"x\",\"purpose\":\"\",\"purpos\\u0065\":\"\",\"effect\":\"仅本机\"}"_s);
         refused("null value", u"{\"project\":\"x\",\"purpose\":null,\"effect\":\"仅本机\"}"_s);
         refused("nested object", u"{\"project\":{},\"purpose\":\"\",\"effect\":\"仅本机\"}"_s);
         refused("array", u"[\"x\",\"\",\"仅本机\"]"_s);
