@@ -95,6 +95,15 @@ function(lanthorn_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANTHORN_SHARED=${LANTHORN_SHARED_DIR};LANTHORN_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
 
+# Runs the test executable of an existing test once more with extra environment entries.
+function(lanthorn_test_rerun name base)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${base})
+  get_test_property(${base} ENVIRONMENT _env)
+  get_test_property(${base} TIMEOUT _timeout)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "${_env};${ARG_ENVIRONMENT}")
+endfunction()
+
 function(lanthorn_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -100,9 +100,7 @@ QString simulateTitle(bool changed) {
 QString cpuText(const Job& job) {
     if (!job.cpu)
         return QStringLiteral("—");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f%%", *job.cpu);
-    return QString::fromLatin1(buf);
+    return text::fixedDecimal(*job.cpu, 1) + QLatin1Char('%');
 }
 
 QString thresholdText(const Entry& entry) {

@@ -4,7 +4,6 @@
 #include "text/unicode.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace lanthorn {
 
@@ -13,11 +12,8 @@ namespace {
 const QString kSeparator = QStringLiteral("  ·  ");
 const QString kMissingValue = QStringLiteral("—");
 
-// printf-style formats are applied without localization: the point is always ".".
 QString fixed(double v, int decimals, const char* unit) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%s", decimals, v, unit);
-    return QString::fromLatin1(buf);
+    return text::fixedDecimal(v, decimals) + QLatin1StringView(unit);
 }
 
 bool stopped(const Entry& e) {

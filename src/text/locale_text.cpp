@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <charconv>
 #include <memory>
 
 namespace lanthorn::text {
@@ -156,6 +157,14 @@ bool localizedStandardContains(const QString& haystack, const QString& needle) {
     if (needle.isEmpty())
         return false;
     return searchFold(haystack).contains(searchFold(needle));
+}
+
+QString fixedDecimal(double v, int decimals) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return {};
+    return QString::fromLatin1(buf, r.ptr - buf);
 }
 
 QString groupedInteger(qint64 value) {

@@ -26,6 +26,10 @@ void setUserLocale(const QByteArray& icuLocaleId);
 /// The folded form used by localizedStandardContains; fold once, search many.
 [[nodiscard]] QString searchFold(const QString& s);
 
+/// v with the given number of decimals and a point as separator, whatever the C library's
+/// locale says ("%.1f" without localization).
+[[nodiscard]] QString fixedDecimal(double v, int decimals);
+
 /// An integer with the digit grouping of the user's locale (12,380 in en and zh).
 [[nodiscard]] QString groupedInteger(qint64 value);
 
