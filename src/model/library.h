@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/records.h"
+#include "text/locale_text.h"
 
 #include <QObject>
 #include <QSettings>
@@ -215,7 +216,7 @@ private:
     void apply(qint64 generation, Snapshot result);
     bool storedUsage() const;
     QDateTime now() const;
-    const QList<QString>& searchTexts() const;
+    const QList<text::SearchText>& searchTexts() const;
 
     QSettings* m_defaults;
     platform::Desktop* m_desktop;
@@ -247,8 +248,8 @@ private:
     qint64 m_run = 0;
     Rules m_rules;
     bool m_started = false;
-    // The five searched texts of every entry, folded once per snapshot (derived, not state).
-    mutable QList<QString> m_searchTexts;
+    // The five searched texts of every entry, analysed once per snapshot (derived, not state).
+    mutable QList<text::SearchText> m_searchTexts;
     mutable bool m_searchTextsValid = false;
 };
 

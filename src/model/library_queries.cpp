@@ -39,14 +39,14 @@ bool Library::belongs(const Entry& e, Page page) {
     return false;
 }
 
-const QList<QString>& Library::searchTexts() const {
+const QList<text::SearchText>& Library::searchTexts() const {
     if (!m_searchTextsValid) {
         m_searchTexts.clear();
         m_searchTexts.reserve(m_snapshot.entries.size() * 5);
         for (const Entry& e : m_snapshot.entries) {
             for (const QString* t : {&e.job.title, &e.registration.project, &e.registration.purpose,
                                      &e.job.schedule, &e.job.source})
-                m_searchTexts.append(text::searchFold(*t));
+                m_searchTexts.append(text::searchText(*t));
         }
         m_searchTextsValid = true;
     }
@@ -58,8 +58,9 @@ QList<qsizetype> Library::rowIndices() const {
     QList<qsizetype> out;
     out.reserve(entries.size());
     const QString project = text::canonical(m_project);
-    const QString needle = m_query.isEmpty() ? QString() : text::searchFold(m_query);
-    const QList<QString>* folded = needle.isEmpty() ? nullptr : &searchTexts();
+    const std::optional<text::Containment> needle =
+        m_query.isEmpty() ? std::nullopt : std::make_optional<text::Containment>(m_query);
+    const QList<text::SearchText>* analysed = needle ? &searchTexts() : nullptr;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const bool member = m_project.isEmpty()
@@ -67,10 +68,10 @@ QList<qsizetype> Library::rowIndices() const {
                                 : text::canonical(e.registration.project) == project;
         if (!member)
             continue;
-        if (folded) {
+        if (analysed) {
             bool found = false;
             for (qsizetype k = 0; k < 5 && !found; ++k)
-                found = folded->at(i * 5 + k).contains(needle);
+                found = needle->in(analysed->at(i * 5 + k));
             if (!found)
                 continue;
         }

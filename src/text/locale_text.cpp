@@ -1,14 +1,16 @@
 #include "text/locale_text.h"
 
+#include <unicode/coleitr.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
-#include <unicode/uchar.h>
+#include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
 
-#include <QList>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <charconv>
 #include <memory>
 
@@ -16,6 +18,7 @@ namespace lanthorn::text {
 
 namespace {
 
+// Written only by setUserLocale; read under the lock only when a thread's copy is stale.
 QMutex g_localeMutex;
 QByteArray g_localeOverride;
 std::atomic<int> g_localeGeneration{0};
@@ -29,44 +32,66 @@ QString fromIcu(const icu::UnicodeString& u) {
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
-QByteArray environmentLocale() {
-    // POSIX precedence for collation and numbers: LC_ALL, then the category, then LANG.
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        QByteArray v = qgetenv(name);
-        if (v.isEmpty())
-            continue;
-        const auto dot = v.indexOf('.');
-        if (dot >= 0)
-            v.truncate(dot);
-        const auto at = v.indexOf('@');
-        if (at >= 0)
-            v.truncate(at);
-        // ICU's en_US_POSIX has no digit grouping; a C locale still wants readable numbers.
-        if (v == "C" || v == "POSIX")
-            return QByteArrayLiteral("en_US");
-        return v;
-    }
-    return QByteArrayLiteral("en_US");
+// The user's setting as the platform keeps it: on macOS Qt asks the system preferences (an
+// application started from the Finder has no locale variables); elsewhere the platform has
+// only LC_ALL, LC_COLLATE and LANG, which Qt reads in that order.
+QByteArray platformLocale() {
+    const QLocale l = QLocale::system().collation();
+    // ICU's en_US_POSIX has no digit grouping; a C locale still wants readable numbers.
+    if (l.language() == QLocale::C || l.language() == QLocale::AnyLanguage)
+        return QByteArrayLiteral("en_US");
+    QString id = QLocale::languageToCode(l.language());
+    if (l.script() != QLocale::AnyScript)
+        id += u'_' + QLocale::scriptToCode(l.script());
+    if (l.territory() != QLocale::AnyTerritory)
+        id += u'_' + QLocale::territoryToCode(l.territory());
+    return id.toLatin1();
 }
 
 struct Collators {
     int generation = -1;
+    QByteArray id;
     std::unique_ptr<icu::Collator> compare;
+    // Primary strength, digits as plain digits: the search's comparison.
+    std::unique_ptr<icu::RuleBasedCollator> search;
     std::unique_ptr<icu::NumberFormat> integer;
 };
 
+// Each thread keeps its own ICU objects: a call takes no lock, only an atomic read, and
+// rebuilds them after setUserLocale.
 Collators& local() {
     thread_local Collators c;
-    const int gen = g_localeGeneration.load();
+    const int gen = g_localeGeneration.load(std::memory_order_acquire);
     if (c.generation != gen) {
-        const icu::Locale loc(userLocale().constData());
+        {
+            QMutexLocker lock(&g_localeMutex);
+            c.id = g_localeOverride;
+        }
+        if (c.id.isEmpty()) {
+            static const QByteArray platform = platformLocale();
+            c.id = platform;
+        }
+        const icu::Locale loc(c.id.constData());
         UErrorCode status = U_ZERO_ERROR;
         c.compare.reset(icu::Collator::createInstance(loc, status));
         if (U_FAILURE(status) || !c.compare) {
             status = U_ZERO_ERROR;
             c.compare.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
         }
+        c.search.reset();
         if (c.compare) {
+            if (auto* rules = dynamic_cast<icu::RuleBasedCollator*>(c.compare.get())) {
+                c.search.reset(rules->clone());
+                if (c.search) {
+                    status = U_ZERO_ERROR;
+                    // Primary strength ignores case and diacritics as the locale defines them
+                    // ("ß" is "ss", but Danish keeps "ø" apart from "o").
+                    c.search->setStrength(icu::Collator::PRIMARY);
+                    // Digits as plain digits, or "1" would not be found in "10".
+                    c.search->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_OFF, status);
+                    c.search->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+                }
+            }
             status = U_ZERO_ERROR;
             // Case differences are ignored; accents still order; digit runs by value.
             c.compare->setStrength(icu::Collator::SECONDARY);
@@ -85,14 +110,48 @@ Collators& local() {
     return c;
 }
 
+constexpr quint32 kFirst = 1; // the weight is the first of its characters
+constexpr quint32 kLast = 2;  // the weight is the last of its characters
+
+// The non-ignorable primary weights of s, each tagged with whether it begins or ends the
+// characters it comes from (an expansion such as "ß" gives two weights, a contraction one).
+QList<quint32> primaryWeights(const QString& s, bool tagged) {
+    QList<quint32> out;
+    auto& c = local();
+    if (!c.search || s.isEmpty())
+        return out;
+    const icu::UnicodeString u = toIcu(s);
+    std::unique_ptr<icu::CollationElementIterator> it(c.search->createCollationElementIterator(u));
+    if (!it)
+        return out;
+    QList<int32_t> ends;
+    UErrorCode status = U_ZERO_ERROR;
+    for (;;) {
+        const int32_t ce = it->next(status);
+        if (U_FAILURE(status) || ce == icu::CollationElementIterator::NULLORDER)
+            break;
+        const quint32 primary = icu::CollationElementIterator::primaryOrder(ce);
+        if (primary == 0)
+            continue;
+        out.append(primary << 2);
+        // Every weight of one expansion is handed out at the same text offset.
+        ends.append(it->getOffset());
+    }
+    if (tagged) {
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (i == 0 || ends[i - 1] != ends[i])
+                out[i] |= kFirst;
+            if (i + 1 == out.size() || ends[i + 1] != ends[i])
+                out[i] |= kLast;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray userLocale() {
-    QMutexLocker lock(&g_localeMutex);
-    if (!g_localeOverride.isEmpty())
-        return g_localeOverride;
-    static const QByteArray fromEnv = environmentLocale();
-    return fromEnv;
+    return local().id;
 }
 
 void setUserLocale(const QByteArray& icuLocaleId) {
@@ -100,7 +159,7 @@ void setUserLocale(const QByteArray& icuLocaleId) {
         QMutexLocker lock(&g_localeMutex);
         g_localeOverride = icuLocaleId;
     }
-    ++g_localeGeneration;
+    g_localeGeneration.fetch_add(1, std::memory_order_release);
 }
 
 int localizedStandardCompare(const QString& a, const QString& b) {
@@ -131,32 +190,37 @@ QByteArray standardSortKey(const QString& s) {
     return key;
 }
 
-QString searchFold(const QString& s) {
-    bool ascii = true;
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return s.toLower();
-    // Decompose, drop combining marks, fold case: diacritic- and case-insensitive.
-    const QString d = s.normalized(QString::NormalizationForm_KD);
-    QList<uint> ucs = d.toUcs4();
-    qsizetype n = 0;
-    for (uint c : ucs) {
-        if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK)
+SearchText searchText(const QString& s) {
+    return SearchText{primaryWeights(s, true)};
+}
+
+Containment::Containment(const QString& needle)
+    : m_weights(primaryWeights(needle, false)) {}
+
+bool Containment::in(const SearchText& haystack) const {
+    const QList<quint32>& h = haystack.weights;
+    const qsizetype m = m_weights.size();
+    if (m == 0)
+        return false;
+    // A match begins and ends with whole characters: "a" is not found in "Æ" (a, e).
+    for (qsizetype i = 0; i + m <= h.size(); ++i) {
+        if (!(h[i] & kFirst) || !(h[i + m - 1] & kLast))
             continue;
-        ucs[n++] = static_cast<uint>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+        qsizetype k = 0;
+        while (k < m && (h[i + k] & ~(kFirst | kLast)) == m_weights[k])
+            ++k;
+        if (k == m)
+            return true;
     }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()), n);
+    return false;
+}
+
+bool Containment::in(const QString& haystack) const {
+    return !m_weights.isEmpty() && in(searchText(haystack));
 }
 
 bool localizedStandardContains(const QString& haystack, const QString& needle) {
-    if (needle.isEmpty())
-        return false;
-    return searchFold(haystack).contains(searchFold(needle));
+    return Containment(needle).in(haystack);
 }
 
 QString fixedDecimal(double v, int decimals) {

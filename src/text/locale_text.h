@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace lanthorn::text {
 
-/// The user's locale (ICU id), taken from the environment unless overridden.
+/// The user's locale (ICU id): the platform's user setting unless overridden.
 [[nodiscard]] QByteArray userLocale();
 
 /// Overrides the user's locale for this process (tests set it explicitly).
@@ -19,12 +20,29 @@ void setUserLocale(const QByteArray& icuLocaleId);
 /// one list is sorted (each text is then analysed once instead of at every comparison).
 [[nodiscard]] QByteArray standardSortKey(const QString& s);
 
-/// Case- and diacritic-insensitive containment in the user's locale. An empty needle is
-/// contained in nothing (as on the home platform).
+/// Case- and diacritic-insensitive containment in the user's locale (ICU string search at
+/// primary strength: "strasse" is in "Straße"). An empty needle is contained in nothing (as on
+/// the home platform).
 [[nodiscard]] bool localizedStandardContains(const QString& haystack, const QString& needle);
 
-/// The folded form used by localizedStandardContains; fold once, search many.
-[[nodiscard]] QString searchFold(const QString& s);
+/// A haystack analysed once for many searches, under the user's locale at the time.
+struct SearchText {
+    QList<quint32> weights;
+};
+[[nodiscard]] SearchText searchText(const QString& s);
+
+/// One needle prepared for many haystacks, under the user's locale at construction.
+class Containment {
+public:
+    explicit Containment(const QString& needle);
+
+    /// localizedStandardContains(haystack, needle).
+    [[nodiscard]] bool in(const QString& haystack) const;
+    [[nodiscard]] bool in(const SearchText& haystack) const;
+
+private:
+    QList<quint32> m_weights;
+};
 
 /// v with the given number of decimals and a point as separator, whatever the C library's
 /// locale says ("%.1f" without localization).

@@ -93,13 +93,54 @@ private Q_SLOTS:
         QVERIFY(text::standardSortKey(a) < text::standardSortKey(b));
     }
 
+    void containment_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("haystack");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("case") << QByteArray("zh_CN") << "Codex"
+                              << "codex" << true;
+        QTest::newRow("accents") << QByteArray("zh_CN") << "Résumé"
+                                 << "resume" << true;
+        QTest::newRow("sharp s is ss") << QByteArray("zh_CN") << "Straße"
+                                       << "strasse" << true;
+        QTest::newRow("ash is ae") << QByteArray("zh_CN") << "Æsir"
+                                   << "aesir" << true;
+        QTest::newRow("o with stroke is o") << QByteArray("en_US") << "Ørsted"
+                                            << "orsted" << true;
+        QTest::newRow("decomposed haystack") << QByteArray("en_US") << "Re\u0301sume\u0301"
+                                             << "résumé" << true;
+        // In Danish Ø is a letter of its own, after Z.
+        QTest::newRow("Danish keeps Ø apart") << QByteArray("da_DK") << "Ørsted"
+                                              << "orsted" << false;
+        QTest::newRow("a space") << QByteArray("zh_CN") << "每天 08:30"
+                                 << " " << true;
+        QTest::newRow("no space") << QByteArray("zh_CN") << "每天"
+                                  << " " << false;
+        QTest::newRow("a digit inside a number") << QByteArray("zh_CN") << "job 10"
+                                                 << "1" << true;
+        QTest::newRow("Chinese") << QByteArray("zh_CN") << "数据同步"
+                                 << "同步" << true;
+        QTest::newRow("other Chinese") << QByteArray("zh_CN") << "数据同步"
+                                       << "同期" << false;
+        QTest::newRow("empty needle") << QByteArray("zh_CN") << "abc" << QString() << false;
+        QTest::newRow("empty haystack") << QByteArray("zh_CN") << QString() << "a" << false;
+    }
     void containment() {
-        QVERIFY(text::localizedStandardContains(QStringLiteral("Codex"), QStringLiteral("codex")));
-        QVERIFY(
-            text::localizedStandardContains(QStringLiteral("Résumé"), QStringLiteral("resume")));
-        QVERIFY(text::localizedStandardContains(QStringLiteral("每天 08:30"), QStringLiteral(" ")));
-        QVERIFY(!text::localizedStandardContains(QStringLiteral("每天"), QStringLiteral(" ")));
-        QVERIFY(!text::localizedStandardContains(QStringLiteral("abc"), QString()));
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, haystack);
+        QFETCH(QString, needle);
+        QFETCH(bool, found);
+        text::setUserLocale(locale);
+        const bool got = text::localizedStandardContains(haystack, needle);
+        // A prepared needle gives the same answer after another haystack.
+        const text::Containment prepared(needle);
+        const bool missed = prepared.in(QStringLiteral("—"));
+        const bool again = prepared.in(haystack);
+        text::setUserLocale("zh_CN");
+        QCOMPARE(got, found);
+        QVERIFY(!missed);
+        QCOMPARE(again, found);
     }
 
     void grouping() { QCOMPARE(text::groupedInteger(1234567), QStringLiteral("1,234,567")); }
