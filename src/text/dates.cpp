@@ -1,17 +1,21 @@
 #include "text/dates.h"
 
+#include "platform/system_zone.h"
 #include "text/locale_text.h"
+#include "text/posix_zone.h"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimeZone>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -20,18 +24,72 @@ namespace lanthorn::text {
 
 namespace {
 
+// Written only by setDefaultZone; read under the lock only when a thread's copy is stale.
 QMutex g_zoneMutex;
 QByteArray g_zoneOverride;
+std::atomic<int> g_zoneGeneration{0};
 
 QString fromIcu(const icu::UnicodeString& u) {
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
+icu::UnicodeString icuText(const QByteArray& s) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(s.constData(), static_cast<int32_t>(s.size())));
+}
+
+void changeOf(const PosixZone::Change& c, int8_t& month, int8_t& day, int8_t& weekday,
+              int32_t& millis) {
+    month = static_cast<int8_t>(c.month - 1);
+    if (c.week == 0) {
+        day = static_cast<int8_t>(c.day);
+        weekday = 0; // a fixed day of the month
+    } else {
+        day = static_cast<int8_t>(c.week == 5 ? -1 : c.week);
+        weekday = static_cast<int8_t>(c.weekday + 1);
+    }
+    millis = c.seconds * 1000;
+}
+
+// A POSIX rule as a zone with one yearly rule; nothing when ICU cannot hold it.
+std::unique_ptr<icu::TimeZone> ruleZone(const QByteArray& text) {
+    const auto z = parsePosixZone(text);
+    if (!z)
+        return nullptr;
+    const icu::UnicodeString id = icuText(text);
+    if (!z->daylight || z->daylight->offset == z->standardOffset)
+        return std::make_unique<icu::SimpleTimeZone>(z->standardOffset * 1000, id);
+    int8_t sm = 0, sd = 0, sw = 0, em = 0, ed = 0, ew = 0;
+    int32_t st = 0, et = 0;
+    changeOf(z->daylight->start, sm, sd, sw, st);
+    changeOf(z->daylight->end, em, ed, ew, et);
+    UErrorCode status = U_ZERO_ERROR;
+    // Both changes at local wall time, as the C library reads them.
+    auto zone = std::make_unique<icu::SimpleTimeZone>(
+        z->standardOffset * 1000, id, sm, sd, sw, st, icu::SimpleTimeZone::WALL_TIME, em, ed, ew,
+        et, icu::SimpleTimeZone::WALL_TIME, (z->daylight->offset - z->standardOffset) * 1000,
+        status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return zone;
+}
+
 std::unique_ptr<icu::TimeZone> zoneOf(const Calendar& cal) {
     if (cal.zone.isEmpty())
-        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    return std::unique_ptr<icu::TimeZone>(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(cal.zone.constData())));
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::detectHostTimeZone());
+    const icu::UnicodeString id = icuText(cal.zone);
+    // A zone of the tz database, as the C library finds its file first; ICU's own custom ids
+    // ("GMT+5") are not among them, and read as POSIX rules with the opposite sign.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString canonicalId;
+    UBool system = false;
+    icu::TimeZone::getCanonicalID(id, canonicalId, system, status);
+    if (U_SUCCESS(status) && system)
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(id));
+    if (auto rule = ruleZone(cal.zone))
+        return rule;
+    // Neither: UTC, as the C library reads a TZ it cannot understand.
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
 }
 
 std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal) {
@@ -76,13 +134,25 @@ QString formatWithSkeleton(const QDateTime& t, const icu::Locale& loc, const cha
 } // namespace
 
 Calendar Calendar::current() {
-    QMutexLocker lock(&g_zoneMutex);
-    return Calendar{g_zoneOverride};
+    thread_local int generation = -1;
+    thread_local QByteArray zone;
+    const int gen = g_zoneGeneration.load(std::memory_order_acquire);
+    if (generation != gen) {
+        QMutexLocker lock(&g_zoneMutex);
+        zone = g_zoneOverride;
+        generation = gen;
+    }
+    // ICU learns the host zone once per process; the system's setting is read at every call,
+    // so a changed zone counts from the next scan on.
+    return Calendar{zone.isEmpty() ? platform::systemZone() : zone};
 }
 
 void setDefaultZone(const QByteArray& zone) {
-    QMutexLocker lock(&g_zoneMutex);
-    g_zoneOverride = zone;
+    {
+        QMutexLocker lock(&g_zoneMutex);
+        g_zoneOverride = zone;
+    }
+    g_zoneGeneration.fetch_add(1, std::memory_order_release);
 }
 
 std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int second,

@@ -10,7 +10,8 @@ namespace lanthorn::text {
 struct Calendar {
     QByteArray zone;
 
-    /// The user's current calendar: the process's default time zone.
+    /// The user's current calendar: the zone the system uses now (TZ, else /etc/localtime),
+    /// unless setDefaultZone overrides it.
     [[nodiscard]] static Calendar current();
     bool operator==(const Calendar&) const = default;
 };

@@ -152,6 +152,46 @@ private Q_SLOTS:
         QVERIFY(p.records.isEmpty());
     }
 
+    // The zone is the system's at each scan: TZ changes between two scans of one process.
+    void aChangedZoneCountsFromTheNextScan() {
+        Home home;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime written = now.addSecs(-90 * 60);
+        Registration r;
+        r.path = home.write("daily.md", "done");
+        home.touch("daily.md", static_cast<double>(written.toSecsSinceEpoch()));
+        r.minute = 1439;
+        r.revision = registrations::revision(home.agentFile());
+        const Rules rules{{QStringLiteral("launch:local.orders.sync"), r}};
+        // The whole-hour zone in which it is now localHour o'clock.
+        const auto zoneAt = [&](int localHour) {
+            int east = (localHour - now.time().hour() + 24) % 24;
+            if (east > 14)
+                east -= 24;
+            const QString id = east == 0  ? QStringLiteral("Etc/GMT")
+                               : east > 0 ? QStringLiteral("Etc/GMT-%1").arg(east)
+                                          : QStringLiteral("Etc/GMT+%1").arg(-east);
+            return std::pair{id.toLatin1(), east};
+        };
+        text::setDefaultZone({});
+        // Just after midnight: the file was written yesterday.
+        qputenv("TZ", zoneAt(0).first);
+        Snapshot s = Snapshot::scan(rules, false, home.path(), launchctl);
+        const Check first = find(s, "launch:local.orders.sync")->check;
+        // Noon: written this morning.
+        const auto [noon, east] = zoneAt(12);
+        qputenv("TZ", noon);
+        s = Snapshot::scan(rules, false, home.path(), launchctl);
+        const Check second = find(s, "launch:local.orders.sync")->check;
+        const QString label = second.label();
+        qunsetenv("TZ");
+        text::setDefaultZone("Asia/Shanghai");
+        QCOMPARE(first.name(), QStringLiteral("waiting"));
+        QCOMPARE(second.name(), QStringLiteral("changed"));
+        QCOMPARE(label, QStringLiteral("今天 %1 更新")
+                            .arg(written.toOffsetFromUtc(east * 3600).toString(u"HH:mm")));
+    }
+
     void nothingFoundKeepsWarnings() {
         test::TempHome home;
         home.mkdir("elsewhere");
