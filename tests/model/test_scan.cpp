@@ -100,6 +100,28 @@ private Q_SLOTS:
         QCOMPARE(find(s, "launch:local.orders.sync")->registration, stamped);
     }
 
+    // Two files with one label leave the job without a file, so its fingerprint is empty: an
+    // empty stored one still asks for review, as does a stored one that no longer matches.
+    void emptyFingerprintsAskForReview_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("both empty") << QString();
+        QTest::newRow("only the current one empty")
+            << QStringLiteral("local.orders.sync.plist|1.0|3");
+    }
+    void emptyFingerprintsAskForReview() {
+        QFETCH(QString, stored);
+        Home home;
+        home.write("Library/LaunchAgents/again.plist", agentPlist("local.orders.sync"));
+        Registration r;
+        r.project = QStringLiteral("经营日报");
+        r.revision = stored;
+        const Snapshot s = Snapshot::scan({{QStringLiteral("launch:local.orders.sync"), r}}, false,
+                                          home.path(), launchctl);
+        const Entry* e = find(s, "launch:local.orders.sync");
+        QVERIFY(e && !e->job.file);
+        QCOMPARE(e->check, Check::of(Check::Case::review));
+    }
+
     void unconfiguredRegistrationIsJudgedByTheFileRule() {
         Home home;
         Registration minuteOnly;

@@ -112,6 +112,33 @@ private Q_SLOTS:
                                                        << "可能消耗 Token"
                                                        << "已启用" << false;
 
+        Entry running = agent();
+        running.job.active = true;
+        running.job.pid = 7;
+        QTest::newRow("process but nothing sampled") << running << "运行中"
+                                                     << "未采到占用  ·  Token 未知"
+                                                     << "运行中" << false;
+
+        // Each verdict alone asks for attention: loaded, no threshold, nothing else amiss.
+        Entry late = agent();
+        late.job.active = true;
+        late.check = Check::of(Check::Case::overdue);
+        QTest::newRow("overdue alone") << late << "已加载"
+                                       << "暂无主进程  ·  Token 未知"
+                                       << "到点未更新" << true;
+        late.check = Check::of(Check::Case::unavailable);
+        QTest::newRow("unavailable alone") << late << "已加载"
+                                           << "暂无主进程  ·  Token 未知"
+                                           << "文件无法核实" << true;
+
+        Entry zero = codex();
+        zero.job.active = true;
+        zero.registration.threshold = 0;
+        zero.records = {tokens(0)};
+        QTest::newRow("threshold 0 is none") << zero << "已启用"
+                                             << "关联会话 0 Token"
+                                             << "已启用" << false;
+
         Entry waiting = agent();
         waiting.job.active = true;
         waiting.check = Check::of(Check::Case::waiting);
@@ -194,24 +221,26 @@ private Q_SLOTS:
         Entry me = agent();
         me.registration.project = "p";
         auto other = [](const char* id, const char* title, std::optional<bool> active,
-                        const char* project) {
+                        const char* project, std::optional<qint64> pid = std::nullopt) {
             Entry e = agent();
             e.job.id = id;
             e.job.title = title;
             e.job.active = active;
+            e.job.pid = pid;
             e.registration.project = project;
             return e;
         };
-        const QList<Entry> all{me,
-                               other("launch:s", "a stopped", false, "p"),
+        const QList<Entry> all{me, other("launch:s", "a stopped", false, "p"),
                                other("launch:10", "job 10", true, "p"),
                                other("launch:2", "job 2", std::nullopt, "p"),
+                               // Not loaded, yet its process still runs: not stopped.
+                               other("launch:r", "job 3", false, "p", 5),
                                other("launch:q", "other project", true, "q"),
                                other("launch:P", "case differs", true, "P")};
         QStringList ids;
         for (const Entry& e : Entry::related(me, all))
             ids << e.id();
-        QCOMPARE(ids, (QStringList{"launch:2", "launch:10", "launch:s"}));
+        QCOMPARE(ids, (QStringList{"launch:2", "launch:r", "launch:10", "launch:s"}));
         Entry loner = agent();
         QVERIFY(Entry::related(loner, {loner, other("launch:e", "e", true, "")}).isEmpty());
     }

@@ -149,9 +149,7 @@ private Q_SLOTS:
         const QDateTime t =
             QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
         QCOMPARE(text::hourText(t), QStringLiteral("09:30"));
-        QVERIFY(text::dayHourText(t).contains(QStringLiteral("12")));
-        QVERIFY(text::dayHourText(t).contains(QStringLiteral("22")));
-        QVERIFY(text::dayHourText(t).contains(QStringLiteral("09:30")));
+        QCOMPARE(text::dayHourText(t), QStringLiteral("12/22 09:30"));
     }
 
     void wallTimeRules() {
