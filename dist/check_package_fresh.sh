@@ -15,6 +15,12 @@ cannot() { echo "check_package_fresh: $*" >&2; exit 3; }
 [ "$(id -u)" -eq 0 ] || cannot "a fresh root needs root"
 command -v debootstrap >/dev/null || cannot "debootstrap is not installed"
 mkdir -p "$work/debootstrap" "$work/apt"
+# A root left by a run that was killed outright goes first, its /proc unmounted.
+for stale in "$work"/root.*; do
+  [ -d "$stale" ] || continue
+  if mountpoint -q "$stale/proc"; then umount "$stale/proc" || umount -l "$stale/proc" || true; fi
+  mountpoint -q "$stale/proc" || rm -rf --one-file-system "$stale"
+done
 root=$(mktemp -d "$work/root.XXXXXX")
 chmod 755 "$root"
 # /proc is the one mount, and rm never crosses into it: on any way out the root goes, or
