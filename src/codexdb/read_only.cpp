@@ -3,7 +3,10 @@
 #include "platform/file_paths.h"
 
 #include <QFile>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace lanthorn {
 
@@ -13,9 +16,37 @@ constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_O
 static_assert(kOpenFlags == 16809985);
 
 constexpr int kBusyMilliseconds = 75;
-constexpr int kLengthLimit = 8 * 1024 * 1024;
 constexpr quint64 kLifetimeNanoseconds = 600'000'000;
 constexpr int kProgressInstructions = 1000;
+
+// What the two statements and a sane schema need. Parsing runs outside the progress handler's
+// reach and takes about ninety bytes of memory per byte of text, so the text of one schema
+// entry stays far below what a hostile file could hold.
+constexpr std::array<std::pair<int, int>, 10> kLimits{{
+    {SQLITE_LIMIT_LENGTH, 8 * 1024 * 1024},
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    {SQLITE_LIMIT_COLUMN, 1000},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 10},
+    {SQLITE_LIMIT_VDBE_OP, 100000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 32},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 1},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+}};
+
+// A WAL database whose write-ahead log or shared memory is missing: a reader would have to
+// create them, so it is read as it lies on disk instead.
+bool walWithoutItsSideFiles(int fd, const QString& path) {
+    std::array<unsigned char, 100> header{};
+    if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+        return false;
+    if (std::memcmp(header.data(), "SQLite format 3", 16) != 0 || header[18] != 2 ||
+        header[19] != 2)
+        return false;
+    return !platform::itemInfo(path + QStringLiteral("-wal")) ||
+           !platform::itemInfo(path + QStringLiteral("-shm"));
+}
 
 // Runs inside sqlite3_step; a non-zero answer interrupts the statement.
 int pastDeadline(void* context) {
@@ -27,33 +58,66 @@ int pastDeadline(void* context) {
 } // namespace
 
 void ReadOnly::Close::operator()(sqlite3* handle) const {
+    const guarded::Scope files; // closing a WAL connection may try to tidy its side files
     sqlite3_close(handle);
+}
+
+void ReadOnly::noteFailure() const {
+    switch (sqlite3_errcode(m_handle.get()) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+        m_stalled = true;
+        break;
+    default:
+        break;
+    }
 }
 
 ReadOnly::ReadOnly(Handle handle, std::unique_ptr<quint64> deadline)
     : m_deadline(std::move(deadline))
     , m_handle(std::move(handle)) {}
 
-std::shared_ptr<ReadOnly> ReadOnly::open(const QString& path) {
+std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
+    if (!guarded::install())
+        return nullptr;
     // A linked folder or a link to the file would let another program redirect the read.
-    if (!platform::reachedWithoutLinks(path))
+    if (!platform::reachedWithoutLinks(given))
         return nullptr;
-    const auto info = platform::itemInfo(path);
-    if (!info || !info->regularFile)
+    const QString path = platform::standardizedPath(given);
+    // The descriptor SQLite will read: checked here, so a swap behind the path cannot matter.
+    platform::OpenResult main = platform::openRegularFile(path);
+    if (!main.fd)
         return nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray uri = "file:" + native.toPercentEncoding("/") + "?readonly_shm=1";
+    if (walWithoutItsSideFiles(main.fd.get(), path))
+        uri += "&immutable=1";
 
+    // The lifetime covers opening, the pragmas and the schema too. Made before the handle so
+    // that it outlives it.
+    auto deadline = std::make_unique<quint64>(platform::uptimeNanoseconds() + kLifetimeNanoseconds);
+    const guarded::Scope files(native, main.fd);
     sqlite3* opened = nullptr;
     const int status =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, kOpenFlags, nullptr);
+        sqlite3_open_v2(uri.constData(), &opened, kOpenFlags | SQLITE_OPEN_URI, nullptr);
     Handle handle(opened); // closed on every way out, also when opening failed
     if (status != SQLITE_OK || !handle)
         return nullptr;
+    for (const auto& [id, value] : kLimits)
+        sqlite3_limit(handle.get(), id, value);
     sqlite3_busy_timeout(handle.get(), kBusyMilliseconds);
-    sqlite3_limit(handle.get(), SQLITE_LIMIT_LENGTH, kLengthLimit);
-    sqlite3_exec(handle.get(), "PRAGMA trusted_schema=OFF; PRAGMA query_only=ON;", nullptr, nullptr,
-                 nullptr);
 
-    auto deadline = std::make_unique<quint64>(platform::uptimeNanoseconds() + kLifetimeNanoseconds);
+    // Checked at every step while the schema is read: each entry is parsed between two steps.
+    sqlite3_progress_handler(handle.get(), 1, &pastDeadline, deadline.get());
+    sqlite3_exec(handle.get(),
+                 "PRAGMA trusted_schema=OFF; PRAGMA query_only=ON; PRAGMA temp_store=MEMORY;",
+                 nullptr, nullptr, nullptr);
+    {
+        Statement schema(handle.get(), "SELECT count(*) FROM sqlite_schema");
+        if (!schema.valid() || schema.step() != Statement::Step::row)
+            return nullptr;
+    }
     sqlite3_progress_handler(handle.get(), kProgressInstructions, &pastDeadline, deadline.get());
     return std::shared_ptr<ReadOnly>(new ReadOnly(std::move(handle), std::move(deadline)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codexdb/guarded_files.h"
 #include "codexdb/statement.h"
 
 #include <QList>
@@ -13,8 +14,10 @@ struct sqlite3;
 namespace lanthorn {
 
 /// A read-only, time-limited connection to a database file that belongs to another program.
-/// Opened only for a plain regular file reached without symbolic links; every statement on it
-/// is interrupted once 0.6 s of uptime have passed since opening. Use from one thread only.
+/// Opened only for a plain regular file reached without symbolic links; every file SQLite
+/// touches for it is vetted the same way and nothing is ever created, changed or removed. The
+/// schema is read while opening, and it and every statement are interrupted once 0.6 s of
+/// uptime have passed since opening. Use from one thread only.
 class ReadOnly {
 public:
     /// Turns the current row into one record, or into nothing to spoil the whole answer.
@@ -30,6 +33,10 @@ public:
     /// Uptime in nanoseconds after which every statement of this connection is interrupted.
     [[nodiscard]] quint64 deadline() const { return *m_deadline; }
 
+    /// True once a statement found the database locked or ran out of time: later ones would
+    /// only wait or fail as well.
+    [[nodiscard]] bool stalled() const { return m_stalled; }
+
     /// Runs one read-only statement with the text bound to parameter 1 and returns its
     /// records in row order; nothing when anything fails or any row is rejected.
     template <typename Record>
@@ -43,18 +50,25 @@ private:
     using Handle = std::unique_ptr<sqlite3, Close>;
 
     ReadOnly(Handle handle, std::unique_ptr<quint64> deadline);
+    void noteFailure() const;
 
     // SQLite's progress handler keeps this address, so it lives in its own allocation.
     // Declared first: the connection is closed before the deadline is freed.
     std::unique_ptr<quint64> m_deadline;
     Handle m_handle;
+    mutable bool m_stalled = false;
 };
 
 template <typename Record>
 std::optional<QList<Record>> ReadOnly::read(const char* sql, const QString& parameter,
                                             const Row<Record>& row) const {
+    const guarded::Scope files;
     Statement statement(m_handle.get(), sql);
-    if (!statement.valid() || !statement.readOnly() || !statement.bind(parameter))
+    if (!statement.valid()) {
+        noteFailure();
+        return std::nullopt;
+    }
+    if (!statement.readOnly() || !statement.bind(parameter))
         return std::nullopt;
     QList<Record> records;
     for (;;) {
@@ -69,6 +83,7 @@ std::optional<QList<Record>> ReadOnly::read(const char* sql, const QString& para
         case Statement::Step::done:
             return records;
         case Statement::Step::failed:
+            noteFailure();
             return std::nullopt;
         }
     }

@@ -88,7 +88,9 @@ ReadOnly::Row<Receipt> threadRow(qint64 time) {
     };
 }
 
-QList<Receipt> receiptsOf(const QList<Run>& runs, const ReadOnly* threads) {
+// threads becomes null once a lookup finds it locked or out of time: the rest of the fetch
+// would only spend its budget waiting on it.
+QList<Receipt> receiptsOf(const QList<Run>& runs, const ReadOnly*& threads) {
     QList<Receipt> list;
     const Run& newest = runs.first();
     if (newest.last && newest.time + kMinute < *newest.last)
@@ -103,6 +105,8 @@ QList<Receipt> receiptsOf(const QList<Run>& runs, const ReadOnly* threads) {
                 threads->read<Receipt>(kThreadStatement, *run.thread, threadRow(run.time));
             if (found && found->size() == 1)
                 receipt = found->first();
+            if (threads->stalled())
+                threads = nullptr;
         }
         list.append(receipt);
     }
@@ -146,6 +150,7 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     if (!runs)
         return result;
     const auto threads = ReadOnly::open(root + QStringLiteral("/state_5.sqlite"));
+    const ReadOnly* conversations = threads.get();
     const quint64 start = platform::uptimeNanoseconds();
 
     for (const QString& id : firstInOrder(found)) {
@@ -154,7 +159,7 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
         const auto rows = runs->read<Run>(kRunStatement, id.mid(kPrefix.size()), &runRow);
         if (!rows || rows->isEmpty())
             continue;
-        result.insert(id, receiptsOf(*rows, threads.get()));
+        result.insert(id, receiptsOf(*rows, conversations));
     }
     return result;
 }

@@ -193,4 +193,16 @@ OpenResult openWithoutLinks(const QString& path, OpenPurpose purpose) {
 #endif
 }
 
+OpenResult openRegularFile(const QString& path) {
+    OpenResult opened = openWithoutLinks(path, OpenPurpose::readFile);
+    if (!opened.fd)
+        return opened;
+    struct stat st {};
+    if (::fstat(opened.fd.get(), &st) != 0)
+        return failure(errno);
+    if (!S_ISREG(st.st_mode))
+        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return opened;
+}
+
 } // namespace lanthorn::platform

@@ -45,6 +45,10 @@ struct OpenResult {
 /// components leading to the working folder could not be checked.
 [[nodiscard]] OpenResult openWithoutLinks(const QString& path, OpenPurpose purpose);
 
+/// A regular file opened for reading as by openWithoutLinks (never blocking, never through a
+/// link), checked with fstat on the very descriptor returned; EINVAL for any other kind of item.
+[[nodiscard]] OpenResult openRegularFile(const QString& path);
+
 /// The component-by-component walk that stands in on kernels without openat2; exposed so
 /// that it is tested on machines where openat2 exists.
 [[nodiscard]] OpenResult openByWalk(const QString& path, OpenPurpose purpose);

@@ -6,6 +6,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <sqlite3.h>
+
+#if defined(__linux__)
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace lanthorn;
 using test::TempHome;
@@ -39,7 +45,14 @@ QString makeDatabase(const TempHome& home, const QString& relative) {
 class TestReadOnly : public QObject {
     Q_OBJECT
 
+    // Where SQLite would put its temporary files; it reads the variable once, when it starts.
+    QTemporaryDir m_temporary;
+
 private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_temporary.isValid());
+        qputenv("SQLITE_TMPDIR", QFile::encodeName(m_temporary.path()));
+    }
     void refusesWhatIsNotAPlainFile_data();
     void refusesWhatIsNotAPlainFile();
     void readsRowsInOrder();
@@ -49,6 +62,9 @@ private Q_SLOTS:
     void longStatementIsInterrupted();
     void deadlineIsFixedAtOpening();
     void lockedDatabaseGivesNothingAtOnce();
+    void sortsWithoutTemporaryFiles();
+    void schemaParsingIsBounded_data();
+    void schemaParsingIsBounded();
 };
 
 void TestReadOnly::refusesWhatIsNotAPlainFile_data() {
@@ -176,22 +192,95 @@ void TestReadOnly::deadlineIsFixedAtOpening() {
 void TestReadOnly::lockedDatabaseGivesNothingAtOnce() {
     TempHome home;
     const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    QVERIFY(!db->stalled());
     WritableDatabase writer(path);
     QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-    const auto db = ReadOnly::open(path);
-    QVERIFY(db);
+    // The lock outlives the reads, so a read that waited for it would never have come back;
+    // the bound only tells the short busy wait apart from a long one.
     QElapsedTimer waited;
     waited.start();
     QVERIFY(!db->read("SELECT v FROM t WHERE k=?1", QStringLiteral("名字"), firstInteger));
-    // The lock outlives the read, so a read that waited for it would never have come back;
-    // the bound only tells the short busy wait apart from a long one.
+    QVERIFY(db->stalled());
+    // Opening reads the schema, so it meets the lock too.
+    QVERIFY(!ReadOnly::open(path));
     QVERIFY2(waited.elapsed() < 500, qPrintable(QString::number(waited.elapsed())));
 
     QVERIFY(writer.exec(QStringLiteral("COMMIT")));
     QCOMPARE(
         db->read("SELECT v FROM t WHERE k=?1 ORDER BY v", QStringLiteral("名字"), firstInteger),
         QList<qint64>({1, 2, 3}));
+}
+
+void TestReadOnly::sortsWithoutTemporaryFiles() {
+#if !defined(__linux__)
+    QSKIP("watching the temporary folder needs inotify");
+#else
+    TempHome home;
+    const QString path = home.file(QStringLiteral("big.db"));
+    {
+        WritableDatabase db(path);
+        // About 9 MB of rows: more than a sort keeps in memory before it spills to a file.
+        QVERIFY(db.exec(QStringLiteral(
+            "CREATE TABLE t(k TEXT, v INTEGER);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<100000)"
+            " INSERT INTO t SELECT printf('%.80c%d','x',x), x FROM c;")));
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_temporary.path()).constData(),
+                                IN_CREATE) >= 0);
+
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    const ReadOnly::Row<QByteArray> text = [](const Statement& row) { return row.text(0); };
+    QCOMPARE(db->read("SELECT k FROM t WHERE ?1 IS NOT NULL ORDER BY v DESC LIMIT 1 OFFSET 99999",
+                      QString(), text),
+             QList<QByteArray>({QByteArray(80, 'x') + '1'}));
+    char buffer[4096];
+    QVERIFY2(::read(watch, buffer, sizeof buffer) <= 0, "a temporary file was created");
+#endif
+}
+
+void TestReadOnly::schemaParsingIsBounded_data() {
+    QTest::addColumn<int>("views");
+    QTest::addColumn<int>("elements");
+    // Each element of an IN list costs the parser about ninety bytes of memory.
+    QTest::newRow("two views of 8 MB") << 2 << 4000000;
+    QTest::newRow("three hundred views of 60 KB") << 300 << 30000;
+}
+
+void TestReadOnly::schemaParsingIsBounded() {
+    QFETCH(int, views);
+    QFETCH(int, elements);
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("views.db"));
+    {
+        // Written straight into the schema table, so laying it out parses nothing.
+        WritableDatabase db(path);
+        QVERIFY2(db.exec(QStringLiteral(
+                             "PRAGMA writable_schema=ON;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                             "WHERE i<%1) INSERT INTO sqlite_schema SELECT 'view','v'||i,'v'||i,0,"
+                             "'CREATE VIEW v'||i||' AS SELECT 1 WHERE 1 IN ('||"
+                             "replace(printf('%.*c',%2,'x'),'x','1,')||'1)' FROM n;")
+                             .arg(views)
+                             .arg(elements)),
+                 qPrintable(db.error()));
+    }
+
+    sqlite3_memory_highwater(1);
+    QElapsedTimer clock;
+    clock.start();
+    if (const auto db = ReadOnly::open(path))
+        (void)db->read("SELECT v FROM t WHERE k=?1", QStringLiteral("名字"), firstInteger);
+    const qint64 spent = clock.elapsed();
+    const sqlite3_int64 peak = sqlite3_memory_highwater(0);
+    QVERIFY2(spent < 900, qPrintable(QString::number(spent)));
+    QVERIFY2(peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
 }
 
 QTEST_GUILESS_MAIN(TestReadOnly)

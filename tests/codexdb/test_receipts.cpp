@@ -2,8 +2,12 @@
 #include "codexdb/writable_database.h"
 #include "support/temp_home.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/inotify.h>
@@ -175,6 +179,8 @@ private Q_SLOTS:
     void choosesCandidates_data();
     void choosesCandidates();
     void touchesNoFileWithoutCodexIds();
+    void lockedConversationsCostOnlyTokens();
+    void budgetEndsTheLookups();
 };
 
 void TestReceipts::statementTexts() {
@@ -431,6 +437,103 @@ void TestReceipts::touchesNoFileWithoutCodexIds() {
     // The watch does see the files being read once there is something to ask.
     QCOMPARE(Receipts::fetch(kDailyId, root).size(), 1);
     QVERIFY(watch.anything());
+#endif
+}
+
+// 200 automations, each with one run tied to its own conversation.
+QString manyLinkedRuns(QString* threads) {
+    QString rows = QStringLiteral("BEGIN;");
+    *threads = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 200; ++i) {
+        const QString id = QStringLiteral("0195a1b2-c3d4-7e5f-8a9b-%1").arg(i, 12, 10, QChar(u'0'));
+        rows += QStringLiteral("INSERT INTO automations VALUES('a%1','cron',NULL,$T);"
+                               "INSERT INTO automation_runs VALUES('a%1',$T,'%2');")
+                    .arg(i)
+                    .arg(id);
+        *threads += kThreads + QStringLiteral("('%1',100,0,$T+2000,$T+90000,NULL);").arg(id);
+    }
+    *threads += QStringLiteral("COMMIT;");
+    return rows + QStringLiteral("COMMIT;");
+}
+
+QStringList manyIds() {
+    QStringList ids;
+    for (int i = 0; i < 200; ++i)
+        ids.append(QStringLiteral("codex:a%1").arg(i));
+    return ids;
+}
+
+void TestReceipts::lockedConversationsCostOnlyTokens() {
+    TempHome home;
+    const qint64 base = baseTime();
+    QString threads;
+    const QString runs = manyLinkedRuns(&threads);
+    const QString root =
+        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(Receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
+    WritableDatabase writer(root + QStringLiteral("/state_5.sqlite"));
+    QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    const auto answer = Receipts::fetch(manyIds(), root);
+    QCOMPARE(answer.size(), 200);
+    for (const QList<Receipt>& list : answer) {
+        QCOMPARE(list.size(), 1);
+        QVERIFY(!list.first().tokens);
+    }
+}
+
+void TestReceipts::budgetEndsTheLookups() {
+#if !defined(__linux__)
+    QSKIP("starting the lock when the database is opened needs inotify");
+#else
+    TempHome home;
+    const qint64 base = baseTime();
+    QString threads;
+    // Runs of another automation make each lookup scan a while, so the lookups outlast the
+    // start of the lock below.
+    const QString filler =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000)"
+                       " INSERT INTO automation_runs SELECT 'filler',$T-i,NULL FROM n;");
+    const QString root = layRoot(home, Layout::noState, kCodexSchema,
+                                 manyLinkedRuns(&threads) + filler, kStateSchema, QString(), base);
+    QVERIFY(!root.isEmpty());
+    const QString codex = root + QStringLiteral("/sqlite/codex.db");
+    QCOMPARE(Receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(codex).constData(), IN_OPEN) >= 0);
+    // Shortly after the fetch has opened the database, another program starts to take it for
+    // 30 ms at a time, so that from then on every lookup waits.
+    std::atomic<bool> stop{false};
+    std::thread locker([&] {
+        char event[4096];
+        if (::read(watch, event, sizeof event) <= 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WritableDatabase writer(codex);
+        // Waiting, the writer holds the pending lock, which keeps new readers out.
+        (void)writer.exec(QStringLiteral("PRAGMA busy_timeout=1000"));
+        while (!stop.load()) {
+            if (writer.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                (void)writer.exec(QStringLiteral("COMMIT"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = Receipts::fetch(manyIds(), root);
+    const qint64 spent = clock.elapsed();
+    stop = true;
+    locker.join();
+    // 0.8 s of lookups, one more wait of at most 75 ms, and some slack.
+    QVERIFY2(spent < 1200, qPrintable(QString::number(spent)));
+    QVERIFY(!answer.isEmpty() && answer.size() < 200);
 #endif
 }
 
