@@ -171,11 +171,13 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& executable,
     sigfillset(&all);
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // Its own process group, so that whatever it starts is ended with it.
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
 #if defined(__APPLE__)
     flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
 #endif
-    if (::posix_spawnattr_setsigmask(attributes.get(), &none) != 0 ||
+    if (::posix_spawnattr_setpgroup(attributes.get(), 0) != 0 ||
+        ::posix_spawnattr_setsigmask(attributes.get(), &none) != 0 ||
         ::posix_spawnattr_setsigdefault(attributes.get(), &all) != 0 ||
         ::posix_spawnattr_setflags(attributes.get(), flags) != 0)
         return nullptr;
@@ -192,7 +194,9 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& executable,
 
 ChildProcess::~ChildProcess() {
     if (!m_reaped) {
-        // Killing a child that already exited but is not yet reaped is harmless.
+        // Killing a child that already exited but is not yet reaped is harmless; its group
+        // id stays reserved until it is reaped.
+        ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
@@ -205,16 +209,25 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::reap() {
     if (m_reaped)
         return true;
-    int status = 0;
-    pid_t r = -1;
+    // Looked at without reaping: while the exited child is not reaped, its process group id
+    // cannot name anyone else's group, so what it left running can be ended safely.
+    siginfo_t info{};
+    int r = -1;
     do {
-        r = ::waitpid(m_pid, &status, WNOHANG);
+        r = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (r < 0 && errno == EINTR);
-    if (r == 0)
+    if (r == 0 && info.si_pid == 0)
         return false;
+    if (r == 0)
+        ::kill(-m_pid, SIGKILL);
+    int status = 0;
+    pid_t reaped = -1;
+    do {
+        reaped = ::waitpid(m_pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
     m_reaped = true;
-    // r < 0 means someone else reaped it: its status is unknown, so it does not count as clean.
-    m_cleanExit = r == m_pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Reaped elsewhere: its status is unknown, so it does not count as clean.
+    m_cleanExit = reaped == m_pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return true;
 }
 
@@ -241,6 +254,9 @@ std::optional<QByteArray> ChildProcess::capture(const QString& executable,
                 continue;
             return std::nullopt;
         }
+        // Once the child has ended, so has everything it started, and with it any hold on the
+        // output: the end of output follows.
+        (void)child->reap();
         if (polled == 0)
             continue;
         const ssize_t n = ::read(child->output(), buffer.data(), static_cast<size_t>(bufferSize));

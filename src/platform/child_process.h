@@ -12,9 +12,10 @@
 namespace lanthorn::platform {
 
 /// One program started directly (posix_spawn, no shell) with exactly the given environment,
-/// the null device as standard input and error, and standard output on a close-on-exec pipe.
-/// Owning the child: the destructor sends SIGKILL to a child not yet reaped, reaps it and
-/// closes the pipe, so no way out leaves a zombie or a descriptor behind.
+/// the null device as standard input and error, and standard output on a close-on-exec pipe,
+/// in a process group of its own. Owning the child: the destructor sends SIGKILL to the group
+/// of a child not yet reaped, reaps it and closes the pipe, so no way out leaves a zombie, a
+/// descendant or a descriptor behind.
 class ChildProcess {
 public:
     /// Bounds of one capture.
@@ -46,8 +47,9 @@ public:
     /// Read end of the child's standard output (owned by this object).
     [[nodiscard]] int output() const { return m_output; }
 
-    /// Reaps the child if it has exited. Returns true once it is gone; exitedCleanly() then
-    /// tells whether it exited normally with status 0.
+    /// Reaps the child if it has exited, ending first whatever is left in its process group.
+    /// Returns true once it is gone; exitedCleanly() then tells whether it exited normally
+    /// with status 0.
     [[nodiscard]] bool reap();
     [[nodiscard]] bool exitedCleanly() const { return m_reaped && m_cleanExit; }
 

@@ -19,6 +19,8 @@ namespace {
 
 /// Where each script writes its own process id, so the test can check it is gone.
 constexpr auto kPidFile = "child.pid";
+/// Where a script writes the process id of what it started in the background.
+constexpr auto kGrandchildFile = "grandchild.pid";
 
 } // namespace
 
@@ -42,8 +44,8 @@ private:
     }
 
     /// The process id the last script wrote, or 0.
-    qint64 lastChild() const {
-        QFile f(m_dir.filePath(QLatin1StringView(kPidFile)));
+    qint64 lastChild(const char* file = kPidFile) const {
+        QFile f(m_dir.filePath(QLatin1StringView(file)));
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         return f.readAll().trimmed().toLongLong();
@@ -61,9 +63,29 @@ private:
         }
     }
 
+    /// What the script started in the background is gone too: no such process, or one that
+    /// has ended and only waits for its new parent, init, to reap it.
+    void verifyNoGrandchildLeft() {
+        const qint64 pid = lastChild(kGrandchildFile);
+        QVERIFY(pid > 0);
+        const auto ended = [pid] {
+            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                return true;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 1000);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void init() { QFile::remove(m_dir.filePath(QLatin1StringView(kPidFile))); }
+    void init() {
+        QFile::remove(m_dir.filePath(QLatin1StringView(kPidFile)));
+        QFile::remove(m_dir.filePath(QLatin1StringView(kGrandchildFile)));
+    }
 
     void outcomes_data() {
         QTest::addColumn<QByteArray>("body"); // empty: the executable does not exist
@@ -144,8 +166,45 @@ private Q_SLOTS:
         QVERIFY(!readSnapshot(tool, {}).has_value());
         const qint64 spent = clock.elapsed();
         QVERIFY2(spent >= 1900, qPrintable(QString::number(spent)));
-        QVERIFY2(spent < 8000, qPrintable(QString::number(spent)));
+        QVERIFY2(spent < 2900, qPrintable(QString::number(spent)));
         verifyNoChildLeft();
+    }
+
+    // A sleeper started in the background, in a subshell so that init adopts it at once.
+    void descendants_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<int>("atLeast");
+        QTest::addColumn<int>("below");
+        const QByteArray pidFile =
+            QFile::encodeName(m_dir.filePath(QLatin1StringView(kGrandchildFile)));
+        const QByteArray quiet = "(sleep 100 >/dev/null & echo $! > '" + pidFile + "')\n";
+        const QByteArray holding = "(sleep 100 & echo $! > '" + pidFile + "')\n";
+
+        QTest::newRow("left behind by a child that ends normally")
+            << quiet + "echo done" << true << 0 << 1000;
+        QTest::newRow("holding the output open after the child ended")
+            << holding + "echo done" << true << 0 << 1000;
+        QTest::newRow("still running when the child is killed at the deadline")
+            << holding + "exec sleep 10" << false << 1900 << 2900;
+    }
+
+    void descendants() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hasText);
+        QFETCH(int, atLeast);
+        QFETCH(int, below);
+        const QString tool = script(u"parent"_s, body);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QString> out = readSnapshot(tool, {});
+        const qint64 spent = clock.elapsed();
+        QCOMPARE(out.has_value(), hasText);
+        if (hasText)
+            QCOMPARE(*out, u"done\n"_s);
+        QVERIFY2(spent >= atLeast && spent < below, qPrintable(QString::number(spent)));
+        verifyNoChildLeft();
+        verifyNoGrandchildLeft();
     }
 
     void childSeesOnlyTheTwoVariables() {
