@@ -2,12 +2,14 @@
 // It only reads: the machine, and the registrations (a file or the application's preferences).
 #include "model/library.h"
 #include "platform/file_paths.h"
+#include "platform/nofollow_open.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,18 +18,49 @@
 
 #include <unicode/uchar.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace lanthorn;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lanthorn-scan [--home DIR] [--usage] [--registrations FILE] [--json]\n";
+    "usage: lanthorn-scan [--home DIR] [--usage] [--registrations FILE] [--json] [--help] "
+    "[--version]\n";
+
+constexpr qsizetype kLargestRegistrations = 1024 * 1024;
 
 [[noreturn]] void fail(const QString& line) {
     std::fprintf(stderr, "lanthorn-scan: %s\n", line.toUtf8().constData());
     std::exit(2);
+}
+
+// The whole file when it is a regular file of at most 1 MiB reached without links; read the
+// way the scan reads, so a FIFO or a device cannot stall or flood the report.
+std::optional<QByteArray> readRegistrations(const QString& path) {
+    const platform::OpenResult opened = platform::openRegularFile(path);
+    if (!opened.fd)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > kLargestRegistrations)
+            return std::nullopt;
+        bytes.append(buffer, n);
+    }
+}
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 QJsonValue date(const std::optional<QDateTime>& d) {
@@ -138,35 +171,55 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Lanthorn"));
 
     QString home = platform::homeFolder();
-    bool usage = false;
-    bool json = false;
-    std::optional<QString> registrationsFile;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QStringLiteral("--usage")) {
-            usage = true;
-        } else if (a == QStringLiteral("--json")) {
-            json = true;
-        } else if (a == QStringLiteral("--home") || a == QStringLiteral("--registrations")) {
-            if (i + 1 >= args.size())
-                fail(a + QStringLiteral(" needs a value"));
-            (a == QStringLiteral("--home") ? home : registrationsFile.emplace()) = args[++i];
-        } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            std::fputs(kUsage, stderr);
-            fail(QStringLiteral("unknown option: ") + a);
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption homeOption(QStringLiteral("home"),
+                                        QStringLiteral("Scan DIR as the home folder."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption usageOption(QStringLiteral("usage"),
+                                         QStringLiteral("Also read the Codex run records."));
+    const QCommandLineOption registrationsOption(
+        QStringLiteral("registrations"),
+        QStringLiteral("Registrations in their stored JSON form, instead of the preferences."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print one JSON object."));
+    parser.addOptions({homeOption, usageOption, registrationsOption, jsonOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fputs(kUsage, stderr);
+        fail(parser.errorText());
     }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fputs(kUsage, stderr);
+        fail(QStringLiteral("unknown option: ") + parser.positionalArguments().constFirst());
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::fputs("lanthorn-scan " LANTHORN_VERSION "\n", stdout);
+        return 0;
+    }
+    // The scan takes absolute paths only: it could not check the links leading to the
+    // working folder.
+    if (parser.isSet(homeOption))
+        home = absolute(parser.value(homeOption));
+    const bool usage = parser.isSet(usageOption);
+    const bool json = parser.isSet(jsonOption);
+    std::optional<QString> registrationsFile;
+    if (parser.isSet(registrationsOption))
+        registrationsFile = absolute(parser.value(registrationsOption));
 
     Rules rules;
     if (registrationsFile) {
-        QFile f(*registrationsFile);
-        if (!f.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("cannot read registrations file: ") + *registrationsFile);
-        const auto decoded = registrations::decode(f.readAll());
+        const auto bytes = readRegistrations(*registrationsFile);
+        if (!bytes)
+            fail(QStringLiteral("cannot read registrations file (a regular file of at most 1 MiB, "
+                                "reached without links): ") +
+                 *registrationsFile);
+        const auto decoded = registrations::decode(*bytes);
         if (!decoded)
             fail(QStringLiteral("registrations file is not a stored registration map: ") +
                  *registrationsFile);

@@ -3,6 +3,7 @@
 #include "registrations/registration_store.h"
 #include "support/temp_home.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,8 +21,10 @@ struct Run {
     QByteArray err;
 };
 
-Run scanTool(const QStringList& args, const QString& home) {
+Run scanTool(const QStringList& args, const QString& home, const QString& folder = QString()) {
     QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Shanghai"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
@@ -29,7 +32,11 @@ Run scanTool(const QStringList& args, const QString& home) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LANTHORN_SCAN_TOOL), args);
-    p.waitForFinished(30000);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return Run{};
+    }
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
@@ -91,18 +98,81 @@ private Q_SLOTS:
 
     void refusals_data() {
         QTest::addColumn<QStringList>("args");
+        const QString regs = QStringLiteral("--registrations");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")};
         QTest::newRow("missing value") << QStringList{QStringLiteral("--home")};
-        QTest::newRow("unreadable registrations") << QStringList{
-            QStringLiteral("--registrations"), QStringLiteral("/nonexistent/regs.json")};
+        QTest::newRow("argument that is no option") << QStringList{QStringLiteral("home")};
+        QTest::newRow("unreadable registrations")
+            << QStringList{regs, QStringLiteral("/nonexistent/regs.json")};
+        // $HOME stands for the temporary home of the run.
+        QTest::newRow("registrations from a FIFO") << QStringList{regs, u"$HOME/regs.fifo"_qs};
+        QTest::newRow("registrations from an endless device")
+            << QStringList{regs, QStringLiteral("/dev/zero")};
+        QTest::newRow("registrations over 1 MiB") << QStringList{regs, u"$HOME/big.json"_qs};
+        QTest::newRow("registrations through a link") << QStringList{regs, u"$HOME/regs.link"_qs};
+        QTest::newRow("registrations that are not a registration map")
+            << QStringList{regs, u"$HOME/list.json"_qs};
     }
     void refusals() {
         QFETCH(QStringList, args);
         test::TempHome home;
+        home.fifo(QStringLiteral("regs.fifo"));
+        const QString regs = home.write("regs.json", "{}");
+        home.symlink(regs, QStringLiteral("regs.link"));
+        // Well-formed, yet one byte too long.
+        home.write("big.json", "{}" + QByteArray(1024 * 1024 - 1, ' '));
+        home.write("list.json", "[]");
+        args.replaceInStrings(QStringLiteral("$HOME"), home.path());
+
         const Run run = scanTool(args, home.path());
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith("lanthorn-scan: ") || run.err.startsWith("usage: "));
+        QVERIFY(run.err.endsWith('\n') && run.err.count('\n') <= 2);
+    }
+
+    void registrationsOfExactly1MiB() {
+        test::TempHome home;
+        const QString regs = home.write("regs.json", "{}" + QByteArray(1024 * 1024 - 2, ' '));
+        const Run run = scanTool(
+            {QStringLiteral("--registrations"), regs, QStringLiteral("--home"), home.path()},
+            home.path());
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void relativeHomeIsTakenFromTheWorkingFolder() {
+        test::TempHome home;
+        home.write(".codex/automations/nightly/automation.toml",
+                   "version = 1\nid = \"nightly\"\nname = \"Nightly\"\nstatus = \"ACTIVE\"\n"
+                   "rrule = \"RRULE:FREQ=DAILY;BYHOUR=8;BYMINUTE=0\"\n");
+        const QFileInfo folder(home.path());
+        const Run run =
+            scanTool({QStringLiteral("--home"), folder.fileName(), QStringLiteral("--json")},
+                     home.path(), folder.path());
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(root.value(QStringLiteral("warnings")).toArray(), QJsonArray());
+        const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].toObject().value(QStringLiteral("id")).toString(),
+                 QStringLiteral("codex:nightly"));
+    }
+
+    void helpAndVersion_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("help") << QStringLiteral("--help") << QByteArray("--registrations <FILE>");
+        QTest::newRow("version") << QStringLiteral("--version")
+                                 << QByteArray("lanthorn-scan " LANTHORN_VERSION "\n");
+    }
+    void helpAndVersion() {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, expected);
+        test::TempHome home;
+        const Run run = scanTool({option}, home.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(expected), run.out.constData());
+        QVERIFY(run.err.isEmpty());
     }
 
     void tableReport() {
