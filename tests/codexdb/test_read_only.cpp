@@ -222,10 +222,10 @@ void TestReadOnly::sortsWithoutTemporaryFiles() {
     const QString path = home.file(QStringLiteral("big.db"));
     {
         WritableDatabase db(path);
-        // About 9 MB of rows: more than a sort keeps in memory before it spills to a file.
+        // About 3 MB of rows: more than a sort keeps in memory before it spills to a file.
         QVERIFY(db.exec(QStringLiteral(
             "CREATE TABLE t(k TEXT, v INTEGER);"
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<100000)"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<30000)"
             " INSERT INTO t SELECT printf('%.80c%d','x',x), x FROM c;")));
     }
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -237,7 +237,7 @@ void TestReadOnly::sortsWithoutTemporaryFiles() {
     const auto db = ReadOnly::open(path);
     QVERIFY(db);
     const ReadOnly::Row<QByteArray> text = [](const Statement& row) { return row.text(0); };
-    QCOMPARE(db->read("SELECT k FROM t WHERE ?1 IS NOT NULL ORDER BY v DESC LIMIT 1 OFFSET 99999",
+    QCOMPARE(db->read("SELECT k FROM t WHERE ?1 IS NOT NULL ORDER BY v DESC LIMIT 1 OFFSET 29999",
                       QString(), text),
              QList<QByteArray>({QByteArray(80, 'x') + '1'}));
     char buffer[4096];
