@@ -79,6 +79,22 @@ QStringList summary(const QHash<QString, QList<Receipt>>& answer) {
     return out;
 }
 
+#if defined(__APPLE__)
+const timespec& modified(const struct stat& st) {
+    return st.st_mtimespec;
+}
+const timespec& changed(const struct stat& st) {
+    return st.st_ctimespec;
+}
+#else
+const timespec& modified(const struct stat& st) {
+    return st.st_mtim;
+}
+const timespec& changed(const struct stat& st) {
+    return st.st_ctim;
+}
+#endif
+
 // Every item below folder with its kind, size, mode and both change times.
 QStringList listing(const QString& folder) {
     QStringList out;
@@ -94,10 +110,10 @@ QStringList listing(const QString& folder) {
                        .arg(st.st_mode, 0, 8)
                        .arg(st.st_size)
                        .arg(st.st_nlink)
-                       .arg(st.st_mtim.tv_sec)
-                       .arg(st.st_mtim.tv_nsec)
-                       .arg(st.st_ctim.tv_sec)
-                       .arg(st.st_ctim.tv_nsec));
+                       .arg(modified(st).tv_sec)
+                       .arg(modified(st).tv_nsec)
+                       .arg(changed(st).tv_sec)
+                       .arg(changed(st).tv_nsec));
     }
     out.sort();
     return out;
