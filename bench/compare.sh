@@ -23,7 +23,7 @@ command -v hyperfine >/dev/null || { echo "compare.sh: needs hyperfine (apt-get 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 home=$("$build/bench/lanthorn-bench-home" "$work" --indexed "$indexed")
-scan="$build/tools/lanthorn-scan --home $home --usage --registrations $work/registrations.json"
+scan="$build/tools/lanthorn-scan --home $home --usage --json --registrations $work/registrations.json"
 floor="$build/bench/lanthorn-floor $home"
 peer="python3 $here/peer_scan.py $home"
 

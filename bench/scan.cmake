@@ -18,7 +18,13 @@ lanthorn_strict(lanthorn-bench-home)
 add_dependencies(lanthorn-bench-home lanthorn-bench-tool lanthorn-floor lanthorn-scan)
 
 if(LANTHORN_UI)
-  lanthorn_bench(bench_window_start SOURCES window_start.cpp LIBS lanthorn_ui lanthorn_uiplugin)
+  add_library(lanthorn_bench_window STATIC window_setup.cpp window_setup.h)
+  target_link_libraries(lanthorn_bench_window PUBLIC lanthorn_ui lanthorn_uiplugin)
+  target_include_directories(lanthorn_bench_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  lanthorn_strict(lanthorn_bench_window)
+  lanthorn_bench(bench_window_start SOURCES window_start.cpp LIBS lanthorn_bench_window)
+  # Five minutes of 30-second refreshes by default: run it only when asked.
+  lanthorn_bench(bench_idle_cpu SOURCES idle_cpu.cpp LIBS lanthorn_bench_window lanthorn_bench_home)
 endif()
 
 # Hostile homes and children, run by hand (see bench/README.md).

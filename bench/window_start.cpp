@@ -1,31 +1,24 @@
 // Window start: from process start to the first frame on screen, and resident memory then,
-// for the application's window over 2,048 entries against a bare Qt Quick window. Each
-// iteration starts this program afresh as a child (--child=lanthorn or --child=bare) and
-// reads the lines it prints as its frames are swapped:
+// for the application's window over 2,048 entries against a bare Qt Quick window and a bare
+// Controls window (same style and font, one Chinese label: the toolkit's own floor). Each
+// iteration starts this program afresh as a child (--child=lanthorn, --child=bare or
+// --child=bare-controls) and reads the lines it prints as its frames are swapped:
 //   first <ms> <KiB>   the first frame (the window as it opens, before the first reading)
 //   full <ms> <KiB>    the first frame showing the 2,048 entries of the first reading
 // The list is grouped by project (the window's default), or ordered by CPU with
 // --child=lanthorn-by-cpu.
 // Needs a display: QT_QPA_PLATFORM=offscreen, or an X server (xvfb-run).
-#include "glyphs.h"
 #include "library_singleton.h"
 #include "model/library.h"
 #include "shell.h"
-#include "symbol_provider.h"
+#include "window_setup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFont>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QLibraryInfo>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -39,8 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(LanthornPlugin)
 
 extern char** environ;
 
@@ -101,26 +92,9 @@ Snapshot largeReading() {
     return s;
 }
 
-// What main() sets up before loading the window, so both start the same way.
-void setUpLikeTheApplication() {
-    QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
-    QApplication::setApplicationName(QStringLiteral("Lanthorn"));
-    QApplication::setApplicationDisplayName(QStringLiteral("晓灯簿"));
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
-    QApplication::setFont(font);
-    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
-}
-
 int runWindow(int argc, char** argv, Library::Ordering ordering) {
     QApplication app(argc, argv);
-    setUpLikeTheApplication();
-    QTranslator qtbase;
-    if (qtbase.load(QStringLiteral("qtbase_zh_CN"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtbase);
+    bench::setUpLikeTheApplication();
 
     // Reading is switched on, so the window's start asks for the first reading at once.
     QTemporaryDir dir;
@@ -133,12 +107,7 @@ int runWindow(int argc, char** argv, Library::Ordering ordering) {
     Shell::setInstance(&shell);
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/MainWindow.qml")));
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = bench::loadMainWindow(engine);
     if (!window)
         return 1;
     bool first = true;
@@ -181,6 +150,28 @@ struct Start {
     double firstKiB = 0;
     double fullKiB = 0;
 };
+
+// The toolkit's own floor for this window: the same application class, style and font, one
+// Controls window with one Chinese label.
+int runBareControls(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bench::setUpLikeTheApplication();
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
+                    "ApplicationWindow { width: 1110; height: 764; visible: true\n"
+                    "    Label { anchors.centerIn: parent; text: \"晓灯簿\" } }");
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [] {
+        report("first");
+        report("full");
+        std::_Exit(0);
+    });
+    return QApplication::exec();
+}
 
 // Starts one child and reads its two lines; the parent's clock starts just before the spawn.
 bool startOnce(const char* kind, Start& out) {
@@ -279,6 +270,10 @@ BENCHMARK_CAPTURE(BM_WindowStart, bare, "bare")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
+BENCHMARK_CAPTURE(BM_WindowStart, bare_controls, "bare-controls")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 int main(int argc, char** argv) {
     g_start = Clock::now();
@@ -289,6 +284,8 @@ int main(int argc, char** argv) {
         return runWindow(argc, argv, Library::Ordering::cpu);
     if (argc == 2 && std::strcmp(argv[1], "--child=bare") == 0)
         return runBare(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--child=bare-controls") == 0)
+        return runBareControls(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

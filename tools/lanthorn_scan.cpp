@@ -6,13 +6,11 @@
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
+#include "tools/report_json.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
 #include <QTextStream>
 
@@ -61,69 +59,6 @@ std::optional<QByteArray> readRegistrations(const QString& path) {
 
 QString absolute(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
-
-QJsonValue date(const std::optional<QDateTime>& d) {
-    if (!d || !d->isValid())
-        return QJsonValue::Null;
-    // A fixed offset prints as "+08:00"; a local-time value would print without one.
-    const QDateTime local = d->toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
-
-template <typename T> QJsonValue optional(const std::optional<T>& v) {
-    if (!v)
-        return QJsonValue::Null;
-    if constexpr (std::is_same_v<T, qint64>)
-        return QJsonValue(static_cast<qint64>(*v));
-    else
-        return QJsonValue(*v);
-}
-
-QJsonObject registrationJson(const Registration& r) {
-    QJsonObject o{{QStringLiteral("project"), r.project}, {QStringLiteral("purpose"), r.purpose},
-                  {QStringLiteral("effect"), r.effect},   {QStringLiteral("path"), r.path},
-                  {QStringLiteral("minute"), r.minute},   {QStringLiteral("revision"), r.revision}};
-    if (r.threshold)
-        o.insert(QStringLiteral("threshold"), *r.threshold);
-    return o;
-}
-
-QJsonObject entryJson(const Entry& e) {
-    QJsonObject check{{QStringLiteral("case"), e.check.name()}};
-    if (e.check.is(Check::Case::changed))
-        check.insert(QStringLiteral("date"), date(e.check.date()));
-    QJsonArray records;
-    for (const Receipt& r : e.records)
-        records.append(QJsonObject{{QStringLiteral("date"), date(r.date)},
-                                   {QStringLiteral("updated"), date(r.updated)},
-                                   {QStringLiteral("tokens"), optional(r.tokens)}});
-    const Job& j = e.job;
-    return QJsonObject{
-        {QStringLiteral("id"), j.id},
-        {QStringLiteral("title"), j.title},
-        {QStringLiteral("source"), j.source},
-        {QStringLiteral("active"), optional(j.active)},
-        {QStringLiteral("pid"), optional(j.pid)},
-        {QStringLiteral("cpu"), optional(j.cpu)},
-        {QStringLiteral("rssBytes"), optional(j.rssBytes)},
-        {QStringLiteral("schedule"), j.schedule},
-        {QStringLiteral("file"), optional(j.file)},
-        {QStringLiteral("folder"), optional(j.folder)},
-        {QStringLiteral("note"), j.note},
-        {QStringLiteral("registration"), registrationJson(e.registration)},
-        {QStringLiteral("check"), check},
-        {QStringLiteral("checkLabel"), e.check.label()},
-        {QStringLiteral("records"), records},
-        {QStringLiteral("state"), e.state()},
-        {QStringLiteral("icon"), e.icon()},
-        {QStringLiteral("memoryText"), e.memoryText()},
-        {QStringLiteral("tokenText"), e.tokenText()},
-        {QStringLiteral("shortCost"), e.shortCost()},
-        {QStringLiteral("statusLine"), e.statusLine()},
-        {QStringLiteral("attention"), e.attention()},
-        {QStringLiteral("overThreshold"), e.overThreshold()},
-    };
 }
 
 // Terminal columns of a text: wide and full-width characters take two.
@@ -241,14 +176,8 @@ int main(int argc, char* argv[]) {
 
     const Snapshot s = Snapshot::scan(rules, usage, home, readSnapshot);
     if (json) {
-        QJsonArray entries;
-        for (const Entry& e : s.entries)
-            entries.append(entryJson(e));
-        const QJsonObject root{{QStringLiteral("sampled"), date(s.sampled)},
-                               {QStringLiteral("warnings"), QJsonArray::fromStringList(s.warnings)},
-                               {QStringLiteral("entries"), entries}};
-        const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        report::writeJson(
+            s, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
     } else {
         printTable(s);
     }

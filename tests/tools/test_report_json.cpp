@@ -1,0 +1,178 @@
+// The streamed report against the same report built as a QJsonDocument: byte for byte.
+#include "tools/report_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace lanthorn;
+
+namespace {
+
+// The document form the report had before it was streamed: the reference layout.
+QJsonValue date(const std::optional<QDateTime>& d) {
+    if (!d || !d->isValid())
+        return QJsonValue::Null;
+    const QDateTime local = d->toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+template <typename T> QJsonValue optional(const std::optional<T>& v) {
+    if (!v)
+        return QJsonValue::Null;
+    if constexpr (std::is_same_v<T, qint64>)
+        return QJsonValue(static_cast<qint64>(*v));
+    else
+        return QJsonValue(*v);
+}
+
+QJsonObject entryDocument(const Entry& e) {
+    const Registration& r = e.registration;
+    QJsonObject registration{{"project", r.project}, {"purpose", r.purpose},
+                             {"effect", r.effect},   {"path", r.path},
+                             {"minute", r.minute},   {"revision", r.revision}};
+    if (r.threshold)
+        registration.insert("threshold", *r.threshold);
+    QJsonObject check{{"case", e.check.name()}};
+    if (e.check.is(Check::Case::changed))
+        check.insert("date", date(e.check.date()));
+    QJsonArray records;
+    for (const Receipt& x : e.records)
+        records.append(QJsonObject{
+            {"date", date(x.date)}, {"updated", date(x.updated)}, {"tokens", optional(x.tokens)}});
+    const Job& j = e.job;
+    return QJsonObject{{"id", j.id},
+                       {"title", j.title},
+                       {"source", j.source},
+                       {"active", optional(j.active)},
+                       {"pid", optional(j.pid)},
+                       {"cpu", optional(j.cpu)},
+                       {"rssBytes", optional(j.rssBytes)},
+                       {"schedule", j.schedule},
+                       {"file", optional(j.file)},
+                       {"folder", optional(j.folder)},
+                       {"note", j.note},
+                       {"registration", registration},
+                       {"check", check},
+                       {"checkLabel", e.check.label()},
+                       {"records", records},
+                       {"state", e.state()},
+                       {"icon", e.icon()},
+                       {"memoryText", e.memoryText()},
+                       {"tokenText", e.tokenText()},
+                       {"shortCost", e.shortCost()},
+                       {"statusLine", e.statusLine()},
+                       {"attention", e.attention()},
+                       {"overThreshold", e.overThreshold()}};
+}
+
+QByteArray document(const Snapshot& s) {
+    QJsonArray entries;
+    for (const Entry& e : s.entries)
+        entries.append(entryDocument(e));
+    return QJsonDocument(QJsonObject{{"sampled", date(s.sampled)},
+                                     {"warnings", QJsonArray::fromStringList(s.warnings)},
+                                     {"entries", entries}})
+        .toJson(QJsonDocument::Indented);
+}
+
+const QDateTime kAt =
+    QDateTime::fromString(QStringLiteral("2026-03-02T08:30:15.250Z"), Qt::ISODateWithMs);
+
+Entry agent(int i) {
+    Entry e;
+    e.job.id = QStringLiteral("launch:com.example.agent%1").arg(i);
+    e.job.title = QStringLiteral("com.example.agent%1").arg(i);
+    e.job.source = kLaunchAgentSource;
+    e.job.schedule = QStringLiteral("每 %1 分钟").arg(i + 1);
+    e.job.file = QStringLiteral("/Users/me/Library/LaunchAgents/a%1.plist").arg(i);
+    return e;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Snapshot)
+
+class TestReportJson : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("TZ", "Asia/Shanghai"); }
+
+    void sameBytesAsTheDocument_data() {
+        QTest::addColumn<Snapshot>("snapshot");
+
+        QTest::newRow("empty scan") << Snapshot{};
+
+        Snapshot every;
+        every.sampled = kAt;
+        every.warnings = {QStringLiteral("部分配置目录不可访问，清单可能不完整。"),
+                          QStringLiteral("目录条目较多，只检查了前 1,024 项。")};
+        for (int i = 0; i < 6; ++i) {
+            Entry e = agent(i);
+            e.job.active = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 2 == 0);
+            if (i % 2 == 0) {
+                e.job.pid = 4'000'000'000LL + i;
+                e.job.cpu = std::vector<double>{0.0, 0.1, 12.5, 100.0, 3.3333333, 1e-7}[size_t(i)];
+                e.job.rssBytes = qint64(i + 1) * 9'007'199'254'740'993LL / 7;
+            }
+            e.job.folder = i == 1 ? std::nullopt : std::optional<QString>(QStringLiteral("/p"));
+            e.job.note = i == 2 ? QStringLiteral("仅统计主进程，不含子进程。") : QString();
+            e.registration.project = i % 2 ? QStringLiteral("经营日报") : QString();
+            e.registration.path = i == 3 ? QStringLiteral("/Users/me/daily.md") : QString();
+            if (i == 4)
+                e.registration.threshold = 5000;
+            if (i == 5)
+                e.registration.threshold = 0;
+            e.check = i == 1   ? Check::changed(kAt)
+                      : i == 2 ? Check::changed(QDateTime())
+                      : i == 3 ? Check::of(Check::Case::overdue)
+                               : Check::of(Check::Case::none);
+            if (i >= 3) {
+                e.job.source = kCodexSource;
+                e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
+                             Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
+            }
+            every.entries.append(e);
+        }
+        QTest::newRow("every field and kind") << every;
+
+        // Outside text goes out unchanged: every escape, both UTF-8 lengths, a pair and a
+        // lone surrogate.
+        Snapshot hostile;
+        hostile.sampled = kAt;
+        Entry e = agent(0);
+        e.job.title = QStringLiteral("quote \" backslash \\ slash / tab \t line \n cr \r");
+        e.job.note = QString::fromUtf16(u"\x01\x08\x0c\x1f\x7f é 𝄞 \u2028 ");
+        e.job.note.append(QChar(0xd800)).append(u'x').append(QChar(0xdc00));
+        e.registration.purpose = QStringLiteral("整理 «数据» ١٢٣");
+        e.registration.revision = QStringLiteral("sha256:00ff");
+        hostile.entries = {e};
+        hostile.warnings = {QStringLiteral("注意 \"引号\"")};
+        QTest::newRow("hostile text") << hostile;
+
+        // Many entries: the stream flushes in pieces and the pieces join up.
+        Snapshot large;
+        large.sampled = kAt;
+        for (int i = 0; i < 600; ++i)
+            large.entries.append(agent(i));
+        QTest::newRow("many pieces") << large;
+    }
+    void sameBytesAsTheDocument() {
+        QFETCH(Snapshot, snapshot);
+        int pieces = 0;
+        std::string streamed;
+        report::writeJson(snapshot, [&](std::string_view p) {
+            ++pieces;
+            streamed.append(p);
+        });
+        const QByteArray expected = document(snapshot);
+        QCOMPARE(QByteArray::fromStdString(streamed), expected);
+        QCOMPARE(QByteArray::fromStdString(report::json(snapshot)), expected);
+        if (snapshot.entries.size() > 500)
+            QVERIFY(pieces > 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportJson)
+#include "test_report_json.moc"

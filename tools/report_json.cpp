@@ -1,0 +1,310 @@
+#include "tools/report_json.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <cmath>
+
+namespace lanthorn::report {
+
+namespace {
+
+// Flushed to the sink whenever it grows past this, so memory stays flat however many entries.
+constexpr size_t kChunk = 64 * 1024;
+
+class Writer {
+public:
+    explicit Writer(const Sink& sink)
+        : m_sink(sink) {
+        m_out.reserve(kChunk + 4096);
+    }
+
+    void flushIfLarge() {
+        if (m_out.size() >= kChunk)
+            flush();
+    }
+    void flush() {
+        if (!m_out.empty())
+            m_sink(m_out);
+        m_out.clear();
+    }
+
+    void raw(std::string_view s) { m_out.append(s); }
+    void indent(int depth) { m_out.append(static_cast<size_t>(depth) * 4, ' '); }
+
+    // Opens the next member of an object or array: a separator after the previous one, then
+    // the indentation and, for objects, the key.
+    void key(int depth, bool& first, std::string_view name) {
+        m_out.append(first ? "\n" : ",\n");
+        first = false;
+        indent(depth);
+        m_out += '"';
+        m_out.append(name);
+        m_out.append("\": ");
+    }
+    void element(int depth, bool& first) {
+        m_out.append(first ? "\n" : ",\n");
+        first = false;
+        indent(depth);
+    }
+    // Closes an object or array opened at depth; an empty one still spans two lines.
+    void close(int depth, char bracket) {
+        m_out += '\n';
+        indent(depth);
+        m_out += bracket;
+    }
+
+    void string(const QString& s) {
+        m_out += '"';
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const char16_t* const end = p + s.size();
+        while (p != end) {
+            const char16_t u = *p++;
+            if (u < 0x80) {
+                escapeAscii(u);
+            } else if (u < 0x800) {
+                m_out += static_cast<char>(0xc0 | (u >> 6));
+                m_out += static_cast<char>(0x80 | (u & 0x3f));
+            } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
+                const char32_t c = QChar::surrogateToUcs4(u, *p++);
+                m_out += static_cast<char>(0xf0 | (c >> 18));
+                m_out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+                m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+                m_out += static_cast<char>(0x80 | (c & 0x3f));
+            } else if (QChar::isSurrogate(u)) {
+                // A lone surrogate has no UTF-8 form: spelled as its escape instead.
+                hexEscape(u);
+            } else {
+                m_out += static_cast<char>(0xe0 | (u >> 12));
+                m_out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+                m_out += static_cast<char>(0x80 | (u & 0x3f));
+            }
+        }
+        m_out += '"';
+    }
+
+    void integer(qint64 v) {
+        char buf[24];
+        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        m_out.append(buf, static_cast<size_t>(n));
+    }
+    void number(double d) {
+        if (!std::isfinite(d)) {
+            m_out.append("null");
+            return;
+        }
+        const QByteArray b = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        m_out.append(b.constData(), static_cast<size_t>(b.size()));
+    }
+    void boolean(bool b) { m_out.append(b ? "true" : "false"); }
+    void null() { m_out.append("null"); }
+
+private:
+    void escapeAscii(char16_t u) {
+        switch (u) {
+        case u'"':
+            m_out.append("\\\"");
+            return;
+        case u'\\':
+            m_out.append("\\\\");
+            return;
+        case u'\b':
+            m_out.append("\\b");
+            return;
+        case u'\f':
+            m_out.append("\\f");
+            return;
+        case u'\n':
+            m_out.append("\\n");
+            return;
+        case u'\r':
+            m_out.append("\\r");
+            return;
+        case u'\t':
+            m_out.append("\\t");
+            return;
+        default:
+            if (u < 0x20)
+                hexEscape(u);
+            else
+                m_out += static_cast<char>(u);
+        }
+    }
+    void hexEscape(char16_t u) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        m_out.append("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out += kHex[(u >> shift) & 0xf];
+    }
+
+    const Sink& m_sink;
+    std::string m_out;
+};
+
+// An ISO date with milliseconds and the local offset, or null.
+void date(Writer& w, const std::optional<Date>& d) {
+    if (!d || !d->isValid()) {
+        w.null();
+        return;
+    }
+    // A fixed offset prints as "+08:00"; a local-time value would print without one.
+    const QDateTime local = d->toLocalTime();
+    w.string(local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
+}
+
+template <typename T> void optional(Writer& w, const std::optional<T>& v) {
+    if (!v)
+        w.null();
+    else if constexpr (std::is_same_v<T, bool>)
+        w.boolean(*v);
+    else if constexpr (std::is_same_v<T, double>)
+        w.number(*v);
+    else if constexpr (std::is_same_v<T, QString>)
+        w.string(*v);
+    else
+        w.integer(*v);
+}
+
+void registration(Writer& w, const Registration& r, int depth) {
+    bool first = true;
+    w.raw("{");
+    w.key(depth + 1, first, "effect");
+    w.string(r.effect);
+    w.key(depth + 1, first, "minute");
+    w.integer(r.minute);
+    w.key(depth + 1, first, "path");
+    w.string(r.path);
+    w.key(depth + 1, first, "project");
+    w.string(r.project);
+    w.key(depth + 1, first, "purpose");
+    w.string(r.purpose);
+    w.key(depth + 1, first, "revision");
+    w.string(r.revision);
+    if (r.threshold) {
+        w.key(depth + 1, first, "threshold");
+        w.integer(*r.threshold);
+    }
+    w.close(depth, '}');
+}
+
+void check(Writer& w, const Check& c, int depth) {
+    bool first = true;
+    w.raw("{");
+    w.key(depth + 1, first, "case");
+    w.string(c.name());
+    if (c.is(Check::Case::changed)) {
+        w.key(depth + 1, first, "date");
+        date(w, c.date());
+    }
+    w.close(depth, '}');
+}
+
+void records(Writer& w, const QList<Receipt>& receipts, int depth) {
+    bool first = true;
+    w.raw("[");
+    for (const Receipt& r : receipts) {
+        w.element(depth + 1, first);
+        bool inner = true;
+        w.raw("{");
+        w.key(depth + 2, inner, "date");
+        date(w, r.date);
+        w.key(depth + 2, inner, "tokens");
+        optional(w, r.tokens);
+        w.key(depth + 2, inner, "updated");
+        date(w, r.updated);
+        w.close(depth + 1, '}');
+    }
+    w.close(depth, ']');
+}
+
+void entry(Writer& w, const Entry& e, int depth) {
+    const Job& j = e.job;
+    const int d = depth + 1;
+    bool first = true;
+    w.raw("{");
+    w.key(d, first, "active");
+    optional(w, j.active);
+    w.key(d, first, "attention");
+    w.boolean(e.attention());
+    w.key(d, first, "check");
+    check(w, e.check, d);
+    w.key(d, first, "checkLabel");
+    w.string(e.check.label());
+    w.key(d, first, "cpu");
+    optional(w, j.cpu);
+    w.key(d, first, "file");
+    optional(w, j.file);
+    w.key(d, first, "folder");
+    optional(w, j.folder);
+    w.key(d, first, "icon");
+    w.string(e.icon());
+    w.key(d, first, "id");
+    w.string(j.id);
+    w.key(d, first, "memoryText");
+    w.string(e.memoryText());
+    w.key(d, first, "note");
+    w.string(j.note);
+    w.key(d, first, "overThreshold");
+    w.boolean(e.overThreshold());
+    w.key(d, first, "pid");
+    optional(w, j.pid);
+    w.key(d, first, "records");
+    records(w, e.records, d);
+    w.key(d, first, "registration");
+    registration(w, e.registration, d);
+    w.key(d, first, "rssBytes");
+    optional(w, j.rssBytes);
+    w.key(d, first, "schedule");
+    w.string(j.schedule);
+    w.key(d, first, "shortCost");
+    w.string(e.shortCost());
+    w.key(d, first, "source");
+    w.string(j.source);
+    w.key(d, first, "state");
+    w.string(e.state());
+    w.key(d, first, "statusLine");
+    w.string(e.statusLine());
+    w.key(d, first, "title");
+    w.string(j.title);
+    w.key(d, first, "tokenText");
+    w.string(e.tokenText());
+    w.close(depth, '}');
+}
+
+} // namespace
+
+void writeJson(const Snapshot& s, const Sink& sink) {
+    Writer w(sink);
+    bool first = true;
+    w.raw("{");
+    w.key(1, first, "entries");
+    bool firstEntry = true;
+    w.raw("[");
+    for (const Entry& e : s.entries) {
+        w.element(2, firstEntry);
+        entry(w, e, 2);
+        w.flushIfLarge();
+    }
+    w.close(1, ']');
+    w.key(1, first, "sampled");
+    date(w, s.sampled);
+    w.key(1, first, "warnings");
+    bool firstWarning = true;
+    w.raw("[");
+    for (const QString& line : s.warnings) {
+        w.element(2, firstWarning);
+        w.string(line);
+    }
+    w.close(1, ']');
+    w.close(0, '}');
+    w.raw("\n");
+    w.flush();
+}
+
+std::string json(const Snapshot& s) {
+    std::string out;
+    writeJson(s, [&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+} // namespace lanthorn::report
