@@ -65,12 +65,8 @@ void fullRecomputation(benchmark::State& state, bool withQuery) {
         }
         m.l.setSort(Library::Ordering::grouped);
         benchmark::DoNotOptimize(m.l.projects());
-        for (Library::Page p : Library::pages()) {
-            int n = 0;
-            for (const Entry& e : m.l.snapshot().entries)
-                n += Library::belongs(e, p) ? 1 : 0;
-            benchmark::DoNotOptimize(n);
-        }
+        for (Library::Page p : Library::pages())
+            benchmark::DoNotOptimize(m.l.count(p));
     }
 }
 
@@ -84,12 +80,8 @@ void BM_OneRedraw(benchmark::State& state) {
         benchmark::DoNotOptimize(m.l.groups());
         benchmark::DoNotOptimize(m.l.current());
         benchmark::DoNotOptimize(m.l.projects());
-        for (Library::Page p : Library::pages()) {
-            int n = 0;
-            for (const Entry& e : m.l.snapshot().entries)
-                n += Library::belongs(e, p) ? 1 : 0;
-            benchmark::DoNotOptimize(n);
-        }
+        for (Library::Page p : Library::pages())
+            benchmark::DoNotOptimize(m.l.count(p));
     }
 }
 

@@ -288,6 +288,7 @@ void Library::setSnapshot(Snapshot s) {
     m_snapshot = std::move(s);
     m_searchTextsValid = false;
     m_searchTexts.clear();
+    m_index.reset();
     Q_EMIT snapshotChanged();
     Q_EMIT viewChanged();
 }

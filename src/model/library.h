@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lanthorn {
 
@@ -157,6 +158,8 @@ public:
     [[nodiscard]] QStringList projects() const;
     /// Whether an entry belongs to a page (the same rule for rows and sidebar counts).
     [[nodiscard]] static bool belongs(const Entry& entry, Page page);
+    /// How many entries of the snapshot belong to a page (the sidebar's counts).
+    [[nodiscard]] qsizetype count(Page page) const;
     [[nodiscard]] std::optional<Entry> entry(const QString& id) const;
     void choose(Page page, const QString& project);
     Q_INVOKABLE void choosePage(Page page) { choose(page, QString()); }
@@ -217,6 +220,9 @@ private:
     bool storedUsage() const;
     QDateTime now() const;
     const QList<text::SearchText>& searchTexts() const;
+    struct Index;
+    Index& index() const;
+    const std::vector<bool>& searchHits() const;
 
     QSettings* m_defaults;
     platform::Desktop* m_desktop;
@@ -251,6 +257,9 @@ private:
     // The five searched texts of every entry, analysed once per snapshot (derived, not state).
     mutable QList<text::SearchText> m_searchTexts;
     mutable bool m_searchTextsValid = false;
+    // Page memberships, projects and every ordering of the snapshot, worked out once per
+    // snapshot (derived, not state): a redraw then filters instead of judging and sorting.
+    mutable std::shared_ptr<Index> m_index;
 };
 
 } // namespace lanthorn

@@ -3,8 +3,10 @@
 #include "text/locale_text.h"
 #include "text/unicode.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,115 @@ qint64 tokensKey(const Entry& e) {
     return t.value_or(-1);
 }
 
+constexpr size_t kOrderings = 4;
+
+size_t slot(Library::Ordering o) {
+    return static_cast<size_t>(o);
+}
+
+quint8 bit(Library::Page p) {
+    return static_cast<quint8>(1u << static_cast<unsigned>(p));
+}
+
 } // namespace
+
+struct Library::Index {
+    std::vector<quint8> pages;   ///< per entry, one bit per page it belongs to
+    std::vector<int> project;    ///< per entry, its project's number; -1 without a project
+    QHash<QString, int> numbers; ///< canonical project name to its number
+    std::array<std::vector<qsizetype>, kOrderings> order; ///< every entry, in each ordering
+    std::array<qsizetype, 8> counts{};                    ///< entries per page
+    QStringList projects;                                 ///< projects(), sorted
+    QString query;          ///< the search text that hits holds the answer for
+    std::vector<bool> hits; ///< per entry, whether one of its five texts contains query
+};
+
+Library::Index& Library::index() const {
+    if (m_index)
+        return *m_index;
+    auto index = std::make_shared<Index>();
+    const QList<Entry>& entries = m_snapshot.entries;
+    const auto n = static_cast<size_t>(entries.size());
+    index->pages.reserve(n);
+    index->project.reserve(n);
+    for (const Entry& e : entries) {
+        quint8 mask = 0;
+        for (Page p : pages()) {
+            if (belongs(e, p)) {
+                mask |= bit(p);
+                ++index->counts[static_cast<size_t>(p)];
+            }
+        }
+        index->pages.push_back(mask);
+        const QString& p = e.registration.project;
+        if (p.isEmpty()) {
+            index->project.push_back(-1);
+            continue;
+        }
+        const QString c = text::canonical(p);
+        auto at = index->numbers.find(c);
+        if (at == index->numbers.end()) {
+            at = index->numbers.insert(c, int(index->projects.size()));
+            index->projects.append(p);
+        }
+        index->project.push_back(*at);
+    }
+    std::stable_sort(index->projects.begin(), index->projects.end(),
+                     [](const QString& a, const QString& b) {
+                         const int c = text::localizedStandardCompare(a, b);
+                         return c != 0 ? c < 0 : text::scalarCompare(a, b) < 0;
+                     });
+    // A stable sort of a filtered list keeps the order a stable sort of the whole list gives
+    // those rows, so each ordering is sorted once here and only filtered afterwards.
+    const auto byDescending = [&](auto key) {
+        std::vector<std::pair<decltype(key(entries.first())), qsizetype>> keyed;
+        keyed.reserve(n);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            keyed.emplace_back(key(entries[i]), i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<qsizetype> out;
+        out.reserve(n);
+        for (const auto& k : keyed)
+            out.push_back(k.second);
+        return out;
+    };
+    std::vector<qsizetype>& snapshotOrder = index->order[slot(Ordering::grouped)];
+    snapshotOrder.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        snapshotOrder[i] = qsizetype(i);
+    if (!entries.isEmpty()) {
+        index->order[slot(Ordering::cpu)] =
+            byDescending([](const Entry& e) { return e.job.cpu.value_or(-1.0); });
+        index->order[slot(Ordering::rss)] =
+            byDescending([](const Entry& e) { return e.job.rssBytes.value_or(-1); });
+        index->order[slot(Ordering::tokens)] = byDescending(tokensKey);
+    }
+    m_index = std::move(index);
+    return *m_index;
+}
+
+// The last search's answer for every entry: page switches and redraws ask again and again.
+const std::vector<bool>& Library::searchHits() const {
+    Index& at = index();
+    if (at.hits.empty() || at.query != m_query) {
+        const text::Containment needle(m_query);
+        const QList<text::SearchText>& analysed = searchTexts();
+        at.hits.assign(static_cast<size_t>(m_snapshot.entries.size()), false);
+        for (qsizetype i = 0; i < m_snapshot.entries.size(); ++i) {
+            bool found = false;
+            for (qsizetype t = 0; t < 5 && !found; ++t)
+                found = needle.in(analysed.at(i * 5 + t));
+            at.hits[static_cast<size_t>(i)] = found;
+        }
+        at.query = m_query;
+    }
+    return at.hits;
+}
+
+qsizetype Library::count(Page page) const {
+    return index().counts[static_cast<size_t>(page)];
+}
 
 bool Library::belongs(const Entry& e, Page page) {
     switch (page) {
@@ -54,53 +164,24 @@ const QList<text::SearchText>& Library::searchTexts() const {
 }
 
 QList<qsizetype> Library::rowIndices() const {
-    const QList<Entry>& entries = m_snapshot.entries;
+    const Index& at = index();
     QList<qsizetype> out;
-    out.reserve(entries.size());
-    const QString project = text::canonical(m_project);
-    const std::optional<text::Containment> needle =
-        m_query.isEmpty() ? std::nullopt : std::make_optional<text::Containment>(m_query);
-    const QList<text::SearchText>* analysed = needle ? &searchTexts() : nullptr;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        const bool member = m_project.isEmpty()
-                                ? belongs(e, m_page)
-                                : text::canonical(e.registration.project) == project;
-        if (!member)
-            continue;
-        if (analysed) {
-            bool found = false;
-            for (qsizetype k = 0; k < 5 && !found; ++k)
-                found = needle->in(analysed->at(i * 5 + k));
-            if (!found)
-                continue;
-        }
-        out.append(i);
+    out.reserve(m_snapshot.entries.size());
+    // The chosen project by number: a name no entry carries matches nothing.
+    int project = -1;
+    if (!m_project.isEmpty()) {
+        const auto found = at.numbers.constFind(text::canonical(m_project));
+        if (found == at.numbers.constEnd())
+            return out;
+        project = *found;
     }
-    const auto byDescending = [&](auto key) {
-        // One key per row rather than two per comparison: the sort then moves small pairs
-        // instead of reaching into the entries again and again.
-        std::vector<std::pair<decltype(key(entries.first())), qsizetype>> keyed;
-        keyed.reserve(static_cast<size_t>(out.size()));
-        for (qsizetype i : out)
-            keyed.emplace_back(key(entries[i]), i);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (qsizetype k = 0; k < out.size(); ++k)
-            out[k] = keyed[static_cast<size_t>(k)].second;
-    };
-    switch (m_sort) {
-    case Ordering::grouped:
-        break;
-    case Ordering::cpu:
-        byDescending([](const Entry& e) { return e.job.cpu.value_or(-1.0); });
-        break;
-    case Ordering::rss:
-        byDescending([](const Entry& e) { return e.job.rssBytes.value_or(-1); });
-        break;
-    case Ordering::tokens:
-        byDescending(tokensKey);
-        break;
+    const quint8 page = bit(m_page);
+    const std::vector<bool>* hits = m_query.isEmpty() ? nullptr : &searchHits();
+    for (qsizetype i : at.order[slot(m_sort)]) {
+        const auto k = static_cast<size_t>(i);
+        const bool member = project >= 0 ? at.project[k] == project : (at.pages[k] & page) != 0;
+        if (member && (!hits || (*hits)[k]))
+            out.append(i);
     }
     return out;
 }
@@ -139,16 +220,17 @@ QString Library::heading() const {
 QStringList Library::groups() const {
     if (m_sort != Ordering::grouped)
         return {title(m_sort)};
+    const Index& at = index();
     QStringList names;
-    QSet<QString> seen;
+    std::vector<bool> seen(static_cast<size_t>(at.projects.size()), false);
     bool unnamed = false;
     for (qsizetype i : rowIndices()) {
-        const QString& p = m_snapshot.entries[i].registration.project;
-        if (p.isEmpty())
+        const int p = at.project[static_cast<size_t>(i)];
+        if (p < 0) {
             unnamed = true;
-        else if (!seen.contains(text::canonical(p))) {
-            seen.insert(text::canonical(p));
-            names.append(p);
+        } else if (!seen[static_cast<size_t>(p)]) {
+            seen[static_cast<size_t>(p)] = true;
+            names.append(m_snapshot.entries[i].registration.project);
         }
     }
     if (unnamed)
@@ -157,23 +239,7 @@ QStringList Library::groups() const {
 }
 
 QStringList Library::projects() const {
-    QStringList names;
-    QSet<QString> seen;
-    for (const Entry& e : m_snapshot.entries) {
-        const QString& p = e.registration.project;
-        if (p.isEmpty())
-            continue;
-        const QString c = text::canonical(p);
-        if (!seen.contains(c)) {
-            seen.insert(c);
-            names.append(p);
-        }
-    }
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = text::localizedStandardCompare(a, b);
-        return c != 0 ? c < 0 : text::scalarCompare(a, b) < 0;
-    });
-    return names;
+    return index().projects;
 }
 
 void Library::choose(Page page, const QString& project) {

@@ -49,8 +49,7 @@ QList<SidebarModel::Row> SidebarModel::build() const {
     const QList<Entry>& entries = m_library->snapshot().entries;
     const auto pageRow = [&](Library::Page page, const QString& section) {
         const QString title = Library::title(page);
-        const auto count = std::count_if(entries.begin(), entries.end(),
-                                         [&](const Entry& e) { return Library::belongs(e, page); });
+        const qsizetype count = m_library->count(page);
         out.append(Row{title, icon(page), 0.72, count, title, section, false});
     };
     for (Library::Page page : {Library::Page::all, Library::Page::review, Library::Page::reports,

@@ -143,6 +143,73 @@ private Q_SLOTS:
         QCOMPARE(r.l->groups(), groups);
     }
 
+    // The ordering applies to the page's or project's rows only, ties in snapshot order.
+    void orderingWithinAPageOrProject_data() {
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("expected");
+        using O = Library::Ordering;
+        using P = Library::Page;
+        QTest::newRow("cpu on agents")
+            << int(O::cpu) << int(P::agents) << QString() << QStringList{"d", "b", "c"};
+        QTest::newRow("cpu in a project") << int(O::cpu) << int(P::running)
+                                          << QStringLiteral("经营日报") << QStringList{"d", "a"};
+        QTest::newRow("tokens on usage")
+            << int(O::tokens) << int(P::usage) << QString() << QStringList{"a", "d"};
+        QTest::newRow("rss on codex")
+            << int(O::rss) << int(P::codex) << QString() << QStringList{"a"};
+    }
+    void orderingWithinAPageOrProject() {
+        QFETCH(int, ordering);
+        QFETCH(int, page);
+        QFETCH(QString, project);
+        QFETCH(QStringList, expected);
+        Reading r(mixed());
+        r.l->setSort(static_cast<Library::Ordering>(ordering));
+        r.l->choose(static_cast<Library::Page>(page), project);
+        QCOMPARE(r.ids(), expected);
+    }
+
+    // Nothing derived from one reading survives into the next; canonically equal project
+    // names are one project.
+    void aNewReadingReplacesEveryDerivedList() {
+        const QString composed = QStringLiteral("caf\u00e9");
+        const QString decomposed = QStringLiteral("cafe\u0301");
+        int scans = 0;
+        test::SettingsFile prefs;
+        Library l(prefs.get(), nullptr, [&](const Rules&, bool) {
+            Snapshot s;
+            s.sampled = QDateTime::currentDateTimeUtc();
+            s.entries = ++scans == 1 ? mixed()
+                                     : QList<Entry>{make("x", kCodexSource, composed),
+                                                    make("y", kLaunchAgentSource, decomposed)};
+            return s;
+        });
+        l.connect();
+        QTRY_VERIFY(!l.working());
+        l.setSort(Library::Ordering::cpu);
+        QCOMPARE(l.rowIndices().size(), 4);
+        QCOMPARE(l.count(Library::Page::agents), 3);
+        QCOMPARE(l.projects(), (QStringList{"读者通讯", "经营日报"}));
+        l.setQuery(QStringLiteral("cafe"));
+        QVERIFY(l.rowIndices().isEmpty());
+
+        l.refresh(true);
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(scans, 2);
+        l.setQuery(QStringLiteral("cafe"));
+        QCOMPARE(l.rowIndices(), (QList<qsizetype>{0, 1}));
+        l.setSort(Library::Ordering::grouped);
+        l.choose(Library::Page::all, decomposed);
+        QCOMPARE(l.rowIndices(), (QList<qsizetype>{0, 1}));
+        QCOMPARE(l.groups(), QStringList{composed});
+        QCOMPARE(l.projects(), QStringList{composed});
+        QCOMPARE(l.count(Library::Page::agents), 1);
+        QCOMPARE(l.count(Library::Page::codex), 1);
+        QCOMPARE(l.count(Library::Page::review), 0);
+    }
+
     void groupsPutTheEmptyGroupLast() {
         Reading r({make("1", kLaunchAgentSource, QStringLiteral("经营日报")),
                    make("2", kLaunchAgentSource, QString()),
