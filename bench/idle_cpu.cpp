@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
@@ -41,11 +42,25 @@ double cpuSeconds() {
     return total;
 }
 
+// Runs the event loop (blocking in it, as the application does) until done or ms have passed.
 void waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(100);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+}
+
+// Leaves the window alone for ms: nothing of the benchmark's own wakes the loop meanwhile.
+void idleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_IdleWindow(benchmark::State& state) {
@@ -81,14 +96,14 @@ void BM_IdleWindow(benchmark::State& state) {
     }
     // The application in front: the timer refreshes only then.
     shell.setActive(true);
-    waitFor([] { return false; }, 2'000);
+    idleFor(2'000);
 
     for (auto _ : state) {
         const int before = readings;
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        waitFor([] { return false; }, g_idleSeconds * 1000);
+        idleFor(g_idleSeconds * 1000);
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         state.SetIterationTime(seconds);
