@@ -2,8 +2,11 @@
 
 #include "discovery/config_files.h"
 #include "discovery/display_text.h"
+#include "discovery/file_pool.h"
 #include "discovery/inventory.h"
 #include "discovery/schedule_sentence.h"
+
+#include <vector>
 
 namespace lanthorn::Inventory {
 
@@ -60,23 +63,32 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     return result;
 }
 
-QList<Job> codexAutomations(const QString& home, Warnings& warnings) {
+QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers) {
     const QString folder = home + u"/.codex/automations"_s;
     ConfigFiles files;
+    const QStringList names = ConfigFiles::entries(folder, warnings);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString& name : names)
+        paths.append(folder + u'/' + name + u"/automation.toml"_s);
+    // Files are read and parsed side by side; what they hold is taken in listing order.
+    // Nothing: the file could not be read or parsed.
+    std::vector<std::optional<Automation>> read(static_cast<size_t>(paths.size()));
+    FilePool::each(
+        files, paths, warnings,
+        [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings& own) {
+            const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
+            if (fields)
+                read[static_cast<size_t>(i)] = automation(*fields, names[i], paths[i], home, own);
+        },
+        workers);
+
     QList<Job> jobs;
-    for (const QString& name : ConfigFiles::entries(folder, warnings)) {
-        const QString path = folder + u'/' + name + u"/automation.toml"_s;
-        const auto bytes = files.read(path);
-        const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
-        if (!fields) {
+    for (auto& found : read) {
+        if (!found || found->outcome == Automation::Outcome::refused)
             warnings.insert(warning::kCodexUnreadable);
-            continue;
-        }
-        Automation found = automation(*fields, name, path, home, warnings);
-        if (found.outcome == Automation::Outcome::refused)
-            warnings.insert(warning::kCodexUnreadable);
-        else if (found.outcome == Automation::Outcome::listed)
-            jobs.append(std::move(found.job));
+        else if (found->outcome == Automation::Outcome::listed)
+            jobs.append(std::move(found->job));
     }
     return jobs;
 }

@@ -26,8 +26,8 @@ struct Automation {
                                     const QString& file, const QString& home, Warnings& warnings);
 
 /// The local Codex automations under ".codex/automations" in home, in folder-name order,
-/// read with their own budget.
-[[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings);
+/// read with their own budget; workers as for FilePool::each (1 reads one after another).
+[[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4);
 
 } // namespace lanthorn::Inventory
 

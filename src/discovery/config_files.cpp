@@ -87,25 +87,38 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
     return sorted;
 }
 
-std::optional<QByteArray> ConfigFiles::read(const QString& file) {
-    const platform::OpenResult opened =
-        platform::openWithoutLinks(file, platform::OpenPurpose::readFile);
+std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file) {
+    platform::OpenResult opened = platform::openWithoutLinks(file, platform::OpenPurpose::readFile);
     if (!opened.fd)
         return std::nullopt;
-    const int fd = opened.fd.get();
     // The status of the open descriptor, so the file cannot be swapped after the check.
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < 1)
+    if (::fstat(opened.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_size < 1)
         return std::nullopt;
-    const auto size = static_cast<qint64>(st.st_size);
+    return Opened{std::move(opened.fd), static_cast<qint64>(st.st_size)};
+}
+
+bool ConfigFiles::charge(qint64 size) {
     if (size > std::min(budget, kLargestFile))
-        return std::nullopt;
+        return false;
     budget -= size;
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const ssize_t got = ::read(fd, bytes.data(), static_cast<size_t>(size));
-    if (got != static_cast<ssize_t>(size))
+    return true;
+}
+
+std::optional<QByteArray> ConfigFiles::contents(const Opened& opened) {
+    QByteArray bytes(static_cast<qsizetype>(opened.size), Qt::Uninitialized);
+    const ssize_t got = ::read(opened.fd.get(), bytes.data(), static_cast<size_t>(opened.size));
+    if (got != static_cast<ssize_t>(opened.size))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> ConfigFiles::read(const QString& file) {
+    const auto opened = open(file);
+    if (!opened || !charge(opened->size))
+        return std::nullopt;
+    return contents(*opened);
 }
 
 } // namespace lanthorn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/nofollow_open.h"
 #include "records/records.h"
 
 #include <QByteArray>
@@ -27,6 +28,19 @@ struct ConfigFiles {
     /// link, within the budget and the largest-file limit; nothing otherwise. A file that
     /// passes the size tests is charged to the budget even when its read then fails.
     [[nodiscard]] std::optional<QByteArray> read(const QString& file);
+
+    /// The three steps of read, for callers that open several files at once and must still
+    /// charge the budget in their own order.
+    struct Opened {
+        platform::Descriptor fd;
+        qint64 size = 0;
+    };
+    /// Opens a regular, singly linked, non-empty file reached without any link.
+    [[nodiscard]] static std::optional<Opened> open(const QString& file);
+    /// Whether a file of size fits the budget and the largest-file limit; charges it if so.
+    [[nodiscard]] bool charge(qint64 size);
+    /// The whole contents in one read of exactly the opened size.
+    [[nodiscard]] static std::optional<QByteArray> contents(const Opened& opened);
 };
 
 namespace warning {

@@ -51,11 +51,11 @@ Job agentJob(const QString& label, const Definition& definition,
 
 } // namespace
 
-Result scan(const QString& home, const CommandRunner& command) {
+Result scan(const QString& home, const CommandRunner& command, int workers) {
     Warnings warnings;
-    QList<Job> jobs = codexAutomations(home, warnings);
+    QList<Job> jobs = codexAutomations(home, warnings, workers);
 
-    const LaunchAgents agents = launchAgents(home, warnings);
+    const LaunchAgents agents = launchAgents(home, warnings, workers);
     if (!agents.labels.isEmpty()) {
         // A duplicated label cannot be tied to one file, so it is not sampled either.
         QSet<QString> sampled;

@@ -14,8 +14,9 @@ struct Result {
 };
 
 /// Reads both definition folders under home, samples the launch agents' processes through
-/// command, and returns every task found. Never fails.
-[[nodiscard]] Result scan(const QString& home, const CommandRunner& command);
+/// command, and returns every task found. Never fails. workers: threads reading each folder's
+/// files (1 reads them one after another; the result is the same).
+[[nodiscard]] Result scan(const QString& home, const CommandRunner& command, int workers = 4);
 
 /// A verified project folder inside home for a working-directory path, or nothing.
 [[nodiscard]] std::optional<QString> project(const std::optional<QString>& path,

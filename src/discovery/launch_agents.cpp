@@ -2,10 +2,13 @@
 
 #include "discovery/config_files.h"
 #include "discovery/display_text.h"
+#include "discovery/file_pool.h"
 #include "discovery/inventory.h"
 #include "discovery/property_list.h"
 #include "discovery/schedule_sentence.h"
 #include "text/unicode.h"
+
+#include <vector>
 
 namespace lanthorn::Inventory {
 
@@ -26,33 +29,44 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     return std::pair{*label, std::move(d)};
 }
 
-LaunchAgents launchAgents(const QString& home, Warnings& warnings) {
+LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) {
     const QString folder = home + QStringLiteral("/Library/LaunchAgents");
     ConfigFiles files;
+    QStringList paths;
+    for (const QString& name : ConfigFiles::entries(folder, warnings)) {
+        if (name.endsWith(QStringLiteral(".plist")))
+            paths.append(folder + u'/' + name);
+    }
+    // Files are read and parsed side by side; what they hold is taken in listing order.
+    std::vector<std::optional<std::pair<QString, Definition>>> read(
+        static_cast<size_t>(paths.size()));
+    FilePool::each(
+        files, paths, warnings,
+        [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings&) {
+            if (bytes)
+                read[static_cast<size_t>(i)] = definition(*bytes, paths[i], home);
+        },
+        workers);
+
     LaunchAgents found;
     // Canonical form of each label to the spelling it was first met in, so that labels
     // differing only in composition count as the same label.
     QHash<QString, QString> spelling;
-    for (const QString& name : ConfigFiles::entries(folder, warnings)) {
-        if (!name.endsWith(QStringLiteral(".plist")))
-            continue;
-        const QString path = folder + u'/' + name;
-        const auto bytes = files.read(path);
-        auto read = bytes ? definition(*bytes, path, home) : std::nullopt;
-        if (!read) {
+    for (auto& one : read) {
+        if (!one) {
             warnings.insert(warning::kAgentUnreadable);
             continue;
         }
-        const QString canonical = text::canonical(read->first);
+        const QString canonical = text::canonical(one->first);
         const auto known = spelling.constFind(canonical);
         if (known != spelling.cend()) {
             found.duplicates.insert(*known);
             warnings.insert(warning::kAgentDuplicate);
-            found.labels.insert(*known, read->second);
+            found.labels.insert(*known, one->second);
             continue;
         }
-        spelling.insert(canonical, read->first);
-        found.labels.insert(read->first, read->second);
+        spelling.insert(canonical, one->first);
+        found.labels.insert(one->first, std::move(one->second));
     }
     return found;
 }

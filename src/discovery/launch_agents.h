@@ -33,8 +33,9 @@ struct LaunchAgents {
 [[nodiscard]] std::optional<std::pair<QString, Definition>>
 definition(const QByteArray& bytes, const QString& file, const QString& home);
 
-/// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings.
-[[nodiscard]] LaunchAgents launchAgents(const QString& home, Warnings& warnings);
+/// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings;
+/// workers as for FilePool::each (1 reads one file after another).
+[[nodiscard]] LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers = 4);
 
 } // namespace lanthorn::Inventory
 

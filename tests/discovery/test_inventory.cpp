@@ -258,6 +258,72 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(result.warnings, expected);
     }
+
+    // Files read side by side give the same scan as one after another: every field of every
+    // job, and the warnings. The folders hold refusals of every kind, canonically equal labels
+    // (the first spelling wins) and more large files than the budget takes, so a file charged
+    // out of listing order would change which ones are read.
+    void parallelReadingMatchesOneAfterAnother() {
+        test::TempHome home;
+        const auto padded = [](int bytes) { return QByteArray(bytes, 'x'); };
+        for (int i = 0; i < 60; ++i) {
+            const QString name = kAgents + u"agent%1.plist"_s.arg(i, 2, 10, QChar(u'0'));
+            const QString label = u"com.test.agent%1"_s.arg(i);
+            if (i % 10 == 0) {
+                home.write(name, "not a property list");
+            } else if (i % 3 == 1) {
+                const QByteArray pad =
+                    "<key>Comment</key><string>" + padded(450'000 + i * 1'000) + "</string>";
+                home.write(name, plist(label, pad));
+            } else {
+                const QByteArray dir = "<key>WorkingDirectory</key><string>" +
+                                       home.file(u"projects/p%1"_s.arg(i % 4)).toUtf8() +
+                                       "</string><key>StartInterval</key><integer>" +
+                                       QByteArray::number(60 * i) + "</integer>";
+                home.write(name, plist(label, dir));
+            }
+        }
+        home.mkdir(u"projects/p0"_s);
+        home.mkdir(u"projects/p2"_s);
+        home.write(kAgents + u"agent11.plist"_s, plist(u"dup.caf\u00e9"_s));
+        home.write(kAgents + u"agent12.plist"_s, plist(u"dup.cafe\u0301"_s));
+        home.fifo(kAgents + u"agent05x.plist"_s);
+        home.symlink(home.file(kAgents + u"agent02.plist"_s), kAgents + u"agent07x.plist"_s);
+        home.hardlink(kAgents + u"agent08.plist"_s, kAgents + u"agent08x.plist"_s);
+        for (int i = 0; i < 40; ++i) {
+            const QString id = u"auto-%1"_s.arg(i, 2, 10, QChar(u'0'));
+            const QString file = kCodex + id + u"/automation.toml"_s;
+            if (i % 7 == 0)
+                home.write(file, "version = 2\n");
+            else if (i % 3 == 0)
+                home.write(file, padded(400'000 + i * 2'000));
+            else if (i % 5 == 0)
+                home.write(
+                    file,
+                    QByteArray(automation(id, u"任务 "_s + id)).replace("ACTIVE", "SOMETIMES"));
+            else
+                home.write(file, automation(id, u"任务 "_s + id));
+        }
+        const QString listed = listing(
+            {u"- 0 com.test.agent2"_s, u"412 0 com.test.agent3"_s, u"- 78 dup.caf\u00e9"_s});
+        const QString ps = u"412 "_s + uid() + u" 1.5 2048\n"_s;
+
+        test::ScriptedCommands first({listed, listed}, ps);
+        const Inventory::Result alone = Inventory::scan(home.path(), first.runner(), 1);
+        test::ScriptedCommands second({listed, listed}, ps);
+        const Inventory::Result shared = Inventory::scan(home.path(), second.runner(), 4);
+
+        QCOMPARE(describe(shared.jobs, home.path()), describe(alone.jobs, home.path()));
+        QCOMPARE(shared.warnings, alone.warnings);
+        // The layout did what it is for: the budget ran out and refusals were met.
+        QVERIFY(alone.warnings.contains(kAgentUnreadable));
+        QVERIFY(alone.warnings.contains(kCodexUnreadable));
+        QVERIFY(alone.warnings.contains(kDuplicate));
+        QVERIFY(ids(alone.jobs).contains(u"launch:com.test.agent1"_s));
+        QVERIFY(ids(alone.jobs).contains(u"launch:com.test.agent55"_s));
+        QVERIFY(!ids(alone.jobs).contains(u"launch:com.test.agent58"_s));
+        QVERIFY(ids(alone.jobs).contains(u"launch:com.test.agent59"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInventory)

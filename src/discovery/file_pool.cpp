@@ -1,0 +1,71 @@
+#include "discovery/file_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace lanthorn {
+
+namespace {
+
+// Below this many files a thread costs more than it saves.
+constexpr qsizetype kSmallestShared = 8;
+
+} // namespace
+
+void FilePool::each(ConfigFiles& files, const QStringList& paths, Warnings& warnings,
+                    const Work& work, int workers) {
+    const qsizetype n = paths.size();
+    if (workers <= 1 || n < kSmallestShared) {
+        for (qsizetype i = 0; i < n; ++i)
+            work(i, files.read(paths[i]), warnings);
+        return;
+    }
+
+    std::atomic<qsizetype> next{0};
+    std::mutex lock;
+    std::condition_variable turn;
+    qsizetype charged = 0; // files before this position have been charged (under lock)
+
+    const auto run = [&](Warnings& own) {
+        for (;;) {
+            const qsizetype i = next.fetch_add(1);
+            if (i >= n)
+                return;
+            const auto opened = ConfigFiles::open(paths[i]);
+            bool accepted = false;
+            {
+                // Positions are taken in increasing order and each is charged before its
+                // worker takes another, so the one awaited is always on its way.
+                std::unique_lock<std::mutex> held(lock);
+                turn.wait(held, [&] { return charged == i; });
+                accepted = opened && files.charge(opened->size);
+                ++charged;
+            }
+            turn.notify_all();
+            work(i, accepted ? ConfigFiles::contents(*opened) : std::nullopt, own);
+        }
+    };
+
+    const auto helpers = static_cast<size_t>(std::min<qsizetype>(workers, n) - 1);
+    std::vector<Warnings> found(helpers + 1);
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(helpers);
+        try {
+            for (size_t t = 0; t < helpers; ++t)
+                threads.emplace_back(run, std::ref(found[t + 1]));
+        } catch (const std::system_error&) {
+            // No thread to be had: the ones started and this one share the files.
+        }
+        run(found[0]);
+    }
+    for (const Warnings& w : found)
+        warnings.unite(w);
+}
+
+} // namespace lanthorn
