@@ -127,7 +127,7 @@ run_tests() {
   if wanted tsan; then
     stage "TSan, model and refresh cycle"
     configure_build tsan
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L refresh || { failed=1; failures+=(tsan); }
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L 'refresh|threads' || { failed=1; failures+=(tsan); }
     stage_end "tsan"
   fi
 

@@ -24,7 +24,7 @@ std::optional<QString> field(const FieldMap& fields, const QString& key) {
 } // namespace
 
 Automation automation(const FieldMap& fields, const QString& folderName, const QString& file,
-                      const QString& home, Warnings& warnings) {
+                      const QString& home, Warnings& warnings, ProjectFolders* folders) {
     Automation result;
     const auto version = field(fields, u"version"_s);
     const auto id = field(fields, u"id"_s);
@@ -58,7 +58,7 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     job.source = kCodexSource;
     job.schedule = Schedule::codex(field(fields, u"rrule"_s));
     job.file = file;
-    job.folder = project(field(fields, u"cwds"_s), home);
+    job.folder = project(field(fields, u"cwds"_s), home, folders);
     result.outcome = Automation::Outcome::listed;
     return result;
 }
@@ -66,20 +66,27 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
 QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers) {
     const QString folder = home + u"/.codex/automations"_s;
     ConfigFiles files;
-    const QStringList names = ConfigFiles::entries(folder, warnings);
+    platform::Descriptor listed;
+    const QStringList names = ConfigFiles::entries(folder, warnings, listed);
+    QStringList inFolder;
     QStringList paths;
+    inFolder.reserve(names.size());
     paths.reserve(names.size());
-    for (const QString& name : names)
-        paths.append(folder + u'/' + name + u"/automation.toml"_s);
+    for (const QString& name : names) {
+        inFolder.append(name + u"/automation.toml"_s);
+        paths.append(folder + u'/' + inFolder.last());
+    }
     // Files are read and parsed side by side; what they hold is taken in listing order.
     // Nothing: the file could not be read or parsed.
+    ProjectFolders folders;
     std::vector<std::optional<Automation>> read(static_cast<size_t>(paths.size()));
     FilePool::each(
-        files, paths, warnings,
+        files, listed, folder, inFolder, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings& own) {
             const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
             if (fields)
-                read[static_cast<size_t>(i)] = automation(*fields, names[i], paths[i], home, own);
+                read[static_cast<size_t>(i)] =
+                    automation(*fields, names[i], paths[i], home, own, &folders);
         },
         workers);
 

@@ -9,6 +9,8 @@
 
 namespace lanthorn::Inventory {
 
+class ProjectFolders;
+
 /// What becomes of one automation file's fields.
 struct Automation {
     enum class Outcome {
@@ -22,8 +24,10 @@ struct Automation {
 
 /// Validates the fields of "automation.toml" in the folder named folderName and builds its
 /// job; file is the file's path. Adds the status warning when the status is not known.
+/// folders, when given, remembers the project folders verified in this scan.
 [[nodiscard]] Automation automation(const FieldMap& fields, const QString& folderName,
-                                    const QString& file, const QString& home, Warnings& warnings);
+                                    const QString& file, const QString& home, Warnings& warnings,
+                                    ProjectFolders* folders = nullptr);
 
 /// The local Codex automations under ".codex/automations" in home, in folder-name order,
 /// read with their own budget; workers as for FilePool::each (1 reads one after another).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ using DirStream = std::unique_ptr<DIR, DirCloser>;
 } // namespace
 
 QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
+    platform::Descriptor unused;
+    return entries(folder, warnings, unused);
+}
+
+QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
+                                 platform::Descriptor& listed) {
     platform::OpenResult opened =
         platform::openWithoutLinks(folder, platform::OpenPurpose::readDirectory);
     if (!opened.fd) {
@@ -32,6 +39,8 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
             warnings.insert(warning::kFolderUnreachable);
         return {};
     }
+    // A second descriptor of the same open folder: the stream closes its own.
+    platform::Descriptor kept(::fcntl(opened.fd.get(), F_DUPFD_CLOEXEC, 0));
     DirStream stream(::fdopendir(opened.fd.get()));
     if (!stream) {
         warnings.insert(warning::kFolderUnreadable);
@@ -84,11 +93,13 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings) {
     sorted.reserve(names.size());
     for (Keyed& k : keyed)
         sorted.append(std::move(k.name));
+    listed = std::move(kept);
     return sorted;
 }
 
-std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file) {
-    platform::OpenResult opened = platform::openWithoutLinks(file, platform::OpenPurpose::readFile);
+namespace {
+
+std::optional<ConfigFiles::Opened> checked(platform::OpenResult opened) {
     if (!opened.fd)
         return std::nullopt;
     // The status of the open descriptor, so the file cannot be swapped after the check.
@@ -96,7 +107,18 @@ std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file) {
     if (::fstat(opened.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
         st.st_size < 1)
         return std::nullopt;
-    return Opened{std::move(opened.fd), static_cast<qint64>(st.st_size)};
+    return ConfigFiles::Opened{std::move(opened.fd), static_cast<qint64>(st.st_size)};
+}
+
+} // namespace
+
+std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file) {
+    return checked(platform::openWithoutLinks(file, platform::OpenPurpose::readFile));
+}
+
+std::optional<ConfigFiles::Opened> ConfigFiles::open(const platform::Descriptor& folder,
+                                                     const QString& relative) {
+    return checked(platform::openBeneath(folder, relative, platform::OpenPurpose::readFile));
 }
 
 bool ConfigFiles::charge(qint64 size) {
@@ -116,6 +138,14 @@ std::optional<QByteArray> ConfigFiles::contents(const Opened& opened) {
 
 std::optional<QByteArray> ConfigFiles::read(const QString& file) {
     const auto opened = open(file);
+    if (!opened || !charge(opened->size))
+        return std::nullopt;
+    return contents(*opened);
+}
+
+std::optional<QByteArray> ConfigFiles::read(const platform::Descriptor& folder,
+                                            const QString& relative) {
+    const auto opened = open(folder, relative);
     if (!opened || !charge(opened->size))
         return std::nullopt;
     return contents(*opened);

@@ -23,6 +23,10 @@ struct ConfigFiles {
     /// The shown names in folder (never hidden ones), sorted by scalar order of their
     /// composed form. Never fails: problems become warnings or silent omissions.
     [[nodiscard]] static QStringList entries(const QString& folder, Warnings& warnings);
+    /// The same, also handing back the listed folder's descriptor (invalid when it could not
+    /// be listed), so that its files open beneath it without walking its path again.
+    [[nodiscard]] static QStringList entries(const QString& folder, Warnings& warnings,
+                                             platform::Descriptor& listed);
 
     /// The whole contents of a regular, singly linked, non-empty file reached without any
     /// link, within the budget and the largest-file limit; nothing otherwise. A file that
@@ -37,6 +41,12 @@ struct ConfigFiles {
     };
     /// Opens a regular, singly linked, non-empty file reached without any link.
     [[nodiscard]] static std::optional<Opened> open(const QString& file);
+    /// The same for a file beneath an open folder (relative: names joined by slashes).
+    [[nodiscard]] static std::optional<Opened> open(const platform::Descriptor& folder,
+                                                    const QString& relative);
+    /// read for a file beneath an open folder.
+    [[nodiscard]] std::optional<QByteArray> read(const platform::Descriptor& folder,
+                                                 const QString& relative);
     /// Whether a file of size fits the budget and the largest-file limit; charges it if so.
     [[nodiscard]] bool charge(qint64 size);
     /// The whole contents in one read of exactly the opened size.

@@ -17,12 +17,20 @@ constexpr qsizetype kSmallestShared = 8;
 
 } // namespace
 
-void FilePool::each(ConfigFiles& files, const QStringList& paths, Warnings& warnings,
-                    const Work& work, int workers) {
-    const qsizetype n = paths.size();
+void FilePool::each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
+                    const QStringList& names, Warnings& warnings, const Work& work, int workers) {
+    const qsizetype n = names.size();
+    // Beneath the listed folder's descriptor when there is one: no walk down its path again.
+    const auto open = [&](qsizetype i) {
+        return folder ? ConfigFiles::open(folder, names[i])
+                      : ConfigFiles::open(base + u'/' + names[i]);
+    };
     if (workers <= 1 || n < kSmallestShared) {
-        for (qsizetype i = 0; i < n; ++i)
-            work(i, files.read(paths[i]), warnings);
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto opened = open(i);
+            const bool accepted = opened && files.charge(opened->size);
+            work(i, accepted ? ConfigFiles::contents(*opened) : std::nullopt, warnings);
+        }
         return;
     }
 
@@ -36,7 +44,7 @@ void FilePool::each(ConfigFiles& files, const QStringList& paths, Warnings& warn
             const qsizetype i = next.fetch_add(1);
             if (i >= n)
                 return;
-            const auto opened = ConfigFiles::open(paths[i]);
+            const auto opened = open(i);
             bool accepted = false;
             {
                 // Positions are taken in increasing order and each is charged before its

@@ -10,8 +10,8 @@
 
 namespace lanthorn {
 
-/// Reads the files of one folder scan on a few threads. Files are opened, read and handed on
-/// at the same time, but the budget is charged in the order of paths, so every file is
+/// Reads the files of one listed folder on a few threads. Files are opened, read and handed on
+/// at the same time, but the budget is charged in the order of names, so every file is
 /// accepted or refused exactly as one read after another would. At most `workers` files
 /// are open at any moment.
 struct FilePool {
@@ -19,15 +19,18 @@ struct FilePool {
     /// scan stays a small guest on the machine.
     static constexpr int kWorkers = 4;
 
-    /// What a worker does with one file: its position in paths, its bytes (nothing when the
+    /// What a worker does with one file: its position in names, its bytes (nothing when the
     /// read was refused or failed) and a warning set of the worker's own.
     using Work = std::function<void(qsizetype index, const std::optional<QByteArray>& bytes,
                                     Warnings& warnings)>;
 
-    /// Runs work once for every path and returns when all are done, with the workers'
-    /// warnings added to warnings. workers 1 does everything on the calling thread.
-    static void each(ConfigFiles& files, const QStringList& paths, Warnings& warnings,
-                     const Work& work, int workers = kWorkers);
+    /// Runs work once for every file and returns when all are done, with the workers'
+    /// warnings added to warnings. The files are names beneath the listed folder (its
+    /// descriptor from ConfigFiles::entries, or its path base when that is invalid).
+    /// workers 1 does everything on the calling thread.
+    static void each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
+                     const QStringList& names, Warnings& warnings, const Work& work,
+                     int workers = kWorkers);
 };
 
 } // namespace lanthorn

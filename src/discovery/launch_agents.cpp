@@ -13,7 +13,8 @@
 namespace lanthorn::Inventory {
 
 std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes,
-                                                         const QString& file, const QString& home) {
+                                                         const QString& file, const QString& home,
+                                                         ProjectFolders* folders) {
     const PropertyList plist = PropertyList::parse(bytes);
     const PlistValue* root = plist.root();
     if (!PropertyList::isDictionary(root))
@@ -24,7 +25,7 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     Definition d;
     d.file = file;
     if (const auto directory = PropertyList::text(PropertyList::item(root, "WorkingDirectory")))
-        d.folder = project(directory, home);
+        d.folder = project(directory, home, folders);
     d.schedule = Schedule::trigger(root);
     return std::pair{*label, std::move(d)};
 }
@@ -32,19 +33,24 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
 LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) {
     const QString folder = home + QStringLiteral("/Library/LaunchAgents");
     ConfigFiles files;
+    platform::Descriptor listed;
+    QStringList names;
     QStringList paths;
-    for (const QString& name : ConfigFiles::entries(folder, warnings)) {
-        if (name.endsWith(QStringLiteral(".plist")))
+    for (const QString& name : ConfigFiles::entries(folder, warnings, listed)) {
+        if (name.endsWith(QStringLiteral(".plist"))) {
+            names.append(name);
             paths.append(folder + u'/' + name);
+        }
     }
     // Files are read and parsed side by side; what they hold is taken in listing order.
+    ProjectFolders folders;
     std::vector<std::optional<std::pair<QString, Definition>>> read(
         static_cast<size_t>(paths.size()));
     FilePool::each(
-        files, paths, warnings,
+        files, listed, folder, names, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings&) {
             if (bytes)
-                read[static_cast<size_t>(i)] = definition(*bytes, paths[i], home);
+                read[static_cast<size_t>(i)] = definition(*bytes, paths[i], home, &folders);
         },
         workers);
 

@@ -11,6 +11,8 @@
 
 namespace lanthorn::Inventory {
 
+class ProjectFolders;
+
 /// One accepted launch agent definition.
 struct Definition {
     QString file;                  ///< the property-list file it was read from
@@ -30,8 +32,10 @@ struct LaunchAgents {
 
 /// The label and definition held by one property list's bytes, or nothing when the bytes
 /// are not a dictionary with a displayable "Label" text.
+/// folders, when given, remembers the project folders verified in this scan.
 [[nodiscard]] std::optional<std::pair<QString, Definition>>
-definition(const QByteArray& bytes, const QString& file, const QString& home);
+definition(const QByteArray& bytes, const QString& file, const QString& home,
+           ProjectFolders* folders = nullptr);
 
 /// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings;
 /// workers as for FilePool::each (1 reads one file after another).

@@ -7,7 +7,32 @@
 
 namespace lanthorn::Inventory {
 
-std::optional<QString> project(const std::optional<QString>& path, const QString& home) {
+namespace {
+
+bool opens(const QString& path) {
+    // Held only for its identity, so a folder without read permission still counts; closed
+    // at once when the result goes out of scope.
+    return platform::openWithoutLinks(path, platform::OpenPurpose::watchDirectory).fd.valid();
+}
+
+} // namespace
+
+bool ProjectFolders::reachable(const QString& path) {
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        const auto known = m_known.constFind(path);
+        if (known != m_known.cend())
+            return *known;
+    }
+    // Opened outside the lock; two workers meeting the same new folder both open it.
+    const bool ok = opens(path);
+    const std::lock_guard<std::mutex> held(m_lock);
+    m_known.insert(path, ok);
+    return ok;
+}
+
+std::optional<QString> project(const std::optional<QString>& path, const QString& home,
+                               ProjectFolders* folders) {
     if (!path || home.isEmpty())
         return std::nullopt;
     QString base = home;
@@ -27,11 +52,7 @@ std::optional<QString> project(const std::optional<QString>& path, const QString
     // (hidden folders, "." and "..").
     if (path->contains(u"/."))
         return std::nullopt;
-    // Held only for its identity, so a folder without read permission still counts; closed
-    // at once when the result goes out of scope.
-    const platform::OpenResult opened =
-        platform::openWithoutLinks(*path, platform::OpenPurpose::watchDirectory);
-    if (!opened.fd)
+    if (!(folders ? folders->reachable(*path) : opens(*path)))
         return std::nullopt;
     QString folder = *path;
     while (folder.size() > 1 && folder.endsWith(u'/'))

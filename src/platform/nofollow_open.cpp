@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,30 +106,10 @@ std::atomic<bool> g_noOpenat2{false};
 
 } // namespace
 
-OpenResult openByWalk(const QString& path, OpenPurpose purpose) {
-    if (!path.startsWith(u'/'))
-        return failure(EINVAL);
-    const QByteArray native = QFile::encodeName(path);
-    if (native.contains('\0'))
-        return failure(EINVAL);
-    const QList<QByteArray> pieces = native.split('/');
-    QList<QByteArray> names;
-    for (const QByteArray& p : pieces) {
-        if (!p.isEmpty())
-            names.append(p);
-    }
-    const int flags = finalFlags(purpose);
-    if (names.isEmpty()) {
-        // The root folder itself cannot be a link.
-        const int fd = retryingOpenat(AT_FDCWD, "/", flags);
-        if (fd < 0)
-            return failure(errno);
-        return {Descriptor(fd), 0};
-    }
+namespace {
 
-    Descriptor current(retryingOpenat(AT_FDCWD, "/", kStepFlags | O_DIRECTORY));
-    if (!current)
-        return failure(errno);
+// Walks names down from start, refusing a link at every step, and opens the last with flags.
+OpenResult walkFrom(Descriptor current, const QList<QByteArray>& names, int flags) {
     for (qsizetype i = 0; i + 1 < names.size(); ++i) {
         Descriptor next(retryingOpenat(current.get(), names[i].constData(), kStepFlags));
         if (!next)
@@ -151,6 +132,95 @@ OpenResult openByWalk(const QString& path, OpenPurpose purpose) {
     if (const int e = kindError(last.get(), (flags & O_DIRECTORY) != 0))
         return failure(e);
     return {std::move(last), 0};
+}
+
+} // namespace
+
+OpenResult openByWalk(const QString& path, OpenPurpose purpose) {
+    if (!path.startsWith(u'/'))
+        return failure(EINVAL);
+    const QByteArray native = QFile::encodeName(path);
+    if (native.contains('\0'))
+        return failure(EINVAL);
+    const QList<QByteArray> pieces = native.split('/');
+    QList<QByteArray> names;
+    for (const QByteArray& p : pieces) {
+        if (!p.isEmpty())
+            names.append(p);
+    }
+    const int flags = finalFlags(purpose);
+    if (names.isEmpty()) {
+        // The root folder itself cannot be a link.
+        const int fd = retryingOpenat(AT_FDCWD, "/", flags);
+        if (fd < 0)
+            return failure(errno);
+        return {Descriptor(fd), 0};
+    }
+
+    Descriptor root(retryingOpenat(AT_FDCWD, "/", kStepFlags | O_DIRECTORY));
+    if (!root)
+        return failure(errno);
+    return walkFrom(std::move(root), names, flags);
+}
+
+namespace {
+
+// The names of a relative path beneath a folder, or nothing when it is not one.
+std::optional<QList<QByteArray>> beneathNames(const Descriptor& folder, const QByteArray& native) {
+    if (!folder || native.isEmpty() || native.contains('\0'))
+        return std::nullopt;
+    QList<QByteArray> names = native.split('/');
+    for (const QByteArray& n : names) {
+        if (n.isEmpty() || n == "." || n == "..")
+            return std::nullopt;
+    }
+    return names;
+}
+
+} // namespace
+
+OpenResult openBeneathByWalk(const Descriptor& folder, const QString& relative,
+                             OpenPurpose purpose) {
+    const auto names = beneathNames(folder, QFile::encodeName(relative));
+    if (!names)
+        return failure(EINVAL);
+    Descriptor start(retryingOpenat(folder.get(), ".", kStepFlags | O_DIRECTORY));
+    if (!start)
+        return failure(errno);
+    return walkFrom(std::move(start), *names, finalFlags(purpose));
+}
+
+OpenResult openBeneath(const Descriptor& folder, const QString& relative, OpenPurpose purpose) {
+    const QByteArray native = QFile::encodeName(relative);
+    if (!beneathNames(folder, native))
+        return failure(EINVAL);
+#if defined(__APPLE__) && defined(O_NOFOLLOW_ANY)
+    const int fd =
+        retryingOpenat(folder.get(), native.constData(), finalFlags(purpose) | O_NOFOLLOW_ANY);
+    if (fd < 0)
+        return failure(errno);
+    return {Descriptor(fd), 0};
+#else
+#if defined(LANTHORN_HAVE_OPENAT2)
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<__u64>(finalFlags(purpose));
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+        long fd = -1;
+        do {
+            fd = ::syscall(SYS_openat2, folder.get(), native.constData(), &how, sizeof how);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            return {Descriptor(static_cast<int>(fd)), 0};
+        const int e = errno;
+        if (e == ENOSYS)
+            g_noOpenat2.store(true, std::memory_order_relaxed);
+        if (e != ENOSYS && e != EPERM)
+            return failure(e);
+    }
+#endif
+    return openBeneathByWalk(folder, relative, purpose);
+#endif
 }
 
 OpenResult openWithoutLinks(const QString& path, OpenPurpose purpose) {

@@ -49,6 +49,17 @@ struct OpenResult {
 /// link), checked with fstat on the very descriptor returned; EINVAL for any other kind of item.
 [[nodiscard]] OpenResult openRegularFile(const QString& path);
 
+/// Opens relative (plain names joined by single slashes, no "." or ".." and no leading
+/// slash) beneath the open folder, refusing a symbolic link in any of its components, like
+/// openWithoutLinks of the folder's own path followed by relative, without walking that
+/// path again. Anything else as relative is refused with EINVAL.
+[[nodiscard]] OpenResult openBeneath(const Descriptor& folder, const QString& relative,
+                                     OpenPurpose purpose);
+
+/// The walk that stands in for openBeneath where the kernel has no openat2.
+[[nodiscard]] OpenResult openBeneathByWalk(const Descriptor& folder, const QString& relative,
+                                           OpenPurpose purpose);
+
 /// The component-by-component walk that stands in on kernels without openat2; exposed so
 /// that it is tested on machines where openat2 exists.
 [[nodiscard]] OpenResult openByWalk(const QString& path, OpenPurpose purpose);

@@ -101,6 +101,56 @@ private Q_SLOTS:
         }
     }
 
+    // Beneath an open folder: the same refusals, and only plain relative names.
+    void beneathAFolder_data() {
+        QTest::addColumn<bool>("walk");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<OpenPurpose>("purpose");
+        QTest::addColumn<int>("error");
+        for (const bool walk : {false, true}) {
+            const char* how = walk ? "walk: " : "kernel: ";
+            const auto row = [&](const char* name) {
+                return &QTest::newRow(QByteArray(QByteArray(how) + name).constData());
+            };
+            *row("file") << walk << u"folder/file.txt"_s << OpenPurpose::readFile << 0;
+            *row("pipe") << walk << u"folder/pipe"_s << OpenPurpose::readFile << 0;
+            *row("folder") << walk << u"empty"_s << OpenPurpose::readDirectory << 0;
+            *row("link as the file")
+                << walk << u"folder/link-to-file"_s << OpenPurpose::readFile << ELOOP;
+            *row("link as a middle component")
+                << walk << u"link-to-folder/file.txt"_s << OpenPurpose::readFile << ELOOP;
+            *row("relative link as the folder")
+                << walk << u"relative-link"_s << OpenPurpose::readDirectory << ELOOP;
+            *row("missing") << walk << u"folder/none"_s << OpenPurpose::readFile << ENOENT;
+            *row("file as a middle component")
+                << walk << u"folder/file.txt/x"_s << OpenPurpose::readFile << ENOTDIR;
+            *row("dot-dot") << walk << u"../real/folder/file.txt"_s << OpenPurpose::readFile
+                            << EINVAL;
+            *row("dot") << walk << u"./folder/file.txt"_s << OpenPurpose::readFile << EINVAL;
+            *row("absolute") << walk << home.file(u"real/folder/file.txt"_s)
+                             << OpenPurpose::readFile << EINVAL;
+            *row("double slash") << walk << u"folder//file.txt"_s << OpenPurpose::readFile
+                                 << EINVAL;
+            *row("empty") << walk << QString() << OpenPurpose::readFile << EINVAL;
+        }
+    }
+    void beneathAFolder() {
+        QFETCH(bool, walk);
+        QFETCH(QString, relative);
+        QFETCH(OpenPurpose, purpose);
+        QFETCH(int, error);
+        const OpenResult folder =
+            openWithoutLinks(home.file(u"real"_s), OpenPurpose::readDirectory);
+        QVERIFY(folder.fd);
+        const OpenResult r = walk ? openBeneathByWalk(folder.fd, relative, purpose)
+                                  : openBeneath(folder.fd, relative, purpose);
+        QCOMPARE(r.error, error);
+        QCOMPARE(r.fd.valid(), error == 0);
+        if (r.fd)
+            QVERIFY(::fcntl(r.fd.get(), F_GETFD) & FD_CLOEXEC);
+        QCOMPARE(openBeneath(Descriptor(), u"folder/file.txt"_s, purpose).error, EINVAL);
+    }
+
     void refusesRelativeAndRoot() {
         for (const bool walk : {false, true}) {
             QCOMPARE(openFor(walk)(u"real/folder/file.txt"_s, OpenPurpose::readFile).error, EINVAL);
