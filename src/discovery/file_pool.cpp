@@ -62,11 +62,18 @@ void FilePool::each(ConfigFiles& files, const platform::Descriptor& folder, cons
     const auto helpers = static_cast<size_t>(std::min<qsizetype>(workers, n) - 1);
     std::vector<Warnings> found(helpers + 1);
     {
-        std::vector<std::jthread> threads;
-        threads.reserve(helpers);
+        // Joined on every way out (std::jthread is missing from older libc++).
+        struct Threads {
+            std::vector<std::thread> all;
+            ~Threads() {
+                for (std::thread& t : all)
+                    t.join();
+            }
+        } threads;
+        threads.all.reserve(helpers);
         try {
             for (size_t t = 0; t < helpers; ++t)
-                threads.emplace_back(run, std::ref(found[t + 1]));
+                threads.all.emplace_back(run, std::ref(found[t + 1]));
         } catch (const std::system_error&) {
             // No thread to be had: the ones started and this one share the files.
         }
