@@ -1,8 +1,10 @@
 #include "model/library.h"
 
+#include "model/preferences.h"
 #include "registrations/registration_store.h"
 #include "text/unicode.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QThreadPool>
@@ -17,6 +19,14 @@ QString Library::recordsKey() {
     return QStringLiteral("review/v1");
 #else
     return QStringLiteral("review.v1");
+#endif
+}
+
+QString Library::keptKey() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("review/v1/unreadable");
+#else
+    return QStringLiteral("review.v1.unreadable");
 #endif
 }
 
@@ -301,7 +311,12 @@ void Library::setForEdit(std::optional<Entry> e) {
 }
 
 bool Library::storedUsage() const {
-    return m_defaults && m_defaults->value(usageKey(), false).toBool();
+    return m_defaults && preferences::isOn(m_defaults->value(usageKey()));
+}
+
+void Library::refuseStore(QVariant kept) {
+    m_unreadable = std::move(kept);
+    setMessage(QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
 }
 
 void Library::start() {
@@ -310,19 +325,25 @@ void Library::start() {
     m_started = true;
     if (!m_defaults)
         return;
+    // Nothing is written here: the store changes only by the user's own actions.
+    const QString file = preferences::storeFile(*m_defaults);
+    if (!file.isEmpty() && QFileInfo(file).size() > preferences::kLargestStore)
+        return refuseStore(QVariant());
+    if (m_defaults->status() == QSettings::FormatError)
+        return refuseStore(QVariant());
     const QVariant stored = m_defaults->value(recordsKey());
     if (stored.isValid()) {
-        const auto decoded = registrations::decode(stored.toByteArray());
-        if (!decoded) {
-            setMessage(
-                QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
-            return;
-        }
-        m_rules = *decoded;
+        const bool data =
+            stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString;
+        const auto decoded =
+            data ? registrations::decode(stored.toByteArray()) : std::optional<Rules>();
+        if (!decoded)
+            return refuseStore(stored);
+        m_rules = registrations::canonicalKeys(*decoded);
     }
-    if (m_defaults->value(scanKey(), false).toBool()) {
+    if (preferences::isOn(m_defaults->value(scanKey()))) {
         setShowUsage(storedUsage());
-        connect();
+        enterReading();
     }
 }
 

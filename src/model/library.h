@@ -143,6 +143,8 @@ public:
     static QString recordsKey();
     static QString scanKey() { return QStringLiteral("enabled"); }
     static QString usageKey() { return QStringLiteral("usage"); }
+    /// Where undecodable registrations are kept before the first write replaces them.
+    static QString keptKey();
 
     // Start and refresh.
     Q_INVOKABLE void start();
@@ -217,6 +219,9 @@ private:
     void setSnapshot(Snapshot s);
     void setForEdit(std::optional<Entry> e);
     void apply(qint64 generation, Snapshot result);
+    void enterReading();
+    void refuseStore(QVariant kept);
+    [[nodiscard]] bool persist(const QString& id, const std::optional<Registration>& registration);
     bool storedUsage() const;
     QDateTime now() const;
     const QList<text::SearchText>& searchTexts() const;
@@ -254,6 +259,9 @@ private:
     qint64 m_run = 0;
     Rules m_rules;
     bool m_started = false;
+    // What the store held that could not be read at start, to be kept under keptKey() by the
+    // first write that would replace it; a null value means the whole store file.
+    std::optional<QVariant> m_unreadable;
     // The five searched texts of every entry, analysed once per snapshot (derived, not state).
     mutable QList<text::SearchText> m_searchTexts;
     mutable bool m_searchTextsValid = false;

@@ -1,10 +1,12 @@
 #include "model/library.h"
 
+#include "model/preferences.h"
 #include "platform/desktop.h"
 #include "platform/file_paths.h"
 #include "registrations/registration_store.h"
 #include "text/unicode.h"
 
+#include <QFile>
 #include <limits>
 
 namespace lanthorn {
@@ -52,13 +54,42 @@ void Library::cancelAccess() {
     setSheet(Panel::none);
 }
 
+namespace {
+
+// The bytes of a store file that could not be parsed, read only when a write is about to
+// replace them.
+QVariant storeBytes(const QSettings& store) {
+    QFile f(preferences::storeFile(store));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
 void Library::connect() {
     setSheet(Panel::none);
     if (m_defaults) {
-        m_defaults->setValue(scanKey(), true);
-        m_defaults->setValue(usageKey(), m_showUsage);
-        m_defaults->sync();
+        // An unparsable store file is rewritten whole by any write, so it is kept first.
+        const bool keep = m_unreadable && m_unreadable->isNull();
+        const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
+        preferences::Change change(*m_defaults);
+        if (keep)
+            change.set(keptKey(), kept);
+        change.set(scanKey(), true);
+        change.set(usageKey(), m_showUsage);
+        if (change.commit()) {
+            if (keep)
+                m_unreadable.reset();
+        } else {
+            // The user asked to read: do so, and say it will not last.
+            setMessage(QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
+        }
     }
+    enterReading();
+}
+
+void Library::enterReading() {
     if (m_demo) {
         Snapshot empty;
         empty.sampled = now();
@@ -79,9 +110,15 @@ void Library::tryDemo() {
     ++m_run;
     setWorking(false);
     if (m_defaults) {
-        m_defaults->remove(scanKey());
-        m_defaults->remove(usageKey());
-        m_defaults->sync();
+        const bool keep = m_unreadable && m_unreadable->isNull();
+        const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
+        preferences::Change change(*m_defaults);
+        if (keep)
+            change.set(keptKey(), kept);
+        change.remove(scanKey());
+        change.remove(usageKey());
+        if (change.commit() && keep)
+            m_unreadable.reset();
     }
     setDemo(true);
     setShowUsage(false);
@@ -142,13 +179,47 @@ void Library::pickFile() {
     }
 }
 
+bool Library::persist(const QString& id, const std::optional<Registration>& registration) {
+    if (!m_defaults) {
+        m_rules =
+            registrations::canonicalKeys(registrations::withChange(m_rules, id, registration));
+        return true;
+    }
+    const bool wholeFile = m_unreadable && m_unreadable->isNull();
+    const QVariant fileBytes = wholeFile ? storeBytes(*m_defaults) : QVariant();
+    // Read again just before writing, so a save made in another window meanwhile is kept.
+    preferences::Change change(*m_defaults);
+    std::optional<Rules> stored;
+    if (!m_unreadable) {
+        const QVariant current = change.value(recordsKey());
+        if (!current.isValid())
+            stored = Rules{};
+        else if (current.typeId() == QMetaType::QByteArray ||
+                 current.typeId() == QMetaType::QString)
+            stored = registrations::decode(current.toByteArray());
+        if (!stored)
+            m_unreadable = current;
+    }
+    if (m_unreadable)
+        change.set(keptKey(), wholeFile ? fileBytes : *m_unreadable);
+    const Rules merged = registrations::withChange(stored.value_or(m_rules), id, registration);
+    // An encoding failure stores nothing and the save goes on.
+    const QByteArray data = registrations::encode(merged);
+    if (!data.isEmpty())
+        change.set(recordsKey(), data);
+    if (!change.commit())
+        return false;
+    m_unreadable.reset();
+    m_rules = registrations::canonicalKeys(merged);
+    return true;
+}
+
 void Library::save(bool remove) {
     if (!m_forEdit || m_demo)
         return;
     const Job& job = m_forEdit->job;
-    if (remove) {
-        m_rules.remove(job.id);
-    } else {
+    std::optional<Registration> put;
+    if (!remove) {
         if (!job.file) {
             setFormError(QStringLiteral("没有可核对的任务定义。"));
             return;
@@ -177,14 +248,12 @@ void Library::save(bool remove) {
             setFormError(QStringLiteral("先填写一项，或取消。"));
             return;
         }
-        m_rules.insert(job.id, r);
+        put = r;
     }
-    if (m_defaults) {
-        const QByteArray data = registrations::encode(m_rules);
-        if (!data.isEmpty()) {
-            m_defaults->setValue(recordsKey(), data);
-            m_defaults->sync();
-        }
+    // Not written: the editor stays open with everything typed, the map as it was.
+    if (!persist(job.id, put)) {
+        setFormError(QStringLiteral("登记未能保存：无法写入本机偏好设置。"));
+        return;
     }
     setForEdit(std::nullopt);
     setDraft(Registration{});
@@ -195,8 +264,15 @@ void Library::save(bool remove) {
 
 void Library::erase() {
     if (m_defaults) {
-        m_defaults->remove(recordsKey());
-        m_defaults->sync();
+        preferences::Change change(*m_defaults);
+        for (const QString& key : {recordsKey(), keptKey(), scanKey(), usageKey()})
+            change.remove(key);
+        if (!change.commit()) {
+            setSheet(Panel::none);
+            setMessage(QStringLiteral("未能清除登记：无法写入本机偏好设置。"));
+            return;
+        }
+        m_unreadable.reset();
     }
     m_rules.clear();
     setForEdit(std::nullopt);

@@ -63,14 +63,18 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
     // One time stamp after discovery and run records: every verdict is judged at it.
     s.sampled = QDateTime::currentDateTimeUtc();
     const text::Calendar calendar = text::Calendar::current();
+    // Task ids are joined by canonical equality: a stored key spelled in another
+    // normalisation form still names the same task.
+    const Rules byId = registrations::canonicalKeys(rules);
     QSet<QString> seen;
     seen.reserve(found.jobs.size());
-    s.entries.reserve(found.jobs.size() + rules.size());
+    s.entries.reserve(found.jobs.size() + byId.size());
     for (const Job& job : found.jobs) {
-        seen.insert(job.id);
+        const QString id = text::canonical(job.id);
+        seen.insert(id);
         Entry e;
         e.job = job;
-        e.registration = rules.value(job.id, Registration{});
+        e.registration = byId.value(id, Registration{});
         const Registration& r = e.registration;
         if (r.configured() &&
             (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file))))
@@ -80,7 +84,7 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
         e.records = receipts.value(job.id);
         s.entries.append(std::move(e));
     }
-    for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
         if (!seen.contains(it.key()))
             s.entries.append(placeholder(it.key(), it.value()));
     }

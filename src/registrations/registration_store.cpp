@@ -2,6 +2,7 @@
 
 #include "platform/file_paths.h"
 #include "text/dates.h"
+#include "text/unicode.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -130,6 +131,35 @@ std::optional<Rules> decode(const QByteArray& data) {
         rules.insert(it.key(), std::move(*r));
     }
     return rules;
+}
+
+Rules canonicalKeys(const Rules& rules) {
+    QStringList keys = rules.keys();
+    std::sort(keys.begin(), keys.end());
+    Rules out;
+    out.reserve(rules.size());
+    for (const QString& key : keys) {
+        const QString canonical = text::canonical(key);
+        if (!out.contains(canonical))
+            out.insert(canonical, rules.value(key));
+    }
+    return out;
+}
+
+Rules withChange(Rules stored, const QString& id, const std::optional<Registration>& registration) {
+    const QString canonical = text::canonical(id);
+    QString spelling = id;
+    for (auto it = stored.begin(); it != stored.end();) {
+        if (text::canonical(it.key()) == canonical) {
+            spelling = it.key();
+            it = stored.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (registration)
+        stored.insert(spelling, *registration);
+    return stored;
 }
 
 QString revision(const std::optional<QString>& file) {

@@ -14,6 +14,15 @@ namespace lanthorn::registrations {
 /// Decodes the stored map; nothing when any part of it fails to decode.
 [[nodiscard]] std::optional<Rules> decode(const QByteArray& data);
 
+/// The map keyed by the canonical form of each task id; of stored keys that are canonically
+/// equal, the first in code-unit order wins.
+[[nodiscard]] Rules canonicalKeys(const Rules& rules);
+
+/// The stored map with the registration of one task put in, or taken out when there is none.
+/// A stored key canonically equal to the id is replaced in place and keeps its spelling.
+[[nodiscard]] Rules withChange(Rules stored, const QString& id,
+                               const std::optional<Registration>& registration);
+
 /// The definition fingerprint "name|mtime|size" of a definition file, or empty.
 [[nodiscard]] QString revision(const std::optional<QString>& file);
 

@@ -5,8 +5,10 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <atomic>
@@ -108,6 +110,101 @@ private Q_SLOTS:
         QVERIFY(l.rules().isEmpty());
         QCOMPARE(gated.started.load(), 0);
         QCOMPARE(prefs.get()->value(Library::recordsKey()).toByteArray(), QByteArray("{not json"));
+    }
+
+    void storedSwitches_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true;
+        QTest::newRow("boolean true") << QVariant(true) << true;
+        QTest::newRow("number 1") << QVariant(1) << true;
+        QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true;
+        QTest::newRow("no") << QVariant(QStringLiteral("no")) << false;
+        QTest::newRow("off") << QVariant(QStringLiteral("off")) << false;
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("number 2") << QVariant(2) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("true"), QStringLiteral("1")})
+                              << false;
+    }
+    // "enabled" decides whether start reads and "usage" what a scan reads; start rewrites
+    // neither.
+    void storedSwitches() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, on);
+        std::atomic<int> seen{-1};
+        const Library::Scanner scanner = [&](const Rules&, bool usage) {
+            seen = usage ? 1 : 0;
+            return Snapshot{};
+        };
+        {
+            test::SettingsFile prefs;
+            prefs.get()->setValue(Library::scanKey(), value);
+            const auto store = prefs.reopen();
+            const QVariant stored = store->value(Library::scanKey());
+            Library l(store.get(), nullptr, scanner);
+            l.start();
+            QCOMPARE(l.demo(), !on);
+            QTRY_VERIFY(!l.working());
+            QCOMPARE(prefs.reopen()->value(Library::scanKey()), stored);
+        }
+        {
+            test::SettingsFile prefs;
+            prefs.get()->setValue(Library::scanKey(), true);
+            prefs.get()->setValue(Library::usageKey(), value);
+            const auto store = prefs.reopen();
+            const QVariant stored = store->value(Library::usageKey());
+            Library l(store.get(), nullptr, scanner);
+            l.start();
+            QVERIFY(!l.demo());
+            QCOMPARE(l.showUsage(), on);
+            QTRY_VERIFY(!l.working());
+            QCOMPARE(seen.load(), on ? 1 : 0);
+            QCOMPARE(prefs.reopen()->value(Library::usageKey()), stored);
+        }
+    }
+
+    void unreadableStoreFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = "[General]\nenabled=true\nreview.v1=@ByteArray({})\n";
+        QTest::newRow("syntax error") << head + "[broken\nx=1\n";
+        QTest::newRow("over 1 MiB") << head + "padding=" + QByteArray(1024 * 1024, 'x') + "\n";
+    }
+    // Treated like undecodable registrations, and the old bytes are kept by the first write.
+    void unreadableStoreFile() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        const auto raw = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        GatedScanner gated;
+        auto store = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        Library l(store.get(), nullptr, gated.scanner());
+        l.start();
+        QCOMPARE(l.message(),
+                 QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
+        QVERIFY(l.demo());
+        QCOMPARE(gated.started.load(), 0);
+        QCOMPARE(raw(), bytes);
+
+        l.connect();
+        QVERIFY(!l.demo());
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(Library::keptKey()).toByteArray(),
+                 bytes);
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        l.erase();
+        const QSettings after(path, QSettings::IniFormat);
+        for (const QString& key :
+             {Library::recordsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
+            QVERIFY2(!after.contains(key), qPrintable(key));
     }
 
     void startWithReadingOnScansOnceAndSelectsTheFirstRow() {
@@ -225,6 +322,9 @@ private Q_SLOTS:
         l.refresh(false);
         QTRY_VERIFY(!l.working());
         QCOMPARE(seen.load(), 0);
+        l.connect();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(seen.load(), 1);
     }
 };
 

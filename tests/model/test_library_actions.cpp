@@ -1,16 +1,20 @@
 #include "model/library.h"
 #include "registrations/registration_store.h"
 #include "support/fake_desktop.h"
+#include "support/read_only_store.h"
 #include "support/settings_file.h"
 #include "support/temp_home.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QMetaType>
 #include <QSemaphore>
 #include <QTest>
 #include <memory>
 
 using namespace lanthorn;
+
+Q_DECLARE_METATYPE(lanthorn::test::ReadOnlyStore::What)
 
 namespace {
 
@@ -281,6 +285,115 @@ private Q_SLOTS:
         again.start();
         QVERIFY(again.message().isEmpty());
         QVERIFY(again.demo());
+    }
+
+    void unwritableStore_data() {
+        QTest::addColumn<test::ReadOnlyStore::What>("what");
+        QTest::newRow("read-only file") << test::ReadOnlyStore::What::file;
+        QTest::newRow("read-only folder") << test::ReadOnlyStore::What::folder;
+    }
+    void unwritableStore() {
+        QFETCH(test::ReadOnlyStore::What, what);
+        if (!test::ReadOnlyStore::possible())
+            QSKIP("a read-only store cannot be made for root here");
+        Editing t;
+        t.l->edit(QStringLiteral("launch:local.sync"));
+        t.l->setDraftProject(QStringLiteral("旧"));
+        t.l->save(false);
+        t.settle();
+        const Rules before = t.stored();
+        QCOMPARE(before.size(), 1);
+        const Rules memory = t.l->rules();
+        {
+            test::ReadOnlyStore locked(t.prefs.path(), what, {t.home.path()});
+            const QString notSaved = QStringLiteral("登记未能保存：无法写入本机偏好设置。");
+            t.l->edit(QStringLiteral("codex:nightly"));
+            t.l->setDraftProject(QStringLiteral("新"));
+            t.l->setLimitInput(QStringLiteral("25"));
+            t.l->save(false);
+            QCOMPARE(t.l->formError(), notSaved);
+            QCOMPARE(t.l->sheet(), Library::Panel::edit);
+            QCOMPARE(t.l->draftProject(), QStringLiteral("新"));
+            QCOMPARE(t.l->limitInput(), QStringLiteral("25"));
+            QCOMPARE(t.l->rules(), memory);
+
+            t.l->setSheet(Library::Panel::none);
+            t.l->clearEditor();
+            t.l->edit(QStringLiteral("launch:local.sync"));
+            t.l->save(true);
+            QCOMPARE(t.l->formError(), notSaved);
+            QCOMPARE(t.l->sheet(), Library::Panel::edit);
+            QCOMPARE(t.l->rules(), memory);
+
+            t.l->setSheet(Library::Panel::erase);
+            t.l->clearEditor();
+            t.l->erase();
+            QVERIFY(!t.l->demo());
+            QCOMPARE(t.l->message(), QStringLiteral("未能清除登记：无法写入本机偏好设置。"));
+            QCOMPARE(t.l->rules(), memory);
+
+            // Turning reading on still reads, and says it will not last.
+            Library fresh(t.prefs.get(), &t.desktop, [](const Rules&, bool) { return Snapshot{}; });
+            fresh.connect();
+            QVERIFY(!fresh.demo());
+            QCOMPARE(fresh.message(),
+                     QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
+            QTRY_VERIFY(!fresh.working());
+        }
+        QCOMPARE(t.stored(), before);
+        // A refused change never reaches the disk with a later write that succeeds.
+        t.l->setMessage(QString());
+        t.l->connect();
+        t.settle();
+        QVERIFY(t.l->message().isEmpty());
+        QCOMPARE(t.stored(), before);
+    }
+
+    void twoWindowsKeepEachOthersSaves() {
+        Editing t;
+        QSettings otherStore(t.prefs.path(), QSettings::IniFormat);
+        Library other(&otherStore, &t.desktop,
+                      [&](const Rules& rules, bool) { return t.snapshot(rules); });
+        other.start();
+        QTRY_VERIFY(!other.working());
+        t.l->edit(QStringLiteral("codex:nightly"));
+        t.l->setDraftProject(QStringLiteral("一"));
+        t.l->save(false);
+        other.edit(QStringLiteral("launch:local.sync"));
+        other.setDraftProject(QStringLiteral("二"));
+        other.save(false);
+        QCOMPARE(other.sheet(), Library::Panel::none);
+        const Rules stored = t.stored();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.value(QStringLiteral("codex:nightly")).project, QStringLiteral("一"));
+        QCOMPARE(stored.value(QStringLiteral("launch:local.sync")).project, QStringLiteral("二"));
+        QCOMPARE(other.rules(), stored);
+        t.settle();
+        QTRY_VERIFY(!other.working());
+    }
+
+    void undecodableRegistrationsAreKeptByTheFirstSave() {
+        Editing t;
+        t.prefs.get()->setValue(Library::recordsKey(), QByteArray("{not json"));
+        t.prefs.get()->sync();
+        Library l(t.prefs.get(), &t.desktop,
+                  [&](const Rules& rules, bool) { return t.snapshot(rules); });
+        l.start();
+        QVERIFY(l.demo());
+        l.connect();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(t.prefs.reopen()->value(Library::recordsKey()).toByteArray(),
+                 QByteArray("{not json"));
+        QVERIFY(!t.prefs.reopen()->contains(Library::keptKey()));
+        l.edit(QStringLiteral("codex:nightly"));
+        l.setDraftProject(QStringLiteral("新"));
+        l.save(false);
+        QCOMPARE(l.sheet(), Library::Panel::none);
+        QCOMPARE(t.stored().size(), 1);
+        QCOMPARE(t.prefs.reopen()->value(Library::keptKey()).toByteArray(),
+                 QByteArray("{not json"));
+        QTRY_VERIFY(!l.working());
+        t.settle();
     }
 
     void manage() {

@@ -214,6 +214,21 @@ private Q_SLOTS:
                             .arg(written.toOffsetFromUtc(east * 3600).toString(u"HH:mm")));
     }
 
+    void storedKeyInAnotherNormalisationForm() {
+        Home home;
+        home.write(QStringLiteral("Library/LaunchAgents/local.caf\u00e9.plist"),
+                   agentPlist("local.caf\xc3\xa9"));
+        Registration r;
+        r.project = QStringLiteral("旧项目");
+        const Snapshot s = Snapshot::scan({{QStringLiteral("launch:local.cafe\u0301"), r}}, false,
+                                          home.path(), launchctl);
+        QCOMPARE(s.entries.size(), 3);
+        const Entry* e = find(s, QStringLiteral("launch:local.caf\u00e9"));
+        QVERIFY(e);
+        QCOMPARE(e->registration, r);
+        QVERIFY(!e->check.is(Check::Case::missing));
+    }
+
     void nothingFoundKeepsWarnings() {
         test::TempHome home;
         home.mkdir("elsewhere");

@@ -13,6 +13,7 @@ public:
         : m_settings(std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")),
                                                  QSettings::IniFormat)) {}
     QSettings* get() const { return m_settings.get(); }
+    [[nodiscard]] QString path() const { return m_dir.filePath(QStringLiteral("prefs.ini")); }
     /// A second, independent reader of the same file (what a restart would read).
     std::unique_ptr<QSettings> reopen() const {
         m_settings->sync();
