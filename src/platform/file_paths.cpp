@@ -72,6 +72,12 @@ std::optional<ItemInfo> itemInfo(const QString& path) {
 }
 
 QString homeFolder() {
+    const QByteArray env = qgetenv("HOME");
+#if !defined(__APPLE__)
+    // As Qt and GLib do, so the tasks come from the same home as the preferences.
+    if (env.startsWith('/'))
+        return QFile::decodeName(env);
+#endif
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     if (size <= 0)
         size = 16384;
@@ -81,7 +87,7 @@ QString homeFolder() {
     if (::getpwuid_r(::getuid(), &pw, buf.get(), static_cast<size_t>(size), &result) == 0 &&
         result && result->pw_dir && *result->pw_dir)
         return QFile::decodeName(result->pw_dir);
-    return QFile::decodeName(qgetenv("HOME"));
+    return QFile::decodeName(env);
 }
 
 quint64 uptimeNanoseconds() {

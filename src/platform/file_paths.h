@@ -29,7 +29,8 @@ struct ItemInfo {
 /// One metadata request (lstat); nothing when the request fails.
 [[nodiscard]] std::optional<ItemInfo> itemInfo(const QString& path);
 
-/// The current user's home folder (from the password database, else $HOME).
+/// The current user's home folder: $HOME when it is absolute (not on macOS), else the
+/// password database.
 [[nodiscard]] QString homeFolder();
 
 /// Monotonic uptime in nanoseconds.

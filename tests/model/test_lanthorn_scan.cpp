@@ -21,11 +21,14 @@ struct Run {
     QByteArray err;
 };
 
-Run scanTool(const QStringList& args, const QString& home, const QString& folder = QString()) {
+Run scanTool(const QStringList& args, const QString& home, const QString& folder = QString(),
+             bool homeEnv = false) {
     QProcess p;
     if (!folder.isEmpty())
         p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (homeEnv)
+        env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Shanghai"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
     // The application's own preferences must not leak in: point them at the temporary home.
@@ -45,6 +48,18 @@ Run scanTool(const QStringList& args, const QString& home, const QString& folder
 class TestLanthornScan : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void defaultHomeFollowsHomeVariable() {
+        test::TempHome home;
+        home.write(".codex/automations/nightly/automation.toml",
+                   "version = 1\nid = \"nightly\"\nname = \"Nightly report\"\n"
+                   "status = \"ACTIVE\"\nrrule = \"FREQ=DAILY;BYHOUR=9;BYMINUTE=30\"\n");
+        const Run run = scanTool({QStringLiteral("--json")}, home.path(), QString(), true);
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray entries = QJsonDocument::fromJson(run.out).object()["entries"].toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first()["id"].toString(), QStringLiteral("codex:nightly"));
+    }
+
     void jsonReport() {
         test::TempHome home;
         home.write(".codex/automations/nightly/automation.toml",

@@ -4,6 +4,7 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace lanthorn;
@@ -227,6 +228,16 @@ private Q_SLOTS:
         QVERIFY(e);
         QCOMPARE(e->registration, r);
         QVERIFY(!e->check.is(Check::Case::missing));
+    }
+
+    void windowScanReadsTheHomeVariable() {
+        Home home;
+        const QByteArray saved = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const Snapshot s = Snapshot::scan({}, false);
+        qputenv("HOME", saved);
+        QVERIFY(find(s, QStringLiteral("codex:nightly")));
+        QVERIFY(find(s, QStringLiteral("launch:local.orders.sync")));
     }
 
     void nothingFoundKeepsWarnings() {
