@@ -1,15 +1,17 @@
 #include "model/library.h"
 
 #include "model/preferences.h"
+#include "platform/thread_priority.h"
 #include "registrations/registration_store.h"
 #include "text/unicode.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <vector>
 
 namespace lanthorn {
 
@@ -36,13 +38,27 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     , m_defaults(defaults)
     , m_desktop(desktop)
     , m_scanner(std::move(scanner))
-    , m_clock(std::move(clock)) {
+    , m_clock(std::move(clock))
+    , m_pool(new QThreadPool) {
     if (!m_scanner)
         m_scanner = [](const Rules& rules, bool usage) { return Snapshot::scan(rules, usage); };
     m_snapshot = Snapshot::demo(now(), false, false);
 }
 
-Library::~Library() = default;
+Library::~Library() {
+    // Quitting never waits long on a scan stuck in a system call: a pool still busy after a
+    // moment is abandoned to the end of the process, kept reachable.
+    if (m_pool->waitForDone(1000)) {
+        delete m_pool;
+        return;
+    }
+    static auto* const abandoned = new std::vector<QThreadPool*>;
+    abandoned->push_back(m_pool);
+}
+
+bool Library::scanInFlight() const {
+    return m_pool->activeThreadCount() > 0;
+}
 
 QDateTime Library::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
@@ -368,16 +384,15 @@ void Library::refresh(bool force) {
                          apply(generation, watcher->result());
                          watcher->deleteLater();
                      });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [scanner, rules, usage] {
-        // A scan is background work: it must not compete with the interface.
-        // Pool threads are shared, so the priority goes back afterwards.
-        QThread* thread = QThread::currentThread();
-        const QThread::Priority before = thread->priority();
-        thread->setPriority(QThread::LowPriority);
-        Snapshot s = scanner(rules, usage);
-        thread->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
-        return s;
+    watcher->setFuture(QtConcurrent::run(m_pool, [scanner, rules, usage] {
+        // A scan is background work: it must not compete with the user's.
+        const platform::BackgroundPriority background;
+        return scanner(rules, usage);
     }));
+    QTimer::singleShot(m_patience, this, [this, generation] {
+        if (m_working && generation == m_run)
+            setMessage(slowText());
+    });
 }
 
 void Library::apply(qint64 generation, Snapshot result) {
@@ -386,6 +401,8 @@ void Library::apply(qint64 generation, Snapshot result) {
     const bool wasEmpty = m_snapshot.entries.isEmpty();
     setSnapshot(std::move(result));
     setWorking(false);
+    if (m_message == slowText())
+        setMessage(QString());
     if (!m_project.isEmpty()) {
         const QStringList known = projects();
         if (std::none_of(known.begin(), known.end(),

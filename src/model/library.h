@@ -7,10 +7,13 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QThreadPool;
 
 namespace lanthorn {
 
@@ -149,6 +152,11 @@ public:
     // Start and refresh.
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh(bool force);
+    /// True while any scan, current or superseded, is still running.
+    [[nodiscard]] bool scanInFlight() const;
+    /// How long a scan may run before the banner says it is taking long (10 s).
+    void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+    static QString slowText() { return QStringLiteral("本机读取耗时过长，仍在等待结果。"); }
 
     // Derived lists, computed afresh on every read.
     /// Positions in snapshot().entries of the visible rows, in order (rows() without copies).
@@ -233,6 +241,9 @@ private:
     platform::Desktop* m_desktop;
     Scanner m_scanner;
     Clock m_clock;
+    // The scans' own threads: never shared with other work, and not waited for at exit.
+    QThreadPool* m_pool;
+    std::chrono::milliseconds m_patience{10000};
 
     Page m_page = Page::all;
     QString m_query;

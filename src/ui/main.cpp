@@ -114,5 +114,12 @@ int main(int argc, char* argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/MainWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Every stored value was written when it changed; a scan stuck in a system call must not
+    // hold the exit, nor run on while the process tears itself down.
+    if (library.scanInFlight()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "model/library.h"
 #include "platform/desktop.h"
+#include "platform/thread_priority.h"
 #include "registrations/registration_store.h"
 #include "support/settings_file.h"
 #include "text/dates.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -305,6 +307,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!l.working());
         QVERIFY(l.project().isEmpty());
         QCOMPARE(l.page(), Library::Page::all);
+    }
+
+    void scansRunAtBackgroundPriority() {
+        test::SettingsFile prefs;
+        std::atomic<int> nice{-100};
+        const int before = platform::threadNice();
+        Library l(prefs.get(), nullptr, [&](const Rules&, bool) {
+            nice = platform::threadNice();
+            return Snapshot{};
+        });
+        l.connect();
+        QTRY_VERIFY(!l.working());
+#if defined(__linux__)
+        QVERIFY2(nice.load() >= platform::BackgroundPriority::kBackgroundNice,
+                 qPrintable(QString::number(nice.load())));
+#endif
+        QCOMPARE(platform::threadNice(), before);
+    }
+
+    void aStuckScanIsNamedAndNeverHoldsQuitting() {
+        test::SettingsFile prefs;
+        const auto gate = std::make_shared<QSemaphore>();
+        const Library::Scanner stuck = [gate](const Rules&, bool) {
+            gate->acquire();
+            gate->release();
+            return Snapshot{};
+        };
+        {
+            Library l(prefs.get(), nullptr, stuck);
+            l.setPatience(std::chrono::milliseconds(50));
+            l.connect();
+            QTRY_COMPARE(l.message(), Library::slowText());
+            QVERIFY(l.working());
+            QVERIFY(l.scanInFlight());
+            // Nothing the application waits for when it ends holds the scan.
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
+        }
+        {
+            Library l(prefs.get(), nullptr, stuck);
+            l.setPatience(std::chrono::milliseconds(50));
+            l.connect();
+            QTRY_COMPARE(l.message(), Library::slowText());
+            gate->release();
+            QTRY_VERIFY(!l.working());
+            QVERIFY(l.message().isEmpty());
+        }
     }
 
     void usageSwitchIsReadFromTheStore() {
