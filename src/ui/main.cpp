@@ -4,6 +4,7 @@
 #include "glyphs.h"
 #include "library_singleton.h"
 #include "shell.h"
+#include "single_instance.h"
 #include "symbol_provider.h"
 
 #include <QApplication>
@@ -14,8 +15,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +98,15 @@ int main(int argc, char* argv[]) {
     pinIconTheme();
 #endif
 
+    // Two windows would each write their own registrations: a later start only brings the
+    // first window forward.
+    lanthorn::ui::SingleInstance instance(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!instance.claim()) {
+        instance.wakeFirst();
+        return 0;
+    }
+
     QSettings defaults;
     // The application's own domain only: no organisation-wide or system-wide values.
     defaults.setFallbacksEnabled(false);
@@ -114,6 +126,13 @@ int main(int argc, char* argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/MainWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) {
+        QObject::connect(&instance, &lanthorn::ui::SingleInstance::wakeRequested, window, [window] {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
+    }
     const int code = QApplication::exec();
     // Every stored value was written when it changed; a scan stuck in a system call must not
     // hold the exit, nor run on while the process tears itself down.
