@@ -7,6 +7,7 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QFile>
 #include <QMetaType>
 #include <QSemaphore>
 #include <QTest>
@@ -154,6 +155,15 @@ private Q_SLOTS:
         QVERIFY(!stored.value(id).revision.isEmpty());
         t.settle();
         QCOMPARE(t.l->entry(id)->registration, stored.value(id));
+        if (threshold) {
+            // Emptying the field of a stored threshold clears it.
+            t.l->edit(id);
+            QCOMPARE(t.l->limitInput(), QString::number(threshold));
+            t.l->setLimitInput(QString());
+            t.l->save(false);
+            QCOMPARE(t.stored().value(id).threshold, std::nullopt);
+            t.settle();
+        }
     }
 
     void cleaningAndRefusals() {
@@ -195,6 +205,18 @@ private Q_SLOTS:
         t.l->save(false);
         QCOMPARE(t.l->sheet(), Library::Panel::none);
         QVERIFY(t.stored().contains(QStringLiteral("launch:local.sync")));
+        t.settle();
+
+        // A definition replaced by a symbolic link to a copy is refused as well.
+        t.l->edit(QStringLiteral("launch:local.sync"));
+        t.l->setDraftProject(QStringLiteral("q"));
+        t.home.write("copy.plist", "<plist/>");
+        QVERIFY(QFile::remove(t.home.file("agent.plist")));
+        t.home.symlink(t.home.file("copy.plist"), "agent.plist");
+        t.l->save(false);
+        QCOMPARE(t.l->formError(), QStringLiteral("定义不可用，请刷新后重试。"));
+        QCOMPARE(t.stored().value(QStringLiteral("launch:local.sync")).project,
+                 QStringLiteral("p"));
     }
 
     void withoutDefinitionFile() {

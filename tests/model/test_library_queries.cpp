@@ -55,7 +55,9 @@ QList<Entry> mixed() {
     Entry d = make(QStringLiteral("d"), kLaunchAgentSource, QStringLiteral("经营日报"));
     d.job.cpu = 3.5;
     d.registration.path = QStringLiteral("/tmp/x");
-    d.records = {Receipt{QDateTime::currentDateTimeUtc(), {}, {}}};
+    // The newest receipt counts, even when an older one had more tokens.
+    d.records = {Receipt{QDateTime::currentDateTimeUtc(), {}, {}},
+                 Receipt{QDateTime::currentDateTimeUtc().addSecs(-3600), {}, 9000}};
     return {a, b, c, d};
 }
 

@@ -1,3 +1,4 @@
+#include "codexdb/writable_database.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "support/temp_home.h"
@@ -213,6 +214,30 @@ private Q_SLOTS:
         QCOMPARE(second.name(), QStringLiteral("changed"));
         QCOMPARE(label, QStringLiteral("今天 %1 更新")
                             .arg(written.toOffsetFromUtc(east * 3600).toString(u"HH:mm")));
+    }
+
+    void usageSwitch_data() {
+        QTest::addColumn<bool>("usage");
+        QTest::addColumn<int>("receipts");
+        QTest::newRow("on") << true << 1;
+        QTest::newRow("off: no database is read") << false << 0;
+    }
+    void usageSwitch() {
+        QFETCH(bool, usage);
+        QFETCH(int, receipts);
+        Home home;
+        home.mkdir(QStringLiteral(".codex/sqlite"));
+        const qint64 ran = QDateTime::currentMSecsSinceEpoch() - 3600000;
+        test::WritableDatabase db(home.file(QStringLiteral(".codex/sqlite/codex.db")));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT "
+                                       "NOT NULL, remote_host TEXT, last_run_at INTEGER);"
+                                       "CREATE TABLE automation_runs(automation_id TEXT NOT NULL,"
+                                       " created_at INTEGER NOT NULL, thread_id TEXT);"
+                                       "INSERT INTO automations VALUES('nightly','cron',NULL,%1);"
+                                       "INSERT INTO automation_runs VALUES('nightly',%1,NULL);")
+                            .arg(ran)));
+        const Snapshot s = Snapshot::scan({}, usage, home.path(), launchctl);
+        QCOMPARE(find(s, QStringLiteral("codex:nightly"))->records.size(), receipts);
     }
 
     void storedKeyInAnotherNormalisationForm() {
