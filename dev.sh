@@ -20,6 +20,7 @@ debian_packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest libplist-dev libsqlite3-dev sqlite3 libicu-dev libbenchmark-dev hyperfine
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap

@@ -1,11 +1,15 @@
 #include "desktop_services.h"
 
+#include "panel_answer.h"
 #include "platform/finder.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QUrl>
+#include <QWindow>
 
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
@@ -14,18 +18,56 @@
 
 namespace lanthorn::ui {
 
+void DesktopServices::setWindow(QQmlEngine* engine, QWindow* window) {
+    m_engine = engine;
+    m_window = window;
+}
+
+namespace {
+
+// The widget file dialog writes its history to the toolkit's own settings file whatever it
+// was asked; this panel keeps nothing. Away from macOS the Qt Quick panel is used even where
+// a desktop offers one, as those keep lists of recent files.
+constexpr char kPanel[] =
+    "import QtQuick\n"
+    "import QtQuick.Dialogs\n"
+    "FileDialog {\n"
+    "    fileMode: FileDialog.OpenFile\n"
+    "    options: Qt.platform.os === \"osx\" ? 0 : FileDialog.DontUseNativeDialog\n"
+    "}\n";
+
+} // namespace
+
 std::optional<QString> DesktopServices::chooseFile(const QString& title, const QString& prompt) {
-    QFileDialog dialog(nullptr, title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile); // files only, one of them
-    dialog.setLabelText(QFileDialog::Accept, prompt);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!m_engine || !m_window || m_panel)
         return std::nullopt;
-    const QList<QUrl> urls = dialog.selectedUrls();
-    if (urls.size() != 1)
+    QQmlComponent component(m_engine);
+    component.setData(QByteArray(kPanel), QUrl());
+    std::unique_ptr<QObject> panel(component.create());
+    if (!panel)
+        return std::nullopt;
+    panel->setProperty("title", title);
+    panel->setProperty("acceptLabel", prompt);
+    panel->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
+    QEventLoop loop;
+    bool accepted = false;
+    PanelAnswer answer([&](bool ok) {
+        accepted = ok;
+        loop.quit();
+    });
+    QObject::connect(panel.get(), SIGNAL(accepted()), &answer, SLOT(accept()));
+    QObject::connect(panel.get(), SIGNAL(rejected()), &answer, SLOT(reject()));
+    m_panel = panel.get();
+    QMetaObject::invokeMethod(panel.get(), "open");
+    loop.exec();
+    m_panel = nullptr;
+    if (!accepted)
+        return std::nullopt;
+    const QUrl url = panel->property("selectedFile").toUrl();
+    if (url.isEmpty())
         return std::nullopt;
     // A non-file URL is handed on as is; the model refuses anything but a plain local file.
-    return urls.first().isLocalFile() ? urls.first().toLocalFile() : urls.first().toString();
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
 bool DesktopServices::openLink(const QString& url) {

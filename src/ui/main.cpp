@@ -72,6 +72,12 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
+    // Nothing but our own preferences is written: no shader, pipeline or QML cache files.
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    // The OpenGL driver keeps a shader cache of its own under the user's cache folder.
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
     QApplication::setApplicationName(QStringLiteral("Lanthorn"));
@@ -127,6 +133,7 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty())
         return 1;
     if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) {
+        desktop.setWindow(&engine, window);
         QObject::connect(&instance, &lanthorn::ui::SingleInstance::wakeRequested, window, [window] {
             window->show();
             window->raise();
