@@ -23,26 +23,12 @@ void DesktopServices::setWindow(QQmlEngine* engine, QWindow* window) {
     m_window = window;
 }
 
-namespace {
-
-// The widget file dialog writes its history to the toolkit's own settings file whatever it
-// was asked; this panel keeps nothing. Away from macOS the Qt Quick panel is used even where
-// a desktop offers one, as those keep lists of recent files.
-constexpr char kPanel[] =
-    "import QtQuick\n"
-    "import QtQuick.Dialogs\n"
-    "FileDialog {\n"
-    "    fileMode: FileDialog.OpenFile\n"
-    "    options: Qt.platform.os === \"osx\" ? 0 : FileDialog.DontUseNativeDialog\n"
-    "}\n";
-
-} // namespace
-
 std::optional<QString> DesktopServices::chooseFile(const QString& title, const QString& prompt) {
     if (!m_engine || !m_window || m_panel)
         return std::nullopt;
-    QQmlComponent component(m_engine);
-    component.setData(QByteArray(kPanel), QUrl());
+    // The widget file dialog writes its history to the toolkit's own settings file whatever it
+    // was asked; this panel keeps nothing.
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lanthorn/FilePanel.qml")));
     std::unique_ptr<QObject> panel(component.create());
     if (!panel)
         return std::nullopt;

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
 #include <functional>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
 
 using namespace lanthorn;
 
@@ -53,6 +56,7 @@ private Q_SLOTS:
 
     void opensAsAskedAndKeepsNothing() {
         QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQuickWindow window;
         window.resize(900, 700);
         window.show();

@@ -1,0 +1,9 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The daily-file panel. It keeps no history of its own; away from macOS the Qt Quick panel is
+// used even where a desktop offers one, as those keep lists of recent files.
+FileDialog {
+    fileMode: FileDialog.OpenFile
+    options: Qt.platform.os === "osx" ? 0 : FileDialog.DontUseNativeDialog
+}
