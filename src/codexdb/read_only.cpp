@@ -35,14 +35,19 @@ constexpr std::array<std::pair<int, int>, 10> kLimits{{
     {SQLITE_LIMIT_WORKER_THREADS, 0},
 }};
 
-// A WAL database whose write-ahead log or shared memory is missing: a reader would have to
-// create them, so it is read as it lies on disk instead.
-bool walWithoutItsSideFiles(int fd, const QString& path) {
+// Whether the file's header names write-ahead logging.
+bool isWal(int fd) {
     std::array<unsigned char, 100> header{};
     if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
         return false;
-    if (std::memcmp(header.data(), "SQLite format 3", 16) != 0 || header[18] != 2 ||
-        header[19] != 2)
+    return std::memcmp(header.data(), "SQLite format 3", 16) == 0 && header[18] == 2 &&
+           header[19] == 2;
+}
+
+// A WAL database whose write-ahead log or shared memory is missing: a reader would have to
+// create them, so it is read as it lies on disk instead.
+bool walWithoutItsSideFiles(int fd, const QString& path) {
+    if (!isWal(fd))
         return false;
     return !platform::itemInfo(path + QStringLiteral("-wal")) ||
            !platform::itemInfo(path + QStringLiteral("-shm"));
@@ -74,9 +79,33 @@ void ReadOnly::noteFailure() const {
     }
 }
 
-ReadOnly::ReadOnly(Handle handle, std::unique_ptr<quint64> deadline)
+Statement* ReadOnly::prepared(const char* sql) const {
+    for (auto& [text, statement] : m_prepared) {
+        if (text == sql) {
+            statement->reset();
+            return statement.get();
+        }
+    }
+    if (m_wal && !m_reading) {
+        // One read transaction for the whole fetch: one snapshot, so runs and conversations
+        // agree, and the log is looked up once instead of per statement. Only under WAL,
+        // where a reader never blocks the Codex application's writer; a rollback journal's
+        // shared lock would, so there every statement keeps its own. If BEGIN fails, the
+        // statements simply run on their own.
+        m_reading = true;
+        sqlite3_exec(m_handle.get(), "BEGIN", nullptr, nullptr, nullptr);
+    }
+    auto statement = std::make_unique<Statement>(m_handle.get(), sql);
+    if (!statement->valid())
+        return nullptr;
+    m_prepared.emplace_back(sql, std::move(statement));
+    return m_prepared.back().second.get();
+}
+
+ReadOnly::ReadOnly(Handle handle, std::unique_ptr<quint64> deadline, bool wal)
     : m_deadline(std::move(deadline))
-    , m_handle(std::move(handle)) {}
+    , m_handle(std::move(handle))
+    , m_wal(wal) {}
 
 std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
     if (!guarded::install())
@@ -91,6 +120,7 @@ std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
         return nullptr;
     const QByteArray native = QFile::encodeName(path);
     QByteArray uri = "file:" + native.toPercentEncoding("/") + "?readonly_shm=1";
+    const bool wal = isWal(main.fd.get());
     if (walWithoutItsSideFiles(main.fd.get(), path))
         uri += "&immutable=1";
 
@@ -119,7 +149,7 @@ std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
             return nullptr;
     }
     sqlite3_progress_handler(handle.get(), kProgressInstructions, &pastDeadline, deadline.get());
-    return std::shared_ptr<ReadOnly>(new ReadOnly(std::move(handle), std::move(deadline)));
+    return std::shared_ptr<ReadOnly>(new ReadOnly(std::move(handle), std::move(deadline), wal));
 }
 
 } // namespace lanthorn

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -49,25 +51,33 @@ private:
     };
     using Handle = std::unique_ptr<sqlite3, Close>;
 
-    ReadOnly(Handle handle, std::unique_ptr<quint64> deadline);
+    ReadOnly(Handle handle, std::unique_ptr<quint64> deadline, bool wal);
     void noteFailure() const;
+    /// The compiled statement for sql, ready to bind: compiled once per connection, the
+    /// first one inside the connection's read transaction. Null when it does not compile.
+    Statement* prepared(const char* sql) const;
 
     // SQLite's progress handler keeps this address, so it lives in its own allocation.
     // Declared first: the connection is closed before the deadline is freed.
     std::unique_ptr<quint64> m_deadline;
     Handle m_handle;
     mutable bool m_stalled = false;
+    bool m_wal = false;             ///< the file uses write-ahead logging
+    mutable bool m_reading = false; ///< the read transaction has begun
+    // Declared after the handle: every statement is finalized before the connection closes.
+    mutable std::vector<std::pair<const char*, std::unique_ptr<Statement>>> m_prepared;
 };
 
 template <typename Record>
 std::optional<QList<Record>> ReadOnly::read(const char* sql, const QString& parameter,
                                             const Row<Record>& row) const {
     const guarded::Scope files;
-    Statement statement(m_handle.get(), sql);
-    if (!statement.valid()) {
+    Statement* const compiled = prepared(sql);
+    if (!compiled) {
         noteFailure();
         return std::nullopt;
     }
+    Statement& statement = *compiled;
     if (!statement.readOnly() || !statement.bind(parameter))
         return std::nullopt;
     QList<Record> records;

@@ -31,6 +31,14 @@ bool Statement::bind(const QString& value) {
     return sqlite3_bind_text(m_handle, 1, m_parameter.constData(), -1, SQLITE_STATIC) == SQLITE_OK;
 }
 
+void Statement::reset() {
+    if (!m_handle)
+        return;
+    sqlite3_reset(m_handle);
+    sqlite3_clear_bindings(m_handle);
+    m_parameter.clear();
+}
+
 Statement::Step Statement::step() {
     switch (sqlite3_step(m_handle)) {
     case SQLITE_ROW:

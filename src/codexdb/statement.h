@@ -26,6 +26,8 @@ public:
     [[nodiscard]] bool readOnly() const;
     /// Binds the UTF-8 text to parameter 1; the bytes are kept here, not copied by SQLite.
     [[nodiscard]] bool bind(const QString& value);
+    /// Makes the statement ready to bind and run again, as if just compiled.
+    void reset();
     [[nodiscard]] Step step();
 
     /// The column's value when it is stored as an integer, else nothing.

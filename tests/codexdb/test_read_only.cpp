@@ -62,6 +62,8 @@ private Q_SLOTS:
     void longStatementIsInterrupted();
     void deadlineIsFixedAtOpening();
     void lockedDatabaseGivesNothingAtOnce();
+    void oneSnapshotOnlyUnderWal_data();
+    void oneSnapshotOnlyUnderWal();
     void sortsWithoutTemporaryFiles();
     void schemaParsingIsBounded_data();
     void schemaParsingIsBounded();
@@ -212,6 +214,36 @@ void TestReadOnly::lockedDatabaseGivesNothingAtOnce() {
     QCOMPARE(
         db->read("SELECT v FROM t WHERE k=?1 ORDER BY v", QStringLiteral("名字"), firstInteger),
         QList<qint64>({1, 2, 3}));
+}
+
+void TestReadOnly::oneSnapshotOnlyUnderWal_data() {
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("write-ahead log: one snapshot") << true;
+    QTest::newRow("rollback journal: no lock between reads") << false;
+}
+
+// Under WAL the connection reads one snapshot from its first statement on, and the writer
+// goes on meanwhile; under a rollback journal nothing is held between statements, so the
+// writer is never kept out and each statement sees what was committed before it.
+void TestReadOnly::oneSnapshotOnlyUnderWal() {
+    QFETCH(bool, wal);
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    // Held open, so the log and the shared memory stay beside the file.
+    WritableDatabase writer(path);
+    if (wal) {
+        // A first write makes the log and the shared memory, so the file is read live.
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(writer.exec(QStringLiteral("INSERT INTO t VALUES('other',5)")));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("-shm")));
+    }
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    const char* count = "SELECT count(*) FROM t WHERE k=?1";
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
+    QVERIFY2(writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',9)")),
+             qPrintable(writer.error()));
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({wal ? 3 : 4}));
 }
 
 void TestReadOnly::sortsWithoutTemporaryFiles() {
