@@ -87,6 +87,10 @@ public:
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         return true;
     }
+    /// The stored reading switch, as a second reader of the preferences file sees it.
+    Q_INVOKABLE bool storedEnabled() const {
+        return prefs.reopen()->value(Library::scanKey()).toBool();
+    }
     /// The controls under root that a screen reader would find without a name.
     Q_INVOKABLE QStringList unnamedControls(QQuickItem* root) const {
         QStringList out;

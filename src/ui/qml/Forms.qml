@@ -17,12 +17,17 @@ Popup {
     padding: 24
     closePolicy: Popup.NoAutoClose
     visible: false
+    focus: true
+
+    // Where the keyboard was before the sheet took it, given back when the sheet goes.
+    property Item returnFocus: null
 
     FormsView {
         id: view
     }
 
     contentItem: Loader {
+        id: content
         objectName: "formsContent"
         focus: true
         sourceComponent: {
@@ -37,6 +42,18 @@ Popup {
                 return editPanel
             }
             return null
+        }
+        // A panel that replaces another in place takes the keyboard as a fresh sheet does.
+        onLoaded: if (forms.opened) forms.focusFirst()
+
+        // Keys, not window shortcuts: Return and Escape act only while the focus is inside the
+        // sheet, so a key typed in the search field behind it never confirms anything.
+        Keys.onReturnPressed: event => forms.pressDefault(event)
+        Keys.onEnterPressed: event => forms.pressDefault(event)
+        Keys.onEscapePressed: event => {
+            event.accepted = view.hasCancel
+            if (view.hasCancel)
+                view.pressCancel()
         }
     }
 
@@ -57,24 +74,42 @@ Popup {
         EditPanel {}
     }
 
-    // The keyboard roles of the panel's buttons. They live here, with the frame, rather than in
-    // the panels, which come and go with every switch.
-    Shortcut {
-        sequence: "Return"
-        enabled: forms.opened && view.hasDefault
-        onActivated: view.pressDefault()
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: forms.opened && view.hasCancel
-        onActivated: view.pressCancel()
-    }
-
     onPanelChanged: forms.follow()
     Component.onCompleted: forms.follow()
     // However the sheet went away, the model is told (it resets the editor once the action
     // that closed the sheet is over).
-    onClosed: Shell.dismissSheet()
+    onClosed: {
+        const back = forms.returnFocus
+        forms.returnFocus = null
+        if (back && back.visible)
+            back.forceActiveFocus(Qt.OtherFocusReason)
+        Shell.dismissSheet()
+    }
+    onAboutToShow: forms.returnFocus = content.Window.activeFocusItem
+    onOpened: forms.focusFirst()
+
+    function focusFirst() {
+        const first = content.nextItemInFocusChain(true)
+        if (first && forms.contains(first))
+            first.forceActiveFocus(Qt.TabFocusReason)
+        else
+            content.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    // Whether an item lies inside the sheet.
+    function contains(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === content)
+                return true
+        }
+        return false
+    }
+
+    function pressDefault(event) {
+        event.accepted = view.hasDefault
+        if (view.hasDefault)
+            view.pressDefault()
+    }
 
     function follow() {
         if (Shell.sheetOpen)

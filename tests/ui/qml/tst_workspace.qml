@@ -136,6 +136,66 @@ Item {
             verify(ws.settingsCommand.enabled)
         }
 
+        // Whether the item with the keyboard focus lies inside the open sheet.
+        function focusInSheet() {
+            for (let i = root.Window.activeFocusItem; i; i = i.parent) {
+                if (i === ws.sheet.contentItem)
+                    return true
+            }
+            return false
+        }
+
+        function test_returnBehindTheSheetGivesNoConsent() {
+            Library.configure()
+            tryCompare(ws.sheet, "opened", true)
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            tryCompare(item("searchField"), "activeFocus", true)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Escape)
+            compare(Shell.sheetName, "access")
+            verify(Library.demo)
+            verify(!Harness.storedEnabled())
+        }
+
+        function test_sheetsHoldTheKeyboard_data() {
+            return [
+                { tag: "access", open: () => Library.configure(), first: "usageToggle", last: "confirmButton" },
+                { tag: "guide", open: () => Shell.openGuide(), first: "eraseButton", last: "doneButton" },
+                { tag: "erase", open: () => { Shell.openGuide(); Harness.press(findChild(ws.sheet.contentItem, "eraseButton")) }, first: "cancelButton", last: "confirmErase" },
+                { tag: "edit", read: true, open: () => Library.edit("launch:old"), first: "projectField", last: "saveButton" },
+            ]
+        }
+
+        function test_sheetsHoldTheKeyboard(data) {
+            if (data.read)
+                readSample()
+            jobList().forceActiveFocus()
+            const before = root.Window.activeFocusItem
+            data.open()
+            tryCompare(ws.sheet, "opened", true)
+            compare(Shell.sheetName, data.tag)
+            tryVerify(() => focusInSheet(), 1000, "focus stays behind the sheet")
+            compare(root.Window.activeFocusItem.objectName, data.first)
+            const selected = Library.selected
+            const query = Library.query
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(focusInSheet(), "Tab left the sheet")
+            }
+            findChild(ws.sheet.contentItem, data.last).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(root.Window.activeFocusItem.objectName, data.first)
+            keyClick(Qt.Key_Backtab)
+            compare(root.Window.activeFocusItem.objectName, data.last)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_X)
+            compare(Library.selected, selected)
+            compare(Library.query, query)
+            Shell.dismissSheet()
+            tryCompare(ws.sheet, "visible", false)
+            tryCompare(root.Window, "activeFocusItem", before)
+        }
+
         function test_helpShortcutOpensTheGuideUnlessASheetIsOpen() {
             keyClick(Qt.Key_Question, Qt.ControlModifier)
             compare(Shell.sheetName, "guide")
