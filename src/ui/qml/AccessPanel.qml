@@ -6,7 +6,7 @@ import Lanthorn
 // Reading settings: what reading this Mac means, the token-count switch, and the buttons
 // that start, change or stop reading. The switch changes the model at once; only the
 // confirming button stores it, and cancelling forgets it.
-ColumnLayout {
+SheetPage {
     id: access
     objectName: "accessPanel"
 
@@ -69,29 +69,26 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
+    buttons: [
         SheetButton {
             objectName: "stopButton"
             visible: view.showsStop
             text: "停止读取，回到演示"
             onClicked: view.tryDemo()
-        }
+        },
         Item {
             Layout.fillWidth: true
-        }
+        },
         SheetButton {
             objectName: "cancelButton"
             text: "取消"
             onClicked: view.cancelAccess()
-        }
+        },
         SheetButton {
             objectName: "confirmButton"
             isDefault: true
             text: view.confirmTitle
             onClicked: view.connect()
         }
-    }
+    ]
 }

@@ -6,7 +6,7 @@ import Lanthorn
 // The registration editor: project, effect and purpose, the token threshold for Codex, the
 // pasted registration, and the daily file with its deadline. Every field edits the model's
 // working copy; only "确认并保存" and "移除登记" reach the store.
-ColumnLayout {
+SheetPage {
     id: edit
     objectName: "editPanel"
 
@@ -252,25 +252,22 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
+    buttons: [
         SheetButton {
             objectName: "removeRegistration"
             visible: editor.showsRemove
             destructive: true
             text: "移除登记"
             onClicked: editor.remove()
-        }
+        },
         Item {
             Layout.fillWidth: true
-        }
+        },
         SheetButton {
             objectName: "cancelButton"
             text: "取消"
             onClicked: view.cancel()
-        }
+        },
         SheetButton {
             objectName: "saveButton"
             visible: editor.showsSave
@@ -278,5 +275,5 @@ ColumnLayout {
             text: "确认并保存"
             onClicked: editor.save()
         }
-    }
+    ]
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Lanthorn
 
 // The erase confirmation. It has no default button, so Return never erases; Escape cancels.
-ColumnLayout {
+SheetPage {
     id: erase
     objectName: "erasePanel"
 
@@ -18,23 +18,20 @@ ColumnLayout {
         title: "清除登记并停止读取？"
         description: "将删除此应用保存的全部项目说明和文件检查规则，清除本机读取偏好并回到演示。不会删除任何文件、会话或后台任务。此操作不可撤销。"
     }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
+    buttons: [
         Item {
             Layout.fillWidth: true
-        }
+        },
         SheetButton {
             objectName: "cancelButton"
             text: "取消"
             onClicked: view.cancel()
-        }
+        },
         SheetButton {
             objectName: "confirmErase"
             destructive: true
             text: "清除登记"
             onClicked: view.erase()
         }
-    }
+    ]
 }

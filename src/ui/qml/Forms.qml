@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Lanthorn
 
 // Every sheet of the application: one modal frame 510 points wide whose height fits the
-// panel the model names. Switching panels replaces the content in place; however the sheet
+// panel the model names, up to the window's height (the panel scrolls beyond that). Switching panels replaces the content in place; however the sheet
 // goes away, the model is told, which resets the editor's scratch fields.
 Popup {
     id: forms
@@ -14,6 +14,7 @@ Popup {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 510
+    height: Overlay.overlay ? Math.min(implicitHeight, Overlay.overlay.height - 2 * forms.inset) : implicitHeight
     padding: 24
     closePolicy: Popup.NoAutoClose
     visible: false
@@ -21,6 +22,8 @@ Popup {
 
     // Where the keyboard was before the sheet took it, given back when the sheet goes.
     property Item returnFocus: null
+    // The room left between the sheet and the window's edges.
+    readonly property int inset: 12
 
     FormsView {
         id: view

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Lanthorn
 
 // The guide: what the application covers and keeps, and the way to erase what it stored.
-ColumnLayout {
+SheetPage {
     id: guide
     objectName: "guidePanel"
 
@@ -44,28 +44,25 @@ ColumnLayout {
     Hairline {
         Layout.fillWidth: true
     }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
+    buttons: [
         SheetButton {
             objectName: "eraseButton"
             text: "清除本地登记…"
             onClicked: view.askErase()
-        }
+        },
         Item {
             Layout.fillWidth: true
-        }
+        },
         SheetButton {
             objectName: "settingsButton"
             text: "读取设置…"
             onClicked: view.configure()
-        }
+        },
         SheetButton {
             objectName: "doneButton"
             isDefault: true
             text: "完成"
             onClicked: view.done()
         }
-    }
+    ]
 }

@@ -101,11 +101,14 @@ FocusScope {
             SplitView.maximumWidth: 264
         }
 
+        // The toolbar spans the task and detail columns, as a window toolbar does, so its
+        // items keep their room however narrow the task column gets.
         ColumnLayout {
-            id: taskColumn
-            objectName: "taskColumn"
+            id: mainColumn
+            objectName: "mainColumn"
             SplitView.fillWidth: true
-            SplitView.minimumWidth: 300
+            SplitView.minimumWidth: taskColumn.SplitView.minimumWidth
+                                    + (inspector.visible ? inspector.SplitView.minimumWidth : 0)
             spacing: 0
 
             ToolBar {
@@ -119,9 +122,11 @@ FocusScope {
                     anchors.rightMargin: 8
                     spacing: 6
 
+                    // The title keeps its width while the search field gives way first.
                     ColumnLayout {
+                        id: titles
                         Layout.fillWidth: true
-                        Layout.minimumWidth: 60
+                        Layout.minimumWidth: Math.min(titles.implicitWidth, 160)
                         spacing: 0
                         Label {
                             objectName: "heading"
@@ -242,125 +247,141 @@ FocusScope {
                 }
             }
 
-            ColumnLayout {
-                id: banner
-                objectName: "banner"
-                Layout.fillWidth: true
-                visible: Shell.bannerVisible
-                spacing: 0
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.margins: 12
-                    spacing: 8
-
-                    Glyph {
-                        Layout.alignment: Qt.AlignTop
-                        symbol: "exclamationmark.triangle"
-                        size: 15
-                        color: Colors.orange
-                    }
-                    Label {
-                        objectName: "bannerText"
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        text: Shell.bannerText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: Style.callout
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    ToolButton {
-                        objectName: "bannerClose"
-                        Layout.alignment: Qt.AlignTop
-                        visible: Shell.bannerClosable
-                        flat: true
-                        text: "关闭通知"
-                        icon.source: Glyphs.url("xmark", Colors.secondary)
-                        icon.width: 12
-                        icon.height: 12
-                        display: AbstractButton.IconOnly
-                        Accessible.name: text
-                        Accessible.onPressAction: Shell.closeMessage()
-                        onClicked: Shell.closeMessage()
-                    }
-                }
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: workspace.palette.mid
-                    opacity: 0.5
-                }
-            }
-
-            // The list's identity is the heading: a new page or project builds a new list.
-            FocusScope {
-                id: jobListHolder
+            SplitView {
+                id: columns
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-
-                Repeater {
-                    model: [Shell.heading]
-                    delegate: JobList {
-                        width: jobListHolder.width
-                        height: jobListHolder.height
-                        focus: true
-                    }
-                }
-            }
-        }
-
-        Pane {
-            id: inspector
-            objectName: "inspector"
-            visible: Library.viewInspector
-            padding: 0
-            SplitView.minimumWidth: 296
-            SplitView.preferredWidth: 346
-            SplitView.maximumWidth: 450
-
-            // The column slides in; a user who asks for less motion gets it at once.
-            Item {
-                id: inspectorContent
-                width: parent.width
-                height: parent.height
-                x: inspector.visible ? 0 : 40
-                opacity: inspector.visible ? 1 : 0
-                Behavior on x {
-                    enabled: !Shell.reduceMotion
-                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-                }
-                Behavior on opacity {
-                    enabled: !Shell.reduceMotion
-                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-                }
-
-                Detail {
-                    id: detail
-                    anchors.fill: parent
-                    visible: Shell.hasCurrent
-                    row: Shell.currentId
-                }
+                orientation: Qt.Horizontal
 
                 ColumnLayout {
-                    objectName: "noSelection"
-                    anchors.centerIn: parent
-                    visible: !Shell.hasCurrent
-                    spacing: 8
-                    Glyph {
-                        Layout.alignment: Qt.AlignHCenter
-                        symbol: "sidebar.right"
-                        size: 36
-                        color: Colors.secondary
+                    id: taskColumn
+                    objectName: "taskColumn"
+                    SplitView.fillWidth: true
+                    SplitView.minimumWidth: 300
+                    spacing: 0
+
+                    ColumnLayout {
+                        id: banner
+                        objectName: "banner"
+                        Layout.fillWidth: true
+                        visible: Shell.bannerVisible
+                        spacing: 0
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Layout.margins: 12
+                            spacing: 8
+
+                            Glyph {
+                                Layout.alignment: Qt.AlignTop
+                                symbol: "exclamationmark.triangle"
+                                size: 15
+                                color: Colors.orange
+                            }
+                            Label {
+                                objectName: "bannerText"
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                text: Shell.bannerText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: Style.callout
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            ToolButton {
+                                objectName: "bannerClose"
+                                Layout.alignment: Qt.AlignTop
+                                visible: Shell.bannerClosable
+                                flat: true
+                                text: "关闭通知"
+                                icon.source: Glyphs.url("xmark", Colors.secondary)
+                                icon.width: 12
+                                icon.height: 12
+                                display: AbstractButton.IconOnly
+                                Accessible.name: text
+                                Accessible.onPressAction: Shell.closeMessage()
+                                onClicked: Shell.closeMessage()
+                            }
+                        }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: 1
+                            color: workspace.palette.mid
+                            opacity: 0.5
+                        }
                     }
-                    Label {
-                        objectName: "noSelectionTitle"
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "选择一项任务"
-                        font.pixelSize: Style.title3
-                        font.weight: Font.DemiBold
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+
+                    // The list's identity is the heading: a new page or project builds a new list.
+                    FocusScope {
+                        id: jobListHolder
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        Repeater {
+                            model: [Shell.heading]
+                            delegate: JobList {
+                                width: jobListHolder.width
+                                height: jobListHolder.height
+                                focus: true
+                            }
+                        }
+                    }
+                }
+
+                Pane {
+                    id: inspector
+                    objectName: "inspector"
+                    visible: Library.viewInspector
+                    padding: 0
+                    SplitView.minimumWidth: 296
+                    SplitView.preferredWidth: 346
+                    SplitView.maximumWidth: 450
+
+                    // The column slides in; a user who asks for less motion gets it at once.
+                    Item {
+                        id: inspectorContent
+                        width: parent.width
+                        height: parent.height
+                        x: inspector.visible ? 0 : 40
+                        opacity: inspector.visible ? 1 : 0
+                        Behavior on x {
+                            enabled: !Shell.reduceMotion
+                            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                        }
+                        Behavior on opacity {
+                            enabled: !Shell.reduceMotion
+                            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                        }
+
+                        Detail {
+                            id: detail
+                            anchors.fill: parent
+                            visible: Shell.hasCurrent
+                            row: Shell.currentId
+                        }
+
+                        ColumnLayout {
+                            objectName: "noSelection"
+                            anchors.centerIn: parent
+                            visible: !Shell.hasCurrent
+                            spacing: 8
+                            Glyph {
+                                Layout.alignment: Qt.AlignHCenter
+                                symbol: "sidebar.right"
+                                size: 36
+                                color: Colors.secondary
+                            }
+                            Label {
+                                objectName: "noSelectionTitle"
+                                Layout.alignment: Qt.AlignHCenter
+                                text: "选择一项任务"
+                                font.pixelSize: Style.title3
+                                font.weight: Font.DemiBold
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
                     }
                 }
             }

@@ -196,6 +196,72 @@ Item {
             tryCompare(root.Window, "activeFocusItem", before)
         }
 
+        // The window at its minimum size; cleanup gives the default size back.
+        function atMinimumSize() {
+            const w = root.Window.window
+            w.width = root.width = 840
+            w.height = root.height = 540
+            tryCompare(ws.sheet.parent.Overlay.overlay, "height", 540)
+        }
+
+        function cleanup() {
+            const w = root.Window.window
+            w.width = root.width = 1110
+            w.height = root.height = 764
+        }
+
+        // Whether an item lies wholly inside the window.
+        function inWindow(i) {
+            const p = i.mapToItem(ws, 0, 0)
+            return p.x >= 0 && p.y >= 0 && p.x + i.width <= ws.width + 0.5 && p.y + i.height <= ws.height + 0.5
+        }
+
+        function test_toolbarHoldsAtTheMinimumSize_data() {
+            return [{ tag: "demonstration", read: false }, { tag: "reading", read: true }]
+        }
+
+        function test_toolbarHoldsAtTheMinimumSize(data) {
+            if (data.read)
+                readSample()
+            atMinimumSize()
+            const names = ["orderingButton", "searchField", "inspectorButton"]
+            if (data.read)
+                names.push("refreshButton")
+            for (const n of names)
+                verify(inWindow(item(n)), n + " is cut off")
+            verify(item("searchField").width >= 120)
+            verify(!item("subtitle").truncated, item("subtitle").text)
+            verify(!item("heading").truncated)
+            // Nothing lies over the last button: a click reaches it.
+            const inspector = Library.viewInspector
+            mouseClick(item("inspectorButton"))
+            compare(Library.viewInspector, !inspector)
+        }
+
+        function test_tallestEditorKeepsItsButtonsInSight() {
+            readSample()
+            atMinimumSize()
+            Library.edit("launch:old")
+            tryCompare(ws.sheet, "opened", true)
+            Library.draftPath = "/tmp/日报.md"
+            Library.raw = "not a registration"
+            Library.applyPaste()
+            verify(Library.formError !== "")
+            mouseClick(findChild(ws.sheet.contentItem, "disclosureHeader"))
+            tryVerify(() => findChild(ws.sheet.contentItem, "pasteField") !== null)
+            waitForRendering(ws)
+            const sheet = ws.sheet
+            verify(sheet.y >= 0 && sheet.y + sheet.height <= ws.height, "sheet " + sheet.y + "+" + sheet.height)
+            for (const n of ["saveButton", "cancelButton"]) {
+                const b = findChild(sheet.contentItem, n)
+                const p = b.mapToItem(ws, 0, 0)
+                verify(p.y >= sheet.y && p.y + b.height <= sheet.y + sheet.height - sheet.bottomPadding + 0.5,
+                       n + " is cut off at " + p.y)
+            }
+            mouseClick(findChild(ws.sheet.contentItem, "cancelButton"))
+            tryCompare(ws.sheet, "visible", false)
+        }
+
         function test_helpShortcutOpensTheGuideUnlessASheetIsOpen() {
             keyClick(Qt.Key_Question, Qt.ControlModifier)
             compare(Shell.sheetName, "guide")
@@ -222,6 +288,7 @@ Item {
             compare(item("bannerText").text, Library.message)
             const close = item("bannerClose")
             verify(close.visible)
+            waitForRendering(banner)
             mouseClick(close)
             compare(Library.message, "")
             verify(!banner.visible)
