@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QQmlEngine>
 
@@ -227,6 +228,15 @@ void Shell::search() {
 
 void Shell::toggleInspector() {
     m_library->setViewInspector(!m_library->viewInspector());
+}
+
+void Shell::stepMenuBar(QObject* bar) {
+    if (!bar)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
 }
 
 void Shell::toggleSidebar() {

@@ -110,6 +110,9 @@ public:
     Q_INVOKABLE void search();
     Q_INVOKABLE void toggleInspector();
     Q_INVOKABLE void toggleSidebar();
+    /// Moves a focused menu bar to its next title, as the right arrow does (the toolkit lets
+    /// only its own keys choose a title).
+    Q_INVOKABLE static void stepMenuBar(QObject* bar);
     Q_INVOKABLE void openGuide();
     Q_INVOKABLE void closeMessage();
     /// The sheet went away by whatever means: no sheet, then (once the current action is over)

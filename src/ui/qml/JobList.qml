@@ -43,6 +43,20 @@ FocusScope {
 
         Keys.onUpPressed: lines.step(-1)
         Keys.onDownPressed: lines.step(1)
+        // The context menu key and Shift+F10 open the row menu for the current row.
+        Keys.onPressed: event => {
+            const menuKey = event.key === Qt.Key_Menu
+                || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
+            if (!menuKey || jobs.tasks.currentRow < 0)
+                return
+            event.accepted = true
+            const row = lines.itemAtIndex(jobs.tasks.currentRow)
+            rowMenu.entryId = Library.selected
+            if (row)
+                rowMenu.popup(row, 24, row.height / 2)
+            else
+                rowMenu.popup()
+        }
 
         section.property: "sectionKey"
         section.criteria: ViewSection.FullString

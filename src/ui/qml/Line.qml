@@ -38,9 +38,12 @@ ItemDelegate {
     // One menu serves every row (the list's), so a row costs no menu of its own.
     onPressAndHold: line.menuRequested(line.entryId)
 
-    TapHandler {
+    // Takes the right button away from the row, which would otherwise count it as a click and
+    // select the row under the menu.
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: line.menuRequested(line.entryId)
+        onClicked: line.menuRequested(line.entryId)
     }
 
     readonly property color ink: line.highlighted ? Colors.onSelection : Colors.ink

@@ -20,7 +20,27 @@ ApplicationWindow {
         onTriggered: tasks.close()
     }
 
+    // F10 takes the keyboard to the menu bar with its first title lit, as desktop menu bars do.
+    Shortcut {
+        sequence: "F10"
+        onActivated: {
+            menus.forceActiveFocus(Qt.MenuBarFocusReason)
+            Shell.stepMenuBar(menus)
+        }
+    }
+
     menuBar: MenuBar {
+        id: menus
+        objectName: "menuBar"
+
+        // Each title opens its menu when pressed through the accessibility interface too.
+        delegate: MenuBarItem {
+            id: title
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: title.text
+            Accessible.onPressAction: title.triggered()
+        }
+
         Menu {
             title: "文件"
             CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }

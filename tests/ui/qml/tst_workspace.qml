@@ -493,6 +493,37 @@ Item {
             tryCompare(Shell, "sheetOpen", false)
         }
 
+        function test_rowMenuFromTheKeyboard_data() {
+            return [
+                { tag: "menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier },
+                { tag: "shift F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier },
+            ]
+        }
+
+        function test_rowMenuFromTheKeyboard(data) {
+            readSample()
+            Library.selected = "launch:sync"
+            jobList().forceActiveFocus()
+            const menu = jobList().rowMenu
+            keyClick(data.key, data.modifiers)
+            tryCompare(menu, "opened", true)
+            compare(menu.entryId, "launch:sync")
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "visible", false)
+        }
+
+        function test_rightClickLeavesTheSelection() {
+            readSample()
+            Library.selected = "launch:sync"
+            const menu = jobList().rowMenu
+            mouseClick(lineTitled("old"), 10, 10, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            compare(menu.entryId, "launch:old")
+            compare(Library.selected, "launch:sync")
+            menu.dismiss()
+            tryCompare(menu, "visible", false)
+        }
+
         function test_aLongListBuildsOnlyTheRowsInSight() {
             Harness.read("many")
             tryCompare(Library, "working", false)

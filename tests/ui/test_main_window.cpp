@@ -1,0 +1,157 @@
+// The real window, loaded as the application loads it, offscreen: title, sizes, the menu bar
+// and its commands by keyboard and through the accessibility interface, and quitting.
+#include "quick_setup.h"
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LanthornPlugin)
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QList<QQuickItem*> childrenNamed(QQuickItem* root, const char* className) {
+    QList<QQuickItem*> out;
+    for (QQuickItem* c : root->childItems()) {
+        if (c->inherits(className))
+            out.append(c);
+        out.append(childrenNamed(c, className));
+    }
+    return out;
+}
+
+bool press(QObject* item) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+    if (!a || !a->actionInterface() ||
+        !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QString nameOf(QObject* item) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        test::prepareQuickApplication();
+        m_reading = std::make_unique<test::ReadingLibrary>();
+        m_shell = std::make_unique<Shell>(m_reading->library.get());
+        test::prepareQuickEngine(&m_engine, m_reading->library.get(), m_shell.get());
+        m_engine.load(QUrl(u"qrc:/qt/qml/Lanthorn/MainWindow.qml"_s));
+        QCOMPARE(m_engine.rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void titleAndSizes() {
+        QCOMPARE(m_window->title(), u"晓灯簿"_s);
+        QCOMPARE(m_window->objectName(), u"tasks"_s);
+        QCOMPARE(m_window->size(), QSize(1110, 764));
+        QCOMPARE(m_window->minimumSize(), QSize(840, 540));
+    }
+
+    void menusInOrder() {
+        QCOMPARE(titles(), (QStringList{u"文件"_s, u"显示"_s, u"帮助"_s}));
+        QCOMPARE(commands(0), (QStringList{u"本机读取设置…"_s, u"退出"_s}));
+        QCOMPARE(commands(1),
+                 (QStringList{u"显示或隐藏边栏"_s, u"刷新任务"_s, u"搜索"_s, u"显示或隐藏详情"_s}));
+        QCOMPARE(commands(2), QStringList{u"使用说明与隐私"_s});
+    }
+
+    // A screen reader opens a menu by its title and runs a command from it.
+    void menuBarThroughTheAccessibilityInterface() {
+        QQuickItem* help = titleItems().at(2);
+        QVERIFY2(press(help), "the menu title has no press action");
+        QObject* menu = help->property("menu").value<QObject*>();
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* guide = commandItems(menu).constFirst();
+        QVERIFY(press(guide));
+        QTRY_COMPARE(m_shell->sheetName(), u"guide"_s);
+        m_reading->library->setSheet(Library::Panel::none);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    // F10 reaches the menu bar, the arrows move along it and open a menu, Escape closes it.
+    void menuBarByKeyboard() {
+        QTest::keyClick(m_window, Qt::Key_F10);
+        QQuickItem* bar = menuBar();
+        QTRY_VERIFY2(bar->hasActiveFocus(), "F10 leaves the menu bar alone");
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QObject* view = titleItems().at(1)->property("menu").value<QObject*>();
+        QTRY_VERIFY(view->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!view->property("visible").toBool());
+        // The next click on another title opens its menu at once.
+        QQuickItem* file = titleItems().at(0);
+        QObject* fileMenu = file->property("menu").value<QObject*>();
+        QTest::mouseClick(
+            m_window, Qt::LeftButton, {},
+            file->mapToScene(QPointF(file->width() / 2, file->height() / 2)).toPoint());
+        QTRY_VERIFY2(fileMenu->property("opened").toBool(), "the click was lost");
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->property("visible").toBool());
+    }
+
+    // Last: the window goes.
+    void quitCloses() {
+        QSignalSpy closing(m_window, &QQuickWindow::closing);
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(closing.count(), 1);
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+
+private:
+    QQuickItem* menuBar() const { return m_window->property("menuBar").value<QQuickItem*>(); }
+    QList<QQuickItem*> titleItems() const { return childrenNamed(menuBar(), "QQuickMenuBarItem"); }
+    QStringList titles() const {
+        QStringList out;
+        for (QQuickItem* i : titleItems())
+            out.append(nameOf(i));
+        return out;
+    }
+    static QList<QQuickItem*> commandItems(QObject* menu) {
+        QList<QQuickItem*> out;
+        const int n = menu->property("count").toInt();
+        for (int i = 0; i < n; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, i));
+            if (item && item->inherits("QQuickMenuItem"))
+                out.append(item);
+        }
+        return out;
+    }
+    QStringList commands(int title) const {
+        QStringList out;
+        for (QQuickItem* i :
+             commandItems(titleItems().at(title)->property("menu").value<QObject*>()))
+            out.append(nameOf(i));
+        return out;
+    }
+
+    std::unique_ptr<test::ReadingLibrary> m_reading;
+    std::unique_ptr<Shell> m_shell;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
