@@ -6,8 +6,9 @@
 # Stages of `test`: format check, warnings-as-errors build with the whole suite, the whole
 # suite under ASan+UBSan, the refresh-cycle tests under TSan, every fuzz target briefly on its
 # corpus, qmllint on the views, a clang + libc++ build as on a Mac with a case-insensitive
-# file-name check and a newer clang-format, the install tree through its validators, and the
-# Debian package installed, run and purged. LANTHORN_STAGES="build asan" runs only the named stages.
+# file-name check and a newer clang-format, the install tree through its validators, the
+# Debian package installed, run and purged, and the real window driven through the
+# accessibility bus (a11y). LANTHORN_STAGES="build asan" runs only the named stages.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -24,6 +25,7 @@ debian_packages=(
   qml6-module-qttest libplist-dev libsqlite3-dev sqlite3 libicu-dev libbenchmark-dev hyperfine
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
+  at-spi2-core python3-pyatspi
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }
@@ -115,6 +117,14 @@ run_tests() {
     [ -d build/ci ] || cmake --preset ci >/dev/null
     cmake --build --preset ci --target all_qmllint || { failed=1; failures+=(qmllint); }
     stage_end "qmllint"
+  fi
+
+  if wanted a11y && [ "$(uname)" != Darwin ]; then
+    stage "accessibility: the real window through AT-SPI"
+    [ -d build/ci ] || cmake --preset ci >/dev/null
+    cmake --build --preset ci -j "$jobs" --target lanthorn
+    tests/a11y/run.sh build/ci/src/ui/lanthorn || { failed=1; failures+=(a11y); }
+    stage_end "a11y"
   fi
 
   if wanted asan; then

@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""The window as a screen reader meets it, through AT-SPI only: nothing hidden is in the tree,
+headings and disabled controls say so, and the first journey (reading settings, read this
+machine, restart, guide, erase) works with accessibility presses and keys alone."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+APP = os.environ["LANTHORN_APP"]
+failures = []
+
+
+class Missing(Exception):
+    pass
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(fn, what, timeout=15.0):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            got = fn()
+        except Exception:  # the tree changes under us while the window redraws
+            got = None
+        if got:
+            return got
+        if time.monotonic() > end:
+            raise Missing(what)
+        time.sleep(0.2)
+
+
+def application():
+    desk = pyatspi.Registry.getDesktop(0)
+    for i in range(desk.childCount):
+        a = desk.getChildAtIndex(i)
+        if a is not None and a.name == "Lanthorn":
+            return a
+    return None
+
+
+def nodes(root, limit=5000):
+    """Every object under root, in reading order (depth first)."""
+    out, stack = [], [root]
+    while stack and len(out) < limit:
+        n = stack.pop()
+        try:
+            kids = [n.getChildAtIndex(i) for i in range(min(n.childCount, 2000))]
+        except Exception:
+            kids = []
+        out.append(n)
+        stack.extend(reversed([k for k in kids if k is not None]))
+    return out
+
+
+def describe(n):
+    try:
+        return f"{n.getRoleName()} '{n.name}'"
+    except Exception:
+        return "(gone)"
+
+
+def has(n, state):
+    return n.getState().contains(state)
+
+
+def find(root, name, role=None, visible=True):
+    for n in nodes(root):
+        try:
+            if n.name == name and (role is None or n.getRole() == role):
+                if not visible or has(n, pyatspi.STATE_VISIBLE):
+                    return n
+        except Exception:
+            pass
+    return None
+
+
+def press(n):
+    action = n.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+            return action.doAction(i)
+    raise Missing("no press action on " + describe(n))
+
+
+def key(sym):
+    code = {"Return": 36, "Escape": 9, "F10": 76, "Tab": 23}[sym]
+    pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESSRELEASE)
+    time.sleep(0.3)
+
+
+def launch():
+    proc = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    app = wait_for(application, "the window on the accessibility bus", 30)
+    frame = wait_for(lambda: find(app, "晓灯簿", pyatspi.ROLE_FRAME), "the frame")
+    wait_for(lambda: find(frame, "全部任务"), "the toolbar title")
+    return proc, app, frame
+
+
+def subtitle(frame):
+    for n in nodes(frame):
+        try:
+            if n.name.startswith(("演示 · ", "本机 · ")) and has(n, pyatspi.STATE_VISIBLE):
+                return n.name
+        except Exception:
+            pass
+    return ""
+
+
+def quit_window(proc, frame):
+    press(wait_for(lambda: find(frame, "文件"), "the menu 文件"))
+    press(wait_for(lambda: find(application(), "退出"), "the command 退出"))
+    try:
+        proc.wait(15)
+        check(True, "退出 through the menu bar ends the application")
+    except subprocess.TimeoutExpired:
+        check(False, "退出 through the menu bar ends the application")
+        proc.kill()
+        proc.wait()
+
+
+def tree_shows_only_what_is_on_screen(frame):
+    hidden = [describe(n) for n in nodes(frame)
+              if not has(n, pyatspi.STATE_VISIBLE) and n.getRole() != pyatspi.ROLE_MENU]
+    check(not hidden, "no invisible object in the tree: " + ", ".join(hidden[:12]))
+    for name in ("刷新", "停止读取，回到演示"):
+        check(find(frame, name, visible=False) is None, f"'{name}' is not in the tree")
+
+
+def headings_and_reading_order(frame):
+    order = [n for n in nodes(frame)]
+    for name in ("全部任务", "经营日报", "项目", "来源"):
+        check(find(frame, name, pyatspi.ROLE_HEADING) is not None, f"'{name}' is a heading")
+    rows = [n for n in order if n.getRole() == pyatspi.ROLE_LIST_ITEM and "生成每日简报" in n.name]
+    header = find(frame, "经营日报", pyatspi.ROLE_HEADING)
+    if rows and header:
+        check(order.index(header) < order.index(rows[0]),
+              "the section heading comes before the first row of its section")
+    if rows:
+        check(rows[0].childCount == 0, "a row is one element")
+        check("到点未更新" in rows[0].name, "a row's name holds its status")
+
+
+def disabled_states(frame):
+    press(wait_for(lambda: find(frame, "显示"), "the menu 显示"))
+    refresh = wait_for(lambda: find(application(), "刷新任务"), "the command 刷新任务")
+    check(not has(refresh, pyatspi.STATE_ENABLED), "'刷新任务' is disabled in the demonstration")
+    key("Escape")
+
+
+def journey():
+    proc, app, frame = launch()
+    check(subtitle(frame).startswith("演示 · "), "a first start shows the demonstration")
+    tree_shows_only_what_is_on_screen(frame)
+    headings_and_reading_order(frame)
+    disabled_states(frame)
+
+    # Reading settings: the sheet is a dialog named by its title; Return consents.
+    press(find(frame, "查看我的 Mac", pyatspi.ROLE_PUSH_BUTTON))
+    dialog = wait_for(lambda: find(app, "查看我的 Mac", pyatspi.ROLE_DIALOG), "the dialog 查看我的 Mac")
+    check(find(dialog, "读取本机任务") is not None, "the reading-settings dialog offers 读取本机任务")
+    check(find(app, "停止读取，回到演示", visible=False) is None,
+          "'停止读取，回到演示' is not in the tree in the demonstration")
+    key("Return")
+    wait_for(lambda: subtitle(frame).startswith("本机 · "), "reading turns on")
+    check(True, "Return in the reading settings reads this machine")
+    check(find(frame, "查看我的 Mac", visible=False) is None,
+          "'查看我的 Mac' leaves the tree once reading is on")
+    quit_window(proc, frame)
+
+    # Restart: the stored switch turns reading on again.
+    proc, app, frame = launch()
+    wait_for(lambda: subtitle(frame).startswith("本机 · "), "reading is on after a restart")
+    check(True, "reading is still on after a restart")
+
+    # Guide, then erase.
+    press(wait_for(lambda: find(frame, "使用说明"), "the help button"))
+    guide = wait_for(lambda: find(app, "晓灯簿 · 免费预览版", pyatspi.ROLE_DIALOG), "the guide dialog")
+    press(find(guide, "清除本地登记…"))
+    erase = wait_for(lambda: find(app, "清除登记并停止读取？", pyatspi.ROLE_DIALOG), "the erase dialog")
+    key("Return")
+    check(subtitle(frame).startswith("本机 · "), "Return in the erase confirmation erases nothing")
+    press(find(erase, "清除登记"))
+    wait_for(lambda: subtitle(frame).startswith("演示 · "), "back to the demonstration")
+    check(True, "清除登记 returns to the demonstration")
+    quit_window(proc, frame)
+
+
+def main():
+    try:
+        journey()
+    except Missing as m:
+        failures.append("not found: " + str(m))
+        print("FAIL not found: " + str(m), flush=True)
+    if failures:
+        print(f"a11y: {len(failures)} failed", flush=True)
+        return 1
+    print("a11y: all passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

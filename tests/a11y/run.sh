@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts the real window under its own X server, session bus and accessibility bus, with a
+# temporary home, and drives it through AT-SPI only (journey.py). Needs no display, no
+# terminal and no desktop; gives up after LANTHORN_A11Y_TIMEOUT seconds instead of hanging.
+# usage: tests/a11y/run.sh PATH/TO/lanthorn
+set -euo pipefail
+app=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+limit=${LANTHORN_A11Y_TIMEOUT:-240}
+# The distribution's interpreter: pyatspi comes as a Debian package.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+for tool in Xvfb dbus-run-session "$py"; do
+  command -v "$tool" >/dev/null || { echo "a11y: $tool is missing" >&2; exit 1; }
+done
+launcher=""
+for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+  [ -x "$l" ] && launcher=$l && break
+done
+[ -n "$launcher" ] || { echo "a11y: at-spi-bus-launcher is missing (at-spi2-core)" >&2; exit 1; }
+"$py" -c 'import pyatspi' 2>/dev/null || { echo "a11y: python3-pyatspi is missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xpid=$!
+display=""
+for _ in $(seq 100); do
+  display=$(tr -dc 0-9 <"$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "a11y: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 \
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
+  LANTHORN_APP="$app" LANTHORN_AT_SPI_LAUNCHER="$launcher" LANTHORN_PY="$py" \
+  timeout -k 10 "$limit" dbus-run-session -- bash -c '
+    "$LANTHORN_AT_SPI_LAUNCHER" --launch-immediately >/dev/null 2>&1 &
+    "$LANTHORN_PY" "$0"' "$here/journey.py" </dev/null
