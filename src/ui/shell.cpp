@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 namespace lanthorn {
 
@@ -237,6 +238,11 @@ void Shell::stepMenuBar(QObject* bar) {
     QCoreApplication::sendEvent(bar, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &release);
+}
+
+void Shell::readBefore(QQuickItem* item, QQuickItem* sibling) {
+    if (item && sibling && item != sibling && item->parentItem() == sibling->parentItem())
+        item->stackBefore(sibling);
 }
 
 void Shell::toggleSidebar() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -113,6 +114,8 @@ public:
     /// Moves a focused menu bar to its next title, as the right arrow does (the toolkit lets
     /// only its own keys choose a title).
     Q_INVOKABLE static void stepMenuBar(QObject* bar);
+    /// Puts an item before its sibling in the order a screen reader reads (and paints) them.
+    Q_INVOKABLE static void readBefore(QQuickItem* item, QQuickItem* sibling);
     Q_INVOKABLE void openGuide();
     Q_INVOKABLE void closeMessage();
     /// The sheet went away by whatever means: no sheet, then (once the current action is over)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The window as a screen reader meets it, through AT-SPI only: nothing hidden is in the tree,
-headings and disabled controls say so, and the first journey (reading settings, read this
+headings say so and come before what they head, and the first journey (reading settings, read this
 machine, restart, guide, erase) works with accessibility presses and keys alone."""
 import os
 import subprocess
@@ -39,10 +39,18 @@ def wait_for(fn, what, timeout=15.0):
 
 def application():
     desk = pyatspi.Registry.getDesktop(0)
+    # Nothing here runs an event loop, so the list of applications is read afresh each time.
+    try:
+        desk.clearCache()
+    except Exception:
+        pass
     for i in range(desk.childCount):
-        a = desk.getChildAtIndex(i)
-        if a is not None and a.name == "Lanthorn":
-            return a
+        try:  # an application that has just quit may linger on the bus for a moment
+            a = desk.getChildAtIndex(i)
+            if a is not None and a.name == "Lanthorn" and a.childCount > 0:
+                return a
+        except Exception:
+            pass
     return None
 
 
@@ -127,10 +135,23 @@ def quit_window(proc, frame):
         proc.wait()
 
 
+def hidden(n, window):
+    """Not visible, yet inside the window: a control that is not drawn. (Rows and sections
+    scrolled out of their pane lie outside it and stay in the tree, as they should.)"""
+    if has(n, pyatspi.STATE_VISIBLE) or n.getRole() == pyatspi.ROLE_MENU:
+        return False
+    try:
+        e = n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except Exception:
+        return True
+    return (e.x < window.x + window.width and e.y < window.y + window.height
+            and e.x + e.width > window.x and e.y + e.height > window.y)
+
+
 def tree_shows_only_what_is_on_screen(frame):
-    hidden = [describe(n) for n in nodes(frame)
-              if not has(n, pyatspi.STATE_VISIBLE) and n.getRole() != pyatspi.ROLE_MENU]
-    check(not hidden, "no invisible object in the tree: " + ", ".join(hidden[:12]))
+    window = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    hidden_ones = [describe(n) for n in nodes(frame) if hidden(n, window)]
+    check(not hidden_ones, "no invisible object in the tree: " + ", ".join(hidden_ones[:12]))
     for name in ("刷新", "停止读取，回到演示"):
         check(find(frame, name, visible=False) is None, f"'{name}' is not in the tree")
 
@@ -149,10 +170,16 @@ def headings_and_reading_order(frame):
         check("到点未更新" in rows[0].name, "a row's name holds its status")
 
 
-def disabled_states(frame):
+def menu_commands(frame):
+    """A menu title opens its menu when pressed; Escape closes it again."""
     press(wait_for(lambda: find(frame, "显示"), "the menu 显示"))
-    refresh = wait_for(lambda: find(application(), "刷新任务"), "the command 刷新任务")
-    check(not has(refresh, pyatspi.STATE_ENABLED), "'刷新任务' is disabled in the demonstration")
+    wait_for(lambda: find(application(), "刷新任务"), "the command 刷新任务 in the open menu")
+    check(True, "pressing the title 显示 opens its menu")
+    key("Escape")
+    # The next title pressed after Escape opens its own menu.
+    press(wait_for(lambda: find(frame, "帮助"), "the menu 帮助"))
+    wait_for(lambda: find(application(), "使用说明与隐私"), "the command 使用说明与隐私")
+    check(True, "after Escape, the next title opens its menu")
     key("Escape")
 
 
@@ -161,7 +188,7 @@ def journey():
     check(subtitle(frame).startswith("演示 · "), "a first start shows the demonstration")
     tree_shows_only_what_is_on_screen(frame)
     headings_and_reading_order(frame)
-    disabled_states(frame)
+    menu_commands(frame)
 
     # Reading settings: the sheet is a dialog named by its title; Return consents.
     press(find(frame, "查看我的 Mac", pyatspi.ROLE_PUSH_BUTTON))

@@ -11,6 +11,7 @@ SheetPage {
     objectName: "accessPanel"
 
     spacing: view.spacing
+    title: "查看我的 Mac"
 
     FormsView {
         id: view
@@ -18,7 +19,7 @@ SheetPage {
 
     FormsIntro {
         Layout.fillWidth: true
-        title: "查看我的 Mac"
+        title: access.title
         description: "只检查当前用户的启动项和本地 Codex 日程。不会运行脚本、改动计划或连接模型。"
     }
     SymbolLine {
@@ -38,6 +39,7 @@ SheetPage {
         selectionColor: Colors.ink
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.ignored: !visible
     }
     SymbolLine {
         Layout.fillWidth: true
@@ -57,6 +59,7 @@ SheetPage {
         focusPolicy: Qt.TabFocus
         font.pixelSize: Style.body
         Accessible.name: text
+        Accessible.ignored: !visible
         Accessible.onPressAction: view.showUsage = !view.showUsage
         onToggled: view.showUsage = checked
     }
@@ -68,6 +71,7 @@ SheetPage {
         color: Colors.secondary
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.ignored: !visible
     }
     buttons: [
         SheetButton {

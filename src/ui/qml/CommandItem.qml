@@ -10,6 +10,7 @@ MenuItem {
     property string shortcut
 
     Accessible.name: text
+    Accessible.ignored: !visible
     // What a click does: the command runs and the menu closes.
     Accessible.onPressAction: {
         if (command.action)

@@ -57,6 +57,7 @@ Pane {
                     spacing: 6
                     Accessible.role: Accessible.StaticText
                     Accessible.name: staleText.text
+                    Accessible.ignored: !visible
 
                     Glyph {
                         symbol: "exclamationmark.triangle"
@@ -111,6 +112,7 @@ Pane {
                         color: Colors.primary
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        Accessible.ignored: !visible
 
                         HoverHandler {
                             id: fileHover
@@ -128,6 +130,7 @@ Pane {
                         text: view.simulateTitle
                         font.pixelSize: Style.body
                         Accessible.name: text
+                        Accessible.ignored: !visible
                         Accessible.onPressAction: view.toggleFile()
                         onClicked: view.toggleFile()
                     }
@@ -171,6 +174,7 @@ Pane {
                         spacing: 6
                         Accessible.role: Accessible.StaticText
                         Accessible.name: overText.text
+                        Accessible.ignored: !visible
 
                         Glyph {
                             symbol: "exclamationmark.triangle"
@@ -204,6 +208,7 @@ Pane {
                         color: Colors.primary
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
+                        Accessible.ignored: !visible
                     }
                     Repeater {
                         objectName: "recordRows"
@@ -346,6 +351,7 @@ Pane {
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
+                    Accessible.ignored: !visible
                     Accessible.onPressAction: view.demoAction()
                     onClicked: view.demoAction()
                 }
@@ -365,6 +371,7 @@ Pane {
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
+                    Accessible.ignored: !visible
                     Accessible.onPressAction: view.edit()
                     onClicked: view.edit()
                 }

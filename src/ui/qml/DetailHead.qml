@@ -34,6 +34,7 @@ RowLayout {
             selectionColor: Colors.ink
             Accessible.role: Accessible.Heading
             Accessible.name: text
+            Accessible.ignored: !visible
         }
         Text {
             objectName: "detailSubtitle"
@@ -44,6 +45,7 @@ RowLayout {
             color: Colors.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
 }

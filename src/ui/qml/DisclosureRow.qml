@@ -38,6 +38,7 @@ ColumnLayout {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: row.title
+        Accessible.ignored: !visible
         Accessible.description: disclosure.value
         Accessible.onPressAction: disclosure.toggle()
         ToolTip.visible: hovered

@@ -11,6 +11,7 @@ SheetPage {
     objectName: "editPanel"
 
     spacing: view.spacing
+    title: "登记与文件检查"
 
     FormsView {
         id: view
@@ -22,7 +23,7 @@ SheetPage {
 
     FormsIntro {
         Layout.fillWidth: true
-        title: "登记与文件检查"
+        title: edit.title
         description: editor.title
     }
 
@@ -44,6 +45,7 @@ SheetPage {
                 selectByMouse: true
                 font.pixelSize: Style.body
                 Accessible.name: placeholderText
+                Accessible.ignored: !visible
                 onTextEdited: editor.project = text
             }
             ComboBox {
@@ -56,6 +58,7 @@ SheetPage {
                 font.pixelSize: Style.body
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "已有项目"
+                Accessible.ignored: !visible
                 onActivated: index => {
                     editor.chooseProject(textAt(index))
                     currentIndex = -1
@@ -68,6 +71,7 @@ SheetPage {
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
                 Accessible.name: "影响"
+                Accessible.ignored: !visible
                 onActivated: index => editor.chooseEffect(index)
             }
         }
@@ -80,6 +84,7 @@ SheetPage {
             selectByMouse: true
             font.pixelSize: Style.body
             Accessible.name: placeholderText
+            Accessible.ignored: !visible
             onTextEdited: editor.purpose = text
         }
 
@@ -107,6 +112,7 @@ SheetPage {
                     selectByMouse: true
                     font.pixelSize: Style.body
                     Accessible.name: "Token 关注值"
+                    Accessible.ignored: !visible
                     Accessible.description: placeholderText
                     onTextEdited: editor.limit = text
                 }
@@ -118,6 +124,7 @@ SheetPage {
                     color: Colors.secondary
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
+                    Accessible.ignored: !visible
                 }
             }
             Text {
@@ -130,6 +137,7 @@ SheetPage {
                 color: Colors.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
             }
         }
 
@@ -156,6 +164,7 @@ SheetPage {
                 color: Colors.primary
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+                Accessible.ignored: !visible
             }
             SheetButton {
                 objectName: "chooseFile"
@@ -181,6 +190,7 @@ SheetPage {
             color: Colors.primary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
 
             HoverHandler {
                 id: pathHover
@@ -208,6 +218,7 @@ SheetPage {
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
                 Accessible.name: "小时"
+                Accessible.ignored: !visible
                 onActivated: index => editor.chooseHour(index)
             }
             ComboBox {
@@ -217,6 +228,7 @@ SheetPage {
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
                 Accessible.name: "分钟"
+                Accessible.ignored: !visible
                 onActivated: index => editor.chooseMinute(index)
             }
             Text {
@@ -226,6 +238,7 @@ SheetPage {
                 color: Colors.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
             }
         }
 
@@ -237,6 +250,7 @@ SheetPage {
             color: Colors.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
 
@@ -250,6 +264,7 @@ SheetPage {
         color: Colors.orange
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.ignored: !visible
     }
 
     buttons: [

@@ -8,6 +8,7 @@ SheetPage {
     objectName: "erasePanel"
 
     spacing: view.spacing
+    title: "清除登记并停止读取？"
 
     FormsView {
         id: view
@@ -15,7 +16,7 @@ SheetPage {
 
     FormsIntro {
         Layout.fillWidth: true
-        title: "清除登记并停止读取？"
+        title: erase.title
         description: "将删除此应用保存的全部项目说明和文件检查规则，清除本机读取偏好并回到演示。不会删除任何文件、会话或后台任务。此操作不可撤销。"
     }
     buttons: [

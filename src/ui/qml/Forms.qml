@@ -33,6 +33,9 @@ Popup {
         id: content
         objectName: "formsContent"
         focus: true
+        // The sheet as a screen reader meets it: a dialog called by its title.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: content.item ? content.item.title : ""
         sourceComponent: {
             switch (view.panel) {
             case "access":

@@ -21,6 +21,7 @@ ColumnLayout {
         color: Colors.primary
         Accessible.role: Accessible.Heading
         Accessible.name: text
+        Accessible.ignored: !visible
     }
     Note {
         objectName: "formsDescription"

@@ -8,6 +8,7 @@ SheetPage {
     objectName: "guidePanel"
 
     spacing: view.spacing
+    title: "晓灯簿 · 免费预览版"
 
     FormsView {
         id: view
@@ -15,7 +16,7 @@ SheetPage {
 
     FormsIntro {
         Layout.fillWidth: true
-        title: "晓灯簿 · 免费预览版"
+        title: guide.title
         description: "先选一项任务，核对它的代价和结果。把可能重复触发的任务登记在同一个项目，再逐项检查。"
     }
     Text {
@@ -26,6 +27,7 @@ SheetPage {
         color: Colors.primary
         Accessible.role: Accessible.Heading
         Accessible.name: text
+        Accessible.ignored: !visible
     }
     Repeater {
         model: [

@@ -17,6 +17,7 @@ FocusScope {
 
     Accessible.role: Accessible.List
     Accessible.name: Shell.heading
+    Accessible.ignored: !visible
 
     ListView {
         id: lines
@@ -60,9 +61,8 @@ FocusScope {
 
         section.property: "sectionKey"
         section.criteria: ViewSection.FullString
-        section.delegate: Label {
+        section.delegate: SectionTitle {
             id: sectionHead
-            required property string section
 
             objectName: "sectionHeader"
             // The content item, as wide as the view.
@@ -71,12 +71,6 @@ FocusScope {
             bottomPadding: 4
             leftPadding: 12
             text: Shell.tasks.sectionTitle(sectionHead.section)
-            font.pixelSize: Style.caption
-            font.weight: Font.DemiBold
-            color: Colors.secondary
-            elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
 
         delegate: Line {
@@ -99,6 +93,7 @@ FocusScope {
             objectName: "showDetail"
             text: "查看详情"
             Accessible.name: text
+            Accessible.ignored: !visible
             Accessible.onPressAction: {
                 jobs.tasks.pick(rowMenu.entryId)
                 rowMenu.dismiss()
@@ -111,6 +106,7 @@ FocusScope {
             visible: jobs.tasks.canEdit
             height: visible ? implicitHeight : 0
             Accessible.name: text
+            Accessible.ignored: !visible
             Accessible.onPressAction: {
                 rowMenu.dismiss()
                 jobs.tasks.edit(rowMenu.entryId)
@@ -140,6 +136,7 @@ FocusScope {
             color: Colors.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
 
@@ -167,6 +164,7 @@ FocusScope {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
         Label {
             objectName: "emptyDescription"
@@ -179,6 +177,7 @@ FocusScope {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
 }

@@ -30,6 +30,7 @@ ItemDelegate {
 
     Accessible.role: Accessible.ListItem
     Accessible.name: spoken
+    Accessible.ignored: !visible
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: line.picked(line.entryId)
@@ -70,6 +71,7 @@ ItemDelegate {
 
                 Label {
                     objectName: "lineTitle"
+                    Accessible.ignored: true
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     text: line.title
@@ -98,6 +100,7 @@ ItemDelegate {
                 }
                 Label {
                     objectName: "lineStatus"
+                    Accessible.ignored: true
                     text: line.statusLine
                     font.pixelSize: Style.callout
                     maximumLineCount: 1
@@ -110,6 +113,7 @@ ItemDelegate {
 
             Label {
                 objectName: "lineCost"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: line.shortCost
                 font.pixelSize: Style.callout
@@ -122,6 +126,7 @@ ItemDelegate {
 
             Label {
                 objectName: "lineDetail"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: line.detail
                 font.pixelSize: Style.caption

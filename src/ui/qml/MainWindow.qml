@@ -38,6 +38,7 @@ ApplicationWindow {
             id: title
             Accessible.role: Accessible.MenuItem
             Accessible.name: title.text
+            Accessible.ignored: !visible
             Accessible.onPressAction: title.triggered()
         }
 

@@ -15,6 +15,7 @@ Item {
     implicitWidth: column.implicitWidth + 6
     Accessible.role: Accessible.StaticText
     Accessible.name: title + "：" + value
+    Accessible.ignored: !visible
 
     ColumnLayout {
         id: column

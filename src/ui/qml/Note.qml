@@ -13,6 +13,7 @@ Text {
     lineHeight: metrics.lineSpacing + 2
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: !visible
 
     FontMetrics {
         id: metrics

@@ -34,5 +34,6 @@ RowLayout {
         selectionColor: Colors.ink
         Accessible.role: Accessible.StaticText
         Accessible.name: pair.label + "：" + pair.value
+        Accessible.ignored: !visible
     }
 }

@@ -32,6 +32,7 @@ ColumnLayout {
             selectByMouse: true
             font.pixelSize: Style.body
             Accessible.name: placeholderText
+            Accessible.ignored: !visible
             onTextEdited: editor.raw = text
         }
         SheetButton {

@@ -15,6 +15,7 @@ RowLayout {
     spacing: 8
     Accessible.role: Accessible.StaticText
     Accessible.name: day + "，" + count
+    Accessible.ignored: !visible
 
     Text {
         text: record.day

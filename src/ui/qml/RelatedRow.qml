@@ -20,6 +20,7 @@ AbstractButton {
     bottomPadding: 4
     Accessible.role: Accessible.Button
     Accessible.name: spoken
+    Accessible.ignored: !visible
     Accessible.onPressAction: related.rows.show(related.entryId)
     onClicked: related.rows.show(related.entryId)
 

@@ -18,6 +18,7 @@ Button {
     palette.highlightedText: "white"
     palette.buttonText: !enabled ? Colors.secondary : isDefault ? "white" : destructive ? "#d70015" : Colors.primary
     Accessible.name: text
+    Accessible.ignored: !visible
     Accessible.onPressAction: button.clicked()
 
     SystemPalette {

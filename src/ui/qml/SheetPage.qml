@@ -7,6 +7,8 @@ import QtQuick.Layouts
 ColumnLayout {
     id: page
 
+    /// What the sheet is called, for the intro and for a screen reader.
+    property string title
     default property alias parts: parts.data
     property alias buttons: buttonRow.data
 

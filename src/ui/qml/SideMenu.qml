@@ -27,13 +27,14 @@ Pane {
             keyNavigationEnabled: false
             Accessible.role: Accessible.List
             Accessible.name: "边栏"
+            Accessible.ignored: !visible
 
             Keys.onUpPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(-1))
             Keys.onDownPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(1))
 
             section.property: "section"
-            section.delegate: Label {
-                required property string section
+            section.delegate: SectionTitle {
+                objectName: "sidebarSection"
                 width: ListView.view.width
                 height: section === "" ? 0 : implicitHeight
                 visible: section !== ""
@@ -41,11 +42,7 @@ Pane {
                 bottomPadding: 4
                 leftPadding: 14
                 text: section
-                font.pixelSize: Style.caption
-                font.weight: Font.DemiBold
-                color: Colors.secondary
-                Accessible.role: Accessible.Heading
-                Accessible.name: section
+                elide: Text.ElideNone
             }
 
             delegate: ItemDelegate {
@@ -69,6 +66,7 @@ Pane {
                 focusPolicy: Qt.NoFocus
                 Accessible.role: Accessible.ListItem
                 Accessible.name: hasBadge ? title + "，" + badge + " 项" : title
+                Accessible.ignored: !visible
                 Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.onPressAction: Shell.sidebar.pick(tag)
@@ -94,6 +92,7 @@ Pane {
                     }
                     Label {
                         Layout.fillWidth: true
+                        Accessible.ignored: true
                         text: row.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -139,6 +138,7 @@ Pane {
                 palette.highlight: Colors.ink
                 palette.highlightedText: "white"
                 Accessible.name: text
+                Accessible.ignored: !visible
                 Accessible.onPressAction: Shell.sidebar.connectMac()
                 onClicked: Shell.sidebar.connectMac()
             }
@@ -184,6 +184,7 @@ Pane {
                     ToolTip.text: "范围与隐私"
                     ToolTip.delay: 600
                     Accessible.name: "使用说明"
+                    Accessible.ignored: !visible
                     Accessible.description: "范围与隐私"
                     Accessible.onPressAction: Shell.sidebar.openGuide()
                     onClicked: Shell.sidebar.openGuide()

@@ -12,6 +12,7 @@ RowLayout {
     spacing: 8
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: !visible
 
     Glyph {
         Layout.alignment: Qt.AlignTop

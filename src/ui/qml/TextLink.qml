@@ -13,6 +13,7 @@ AbstractButton {
     font.pixelSize: fontSize
     Accessible.role: Accessible.Link
     Accessible.name: text
+    Accessible.ignored: !visible
     Accessible.onPressAction: link.clicked()
 
     contentItem: Text {

@@ -101,289 +101,294 @@ FocusScope {
             SplitView.maximumWidth: 264
         }
 
-        // The toolbar spans the task and detail columns, as a window toolbar does, so its
-        // items keep their room however narrow the task column gets.
         ColumnLayout {
-            id: mainColumn
-            objectName: "mainColumn"
+            id: taskColumn
+            objectName: "taskColumn"
             SplitView.fillWidth: true
-            SplitView.minimumWidth: taskColumn.SplitView.minimumWidth
-                                    + (inspector.visible ? inspector.SplitView.minimumWidth : 0)
+            SplitView.minimumWidth: 300
             spacing: 0
 
-            ToolBar {
-                id: toolbar
-                objectName: "toolbar"
+            // Room for the toolbar above.
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: toolbar.height
+            }
+
+            ColumnLayout {
+                id: banner
+                objectName: "banner"
+                Layout.fillWidth: true
+                visible: Shell.bannerVisible
+                spacing: 0
 
                 RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 8
-                    spacing: 6
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    spacing: 8
 
-                    // The title keeps its width while the search field gives way first.
-                    ColumnLayout {
-                        id: titles
+                    Glyph {
+                        Layout.alignment: Qt.AlignTop
+                        symbol: "exclamationmark.triangle"
+                        size: 15
+                        color: Colors.orange
+                    }
+                    Label {
+                        objectName: "bannerText"
                         Layout.fillWidth: true
-                        Layout.minimumWidth: Math.min(titles.implicitWidth, 160)
-                        spacing: 0
-                        Label {
-                            objectName: "heading"
-                            Layout.fillWidth: true
-                            text: Shell.heading
-                            font.pixelSize: Style.headline
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
-                        }
-                        Label {
-                            objectName: "subtitle"
-                            Layout.fillWidth: true
-                            text: Shell.subtitle
-                            font.pixelSize: Style.caption
-                            color: Colors.secondary
-                            elide: Text.ElideRight
-                            Accessible.name: text
-                        }
-                    }
-
-                    ToolButton {
-                        id: orderingButton
-                        objectName: "orderingButton"
-                        text: "排列方式"
-                        icon.source: Glyphs.url("arrow.up.arrow.down", Colors.primary)
-                        icon.width: 16
-                        icon.height: 16
-                        display: AbstractButton.IconOnly
-                        ToolTip.visible: hovered
-                        ToolTip.text: text
-                        ToolTip.delay: 600
+                        Layout.alignment: Qt.AlignTop
+                        text: Shell.bannerText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Style.callout
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
-                        Accessible.onPressAction: orderingMenu.popup(orderingButton, 0, orderingButton.height)
-                        onClicked: orderingMenu.popup(orderingButton, 0, orderingButton.height)
+                        Accessible.ignored: !visible
+                    }
+                    ToolButton {
+                        objectName: "bannerClose"
+                        Layout.alignment: Qt.AlignTop
+                        visible: Shell.bannerClosable
+                        flat: true
+                        text: "关闭通知"
+                        icon.source: Glyphs.url("xmark", Colors.secondary)
+                        icon.width: 12
+                        icon.height: 12
+                        display: AbstractButton.IconOnly
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                        Accessible.onPressAction: Shell.closeMessage()
+                        onClicked: Shell.closeMessage()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: workspace.palette.mid
+                    opacity: 0.5
+                }
+            }
 
-                        Menu {
-                            id: orderingMenu
-                            objectName: "orderingMenu"
-                            title: "排列方式"
+            // The list's identity is the heading: a new page or project builds a new list.
+            FocusScope {
+                id: jobListHolder
+                Layout.fillWidth: true
+                Layout.fillHeight: true
 
-                            Repeater {
-                                model: Shell.orderingTitles
-                                delegate: MenuItem {
-                                    required property int index
-                                    required property string modelData
-                                    text: modelData
-                                    checkable: true
-                                    checked: Shell.sortIndex === index
-                                    Accessible.name: text
-                                    Accessible.onPressAction: {
-                                        Shell.sortIndex = index
-                                        orderingMenu.dismiss()
-                                    }
-                                    onTriggered: Shell.sortIndex = index
-                                }
+                Repeater {
+                    model: [Shell.heading]
+                    delegate: JobList {
+                        width: jobListHolder.width
+                        height: jobListHolder.height
+                        focus: true
+                    }
+                }
+            }
+        }
+
+        Pane {
+            id: inspector
+            objectName: "inspector"
+            visible: Library.viewInspector
+            padding: 0
+            SplitView.minimumWidth: 296
+            SplitView.preferredWidth: 346
+            SplitView.maximumWidth: 450
+
+            // The column slides in; a user who asks for less motion gets it at once.
+            Item {
+                id: inspectorContent
+                width: parent.width
+                y: toolbar.height
+                height: parent.height - toolbar.height
+                x: inspector.visible ? 0 : 40
+                opacity: inspector.visible ? 1 : 0
+                Behavior on x {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+                Behavior on opacity {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+
+                Detail {
+                    id: detail
+                    anchors.fill: parent
+                    visible: Shell.hasCurrent
+                    row: Shell.currentId
+                }
+
+                ColumnLayout {
+                    objectName: "noSelection"
+                    anchors.centerIn: parent
+                    visible: !Shell.hasCurrent
+                    spacing: 8
+                    Glyph {
+                        Layout.alignment: Qt.AlignHCenter
+                        symbol: "sidebar.right"
+                        size: 36
+                        color: Colors.secondary
+                    }
+                    Label {
+                        objectName: "noSelectionTitle"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "选择一项任务"
+                        font.pixelSize: Style.title3
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                    }
+                }
+            }
+        }
+    }
+
+    // The toolbar spans the task and detail columns, as a window toolbar does, so its items
+    // keep their room however narrow the task column gets. It lies over the two columns,
+    // which leave its height free at their top.
+    ToolBar {
+        id: toolbar
+        objectName: "toolbar"
+        x: taskColumn.x
+        width: workspace.width - x
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 8
+            spacing: 6
+
+            // The title keeps its width while the search field gives way first.
+            ColumnLayout {
+                id: titles
+                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(titles.implicitWidth, 160)
+                spacing: 0
+                // Text, not Label: a Label reports itself as plain text whatever
+                // role it is given.
+                Text {
+                    objectName: "heading"
+                    Layout.fillWidth: true
+                    text: Shell.heading
+                    color: Colors.primary
+                    font.pixelSize: Style.headline
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                }
+                Label {
+                    objectName: "subtitle"
+                    Layout.fillWidth: true
+                    text: Shell.subtitle
+                    font.pixelSize: Style.caption
+                    color: Colors.secondary
+                    elide: Text.ElideRight
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                }
+            }
+
+            ToolButton {
+                id: orderingButton
+                objectName: "orderingButton"
+                text: "排列方式"
+                icon.source: Glyphs.url("arrow.up.arrow.down", Colors.primary)
+                icon.width: 16
+                icon.height: 16
+                display: AbstractButton.IconOnly
+                ToolTip.visible: hovered
+                ToolTip.text: text
+                ToolTip.delay: 600
+                Accessible.name: text
+                Accessible.ignored: !visible
+                Accessible.onPressAction: orderingMenu.popup(orderingButton, 0, orderingButton.height)
+                onClicked: orderingMenu.popup(orderingButton, 0, orderingButton.height)
+
+                Menu {
+                    id: orderingMenu
+                    objectName: "orderingMenu"
+                    title: "排列方式"
+
+                    Repeater {
+                        model: Shell.orderingTitles
+                        delegate: MenuItem {
+                            required property int index
+                            required property string modelData
+                            text: modelData
+                            checkable: true
+                            checked: Shell.sortIndex === index
+                            Accessible.name: text
+                            Accessible.ignored: !visible
+                            Accessible.onPressAction: {
+                                Shell.sortIndex = index
+                                orderingMenu.dismiss()
                             }
+                            onTriggered: Shell.sortIndex = index
                         }
-                    }
-
-                    ToolButton {
-                        id: refreshButton
-                        objectName: "refreshButton"
-                        visible: Shell.refreshVisible
-                        enabled: Shell.refreshEnabled
-                        text: "刷新"
-                        icon.source: Glyphs.url("arrow.clockwise", Colors.primary)
-                        icon.width: 16
-                        icon.height: 16
-                        display: AbstractButton.IconOnly
-                        ToolTip.visible: hovered
-                        ToolTip.text: Shell.refreshToolTip
-                        ToolTip.delay: 600
-                        Accessible.name: text
-                        Accessible.description: Shell.refreshToolTip
-                        Accessible.onPressAction: Shell.refreshNow()
-                        onClicked: Shell.refreshNow()
-                    }
-
-                    TextField {
-                        id: searchField
-                        objectName: "searchField"
-                        Layout.preferredWidth: 200
-                        Layout.minimumWidth: 120
-                        placeholderText: "搜索任务或项目"
-                        text: Library.query
-                        selectByMouse: true
-                        font.pixelSize: Style.body
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: placeholderText
-                        onTextEdited: Library.query = text
-                        Keys.onEscapePressed: {
-                            Library.query = ""
-                            jobListHolder.forceActiveFocus()
-                        }
-                    }
-
-                    ToolSeparator {}
-
-                    ToolButton {
-                        id: inspectorButton
-                        objectName: "inspectorButton"
-                        text: "任务详情"
-                        checkable: true
-                        checked: Library.viewInspector
-                        icon.source: Glyphs.url("sidebar.right", Colors.primary)
-                        icon.width: 16
-                        icon.height: 16
-                        display: AbstractButton.IconOnly
-                        ToolTip.visible: hovered
-                        ToolTip.text: text
-                        ToolTip.delay: 600
-                        Accessible.name: text
-                        Accessible.onPressAction: Shell.toggleInspector()
-                        onClicked: Shell.toggleInspector()
                     }
                 }
             }
 
+            ToolButton {
+                id: refreshButton
+                objectName: "refreshButton"
+                visible: Shell.refreshVisible
+                enabled: Shell.refreshEnabled
+                text: "刷新"
+                icon.source: Glyphs.url("arrow.clockwise", Colors.primary)
+                icon.width: 16
+                icon.height: 16
+                display: AbstractButton.IconOnly
+                ToolTip.visible: hovered
+                ToolTip.text: Shell.refreshToolTip
+                ToolTip.delay: 600
+                Accessible.name: text
+                Accessible.ignored: !visible
+                Accessible.description: Shell.refreshToolTip
+                Accessible.onPressAction: Shell.refreshNow()
+                onClicked: Shell.refreshNow()
+            }
 
-            SplitView {
-                id: columns
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                orientation: Qt.Horizontal
-
-                ColumnLayout {
-                    id: taskColumn
-                    objectName: "taskColumn"
-                    SplitView.fillWidth: true
-                    SplitView.minimumWidth: 300
-                    spacing: 0
-
-                    ColumnLayout {
-                        id: banner
-                        objectName: "banner"
-                        Layout.fillWidth: true
-                        visible: Shell.bannerVisible
-                        spacing: 0
-
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Layout.margins: 12
-                            spacing: 8
-
-                            Glyph {
-                                Layout.alignment: Qt.AlignTop
-                                symbol: "exclamationmark.triangle"
-                                size: 15
-                                color: Colors.orange
-                            }
-                            Label {
-                                objectName: "bannerText"
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignTop
-                                text: Shell.bannerText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: Style.callout
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: text
-                            }
-                            ToolButton {
-                                objectName: "bannerClose"
-                                Layout.alignment: Qt.AlignTop
-                                visible: Shell.bannerClosable
-                                flat: true
-                                text: "关闭通知"
-                                icon.source: Glyphs.url("xmark", Colors.secondary)
-                                icon.width: 12
-                                icon.height: 12
-                                display: AbstractButton.IconOnly
-                                Accessible.name: text
-                                Accessible.onPressAction: Shell.closeMessage()
-                                onClicked: Shell.closeMessage()
-                            }
-                        }
-                        Rectangle {
-                            Layout.fillWidth: true
-                            implicitHeight: 1
-                            color: workspace.palette.mid
-                            opacity: 0.5
-                        }
-                    }
-
-                    // The list's identity is the heading: a new page or project builds a new list.
-                    FocusScope {
-                        id: jobListHolder
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-
-                        Repeater {
-                            model: [Shell.heading]
-                            delegate: JobList {
-                                width: jobListHolder.width
-                                height: jobListHolder.height
-                                focus: true
-                            }
-                        }
-                    }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.preferredWidth: 200
+                Layout.minimumWidth: 120
+                placeholderText: "搜索任务或项目"
+                text: Library.query
+                selectByMouse: true
+                font.pixelSize: Style.body
+                Accessible.role: Accessible.EditableText
+                Accessible.name: placeholderText
+                Accessible.ignored: !visible
+                onTextEdited: Library.query = text
+                Keys.onEscapePressed: {
+                    Library.query = ""
+                    jobListHolder.forceActiveFocus()
                 }
+            }
 
-                Pane {
-                    id: inspector
-                    objectName: "inspector"
-                    visible: Library.viewInspector
-                    padding: 0
-                    SplitView.minimumWidth: 296
-                    SplitView.preferredWidth: 346
-                    SplitView.maximumWidth: 450
+            ToolSeparator {}
 
-                    // The column slides in; a user who asks for less motion gets it at once.
-                    Item {
-                        id: inspectorContent
-                        width: parent.width
-                        height: parent.height
-                        x: inspector.visible ? 0 : 40
-                        opacity: inspector.visible ? 1 : 0
-                        Behavior on x {
-                            enabled: !Shell.reduceMotion
-                            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-                        }
-                        Behavior on opacity {
-                            enabled: !Shell.reduceMotion
-                            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-                        }
-
-                        Detail {
-                            id: detail
-                            anchors.fill: parent
-                            visible: Shell.hasCurrent
-                            row: Shell.currentId
-                        }
-
-                        ColumnLayout {
-                            objectName: "noSelection"
-                            anchors.centerIn: parent
-                            visible: !Shell.hasCurrent
-                            spacing: 8
-                            Glyph {
-                                Layout.alignment: Qt.AlignHCenter
-                                symbol: "sidebar.right"
-                                size: 36
-                                color: Colors.secondary
-                            }
-                            Label {
-                                objectName: "noSelectionTitle"
-                                Layout.alignment: Qt.AlignHCenter
-                                text: "选择一项任务"
-                                font.pixelSize: Style.title3
-                                font.weight: Font.DemiBold
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: text
-                            }
-                        }
-                    }
-                }
+            ToolButton {
+                id: inspectorButton
+                objectName: "inspectorButton"
+                text: "任务详情"
+                checkable: true
+                checked: Library.viewInspector
+                icon.source: Glyphs.url("sidebar.right", Colors.primary)
+                icon.width: 16
+                icon.height: 16
+                display: AbstractButton.IconOnly
+                ToolTip.visible: hovered
+                ToolTip.text: text
+                ToolTip.delay: 600
+                Accessible.name: text
+                Accessible.ignored: !visible
+                Accessible.onPressAction: Shell.toggleInspector()
+                onClicked: Shell.toggleInspector()
             }
         }
     }
