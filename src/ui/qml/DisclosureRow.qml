@@ -51,6 +51,12 @@ ColumnLayout {
             radius: 7
             color: Qt.rgba(Colors.primary.r, Colors.primary.g, Colors.primary.b,
                            header.hovered ? 0.09 : 0)
+
+            FocusRing {
+                anchors.fill: parent
+                radius: 7
+                shown: header.visualFocus
+            }
         }
         contentItem: RowLayout {
             spacing: 6

@@ -47,6 +47,14 @@ ItemDelegate {
         onClicked: line.menuRequested(line.entryId)
     }
 
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: 1
+        z: 1
+        shown: line.highlighted && line.ListView.view !== null && line.ListView.view.activeFocus
+        onSelection: true
+    }
+
     readonly property color ink: line.highlighted ? Colors.onSelection : Colors.ink
     readonly property color ordinary: line.highlighted ? Colors.onSelection : Colors.primary
     readonly property color faint: line.highlighted ? Colors.onSelection : Colors.secondary

@@ -79,6 +79,13 @@ Pane {
                     radius: 5
                     color: row.highlighted ? row.palette.highlight
                                            : row.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: 5
+                        shown: row.highlighted && pages.activeFocus
+                        onSelection: true
+                    }
                 }
 
                 contentItem: RowLayout {

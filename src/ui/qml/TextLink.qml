@@ -25,6 +25,10 @@ AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         Accessible.ignored: true
     }
+    background: FocusRing {
+        shown: link.visualFocus
+        radius: 4
+    }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }

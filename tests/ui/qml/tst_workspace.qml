@@ -524,6 +524,21 @@ Item {
             tryCompare(menu, "visible", false)
         }
 
+        function test_focusFrameFollowsTheKeyboard() {
+            readSample()
+            Library.selected = "launch:sync"
+            const lineRing = findChild(lineTitled("sync"), "focusRing")
+            const sideRing = findChild(sidebarRow("全部任务"), "focusRing")
+            jobList().forceActiveFocus(Qt.TabFocusReason)
+            tryCompare(lineRing, "visible", true)
+            verify(!sideRing.visible)
+            item("sidebarList").forceActiveFocus(Qt.TabFocusReason)
+            tryCompare(sideRing, "visible", true)
+            verify(!lineRing.visible)
+            // Only the row the keyboard is on.
+            verify(!findChild(lineTitled("daily"), "focusRing").visible)
+        }
+
         function test_aLongListBuildsOnlyTheRowsInSight() {
             Harness.read("many")
             tryCompare(Library, "working", false)
