@@ -27,7 +27,8 @@ const QList<Mapping>& table() {
         {u"folder", {u"folder-symbolic"_s}},
         {u"rectangle.on.rectangle.angled", {u"focus-windows-symbolic"_s}},
         {u"desktopcomputer", {u"computer-symbolic"_s}},
-        {u"questionmark.circle", {u"help-browser-symbolic"_s, u"dialog-question-symbolic"_s}},
+        // Themes draw help as a lifebuoy; the help button means the bundled question mark.
+        {u"questionmark.circle", {}},
         // window, toolbar and banner
         {u"exclamationmark.triangle", {u"dialog-warning-symbolic"_s}},
         {u"exclamationmark.triangle.fill", {u"dialog-warning-symbolic"_s}},

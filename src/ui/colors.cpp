@@ -44,6 +44,11 @@ QColor Colors::orange() const {
     return dark() ? QColor::fromRgbF(1.0f, 0.624f, 0.039f) : QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 }
 
+QColor Colors::onInk(std::optional<Appearance> appearance) {
+    return appearance == Appearance::dark ? QColor::fromRgbF(0.05f, 0.12f, 0.11f, 1.0f)
+                                          : QColor(Qt::white);
+}
+
 QColor Colors::onSelection() const {
     return QGuiApplication::palette().color(QPalette::HighlightedText);
 }

@@ -22,6 +22,8 @@ class Colors : public QObject {
     Q_PROPERTY(QColor orange READ orange NOTIFY appearanceChanged FINAL)
     /// The text colour on an emphasised (selected) background, where accents turn primary.
     Q_PROPERTY(QColor onSelection READ onSelection NOTIFY appearanceChanged FINAL)
+    /// The text colour on an ink background (the prominent buttons).
+    Q_PROPERTY(QColor onInk READ onInk NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged FINAL)
 
 public:
@@ -31,6 +33,9 @@ public:
 
     /// ink for an appearance; no best match counts as light.
     [[nodiscard]] static QColor ink(std::optional<Appearance> appearance);
+    /// Text on ink for an appearance: white on the deep light-mode ink, near black on the pale
+    /// dark-mode one, so that both read at a contrast of at least 4.5:1.
+    [[nodiscard]] static QColor onInk(std::optional<Appearance> appearance);
     /// Which of dark and light a palette is closest to; none when it cannot tell.
     [[nodiscard]] static std::optional<Appearance> bestMatch(const QPalette& palette);
 
@@ -39,6 +44,7 @@ public:
     [[nodiscard]] QColor secondary() const;
     [[nodiscard]] QColor orange() const;
     [[nodiscard]] QColor onSelection() const;
+    [[nodiscard]] QColor onInk() const { return onInk(m_appearance); }
     [[nodiscard]] bool dark() const { return m_appearance == Appearance::dark; }
 
 Q_SIGNALS:

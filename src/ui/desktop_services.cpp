@@ -1,6 +1,7 @@
 #include "desktop_services.h"
 
 #include "panel_answer.h"
+#include "platform/file_paths.h"
 #include "platform/finder.h"
 
 #include <QDesktopServices>
@@ -34,6 +35,8 @@ std::optional<QString> DesktopServices::chooseFile(const QString& title, const Q
         return std::nullopt;
     panel->setProperty("title", title);
     panel->setProperty("acceptLabel", prompt);
+    // The daily files live under the user's own folders; start there, not in the working one.
+    panel->setProperty("currentFolder", QUrl::fromLocalFile(platform::homeFolder()));
     panel->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
     QEventLoop loop;
     bool accepted = false;

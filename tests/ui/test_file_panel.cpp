@@ -1,5 +1,6 @@
 // The daily-file panel: it opens as asked and leaves no file of its own anywhere.
 #include "desktop_services.h"
+#include "platform/file_paths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -66,9 +67,11 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             QString title;
             QString label;
+            QUrl folder;
             whenOpen(services, [&](QObject* panel) {
                 title = panel->property("title").toString();
                 label = panel->property("acceptLabel").toString();
+                folder = panel->property("currentFolder").toUrl();
                 QMetaObject::invokeMethod(panel, "reject");
             });
             QCOMPARE(services.chooseFile(QStringLiteral("选择每天应该更新的文件"),
@@ -76,6 +79,8 @@ private Q_SLOTS:
                      std::nullopt);
             QCOMPARE(title, QStringLiteral("选择每天应该更新的文件"));
             QCOMPARE(label, QStringLiteral("检查这个文件"));
+            // It opens in the home folder, wherever the process was started from.
+            QCOMPARE(folder, QUrl::fromLocalFile(platform::homeFolder()));
             QVERIFY(!services.openPanel());
         }
         // The widget dialog wrote its history to QtProject.conf here; this panel writes nothing.

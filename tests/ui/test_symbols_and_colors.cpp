@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QTest>
+#include <cmath>
 
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
@@ -99,7 +101,6 @@ private Q_SLOTS:
     void everySymbolTheViewsUseResolves() {
         QFETCH(QString, symbol);
         QVERIFY2(platform::Symbols::known(symbol), "not in the symbol table");
-        QVERIFY(!platform::Symbols::themeNames(symbol).isEmpty());
         // The bundled image alone is enough, whatever icon theme the desktop has.
         const QImage bundled = Glyphs::bundled(symbol, 32);
         QVERIFY2(!bundled.isNull(), "no bundled image");
@@ -109,6 +110,11 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), QSize(32, 32));
         QVERIFY2(hasInk(drawn, ink), "not drawn in the colour asked for");
         QVERIFY(!Glyphs::origin(symbol).isEmpty());
+    }
+
+    void helpIsTheBundledQuestionMark() {
+        QIcon::setThemeName(u"Adwaita"_s);
+        QCOMPARE(Glyphs::origin(u"questionmark.circle"_s), u"bundled"_s);
     }
 
     void unknownSymbolsDrawNothing() {
@@ -165,6 +171,28 @@ private Q_SLOTS:
         QVERIFY(qAbs(c.greenF() - green) < 0.003);
         QVERIFY(qAbs(c.blueF() - blue) < 0.003);
         QCOMPARE(c.alphaF(), 1.0f);
+    }
+
+    // The prominent buttons' text on ink reads in both appearances (WCAG contrast ratio).
+    void textOnInkReads_data() {
+        QTest::addColumn<int>("appearance");
+        QTest::newRow("light") << int(Colors::Appearance::light);
+        QTest::newRow("dark") << int(Colors::Appearance::dark);
+    }
+
+    void textOnInkReads() {
+        QFETCH(int, appearance);
+        const auto a = static_cast<Colors::Appearance>(appearance);
+        const auto luminance = [](const QColor& c) {
+            const auto lin = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const double bg = luminance(Colors::ink(a));
+        const double fg = luminance(Colors::onInk(a));
+        const double ratio = (std::max(bg, fg) + 0.05) / (std::min(bg, fg) + 0.05);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 
     void appearanceOfAPalette() {

@@ -15,8 +15,8 @@ Button {
     font.pixelSize: Style.body
     palette.button: isDefault ? Colors.ink : system.button
     palette.highlight: Colors.ink
-    palette.highlightedText: "white"
-    palette.buttonText: !enabled ? Colors.secondary : isDefault ? "white" : destructive ? "#d70015" : Colors.primary
+    palette.highlightedText: Colors.onInk
+    palette.buttonText: !enabled ? Colors.secondary : isDefault ? Colors.onInk : destructive ? "#d70015" : Colors.primary
     Accessible.name: text
     Accessible.ignored: !visible
     Accessible.onPressAction: button.clicked()

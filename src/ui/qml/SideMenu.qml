@@ -141,9 +141,9 @@ Pane {
                 font.pixelSize: Style.body
                 implicitHeight: 34
                 palette.button: Colors.ink
-                palette.buttonText: "white"
+                palette.buttonText: Colors.onInk
                 palette.highlight: Colors.ink
-                palette.highlightedText: "white"
+                palette.highlightedText: Colors.onInk
                 Accessible.name: text
                 Accessible.ignored: !visible
                 Accessible.onPressAction: Shell.sidebar.connectMac()
