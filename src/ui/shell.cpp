@@ -1,5 +1,7 @@
 #include "shell.h"
 
+#include "platform/display_settings.h"
+
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QKeyEvent>
@@ -30,6 +32,8 @@ Shell::Shell(Library* library, Clock clock, QObject* parent)
           &Library::sheetChanged, &Library::messageChanged, &Library::snapshotChanged})
         QObject::connect(library, signal, this, &Shell::update);
     QObject::connect(library, &Library::demoChanged, this, &Shell::updateTimer);
+    QObject::connect(platform::DisplaySettings::system(), &platform::DisplaySettings::changed, this,
+                     &Shell::displayChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
         QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
@@ -208,8 +212,11 @@ QString Shell::sidebarShortcut() {
 #endif
 }
 bool Shell::reduceMotion() {
-    // Qt 6.4 reports no such setting on any platform; motion stays short (0.2 s) instead.
-    return false;
+    return platform::DisplaySettings::system()->reduceMotion();
+}
+
+bool Shell::increasedContrast() {
+    return platform::DisplaySettings::system()->increasedContrast();
 }
 
 void Shell::openSettings() {

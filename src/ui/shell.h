@@ -52,7 +52,9 @@ class Shell : public QObject {
     Q_PROPERTY(QString inspectorShortcut READ inspectorShortcut CONSTANT FINAL)
     Q_PROPERTY(QString guideShortcut READ guideShortcut CONSTANT FINAL)
     Q_PROPERTY(QString sidebarShortcut READ sidebarShortcut CONSTANT FINAL)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion CONSTANT FINAL)
+    /// The desktop's accessibility settings, followed while running.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY displayChanged FINAL)
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY displayChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -102,8 +104,9 @@ public:
     [[nodiscard]] static QString sidebarShortcut();
     /// A shortcut as this platform writes it (for menu items): "⌘R" on macOS, "Ctrl+R" here.
     Q_INVOKABLE [[nodiscard]] static QString shortcutText(const QString& portable);
-    /// The accessibility setting that asks for less motion.
+    /// The accessibility settings that ask for less motion and for more contrast.
     [[nodiscard]] static bool reduceMotion();
+    [[nodiscard]] static bool increasedContrast();
 
     // Commands.
     Q_INVOKABLE void openSettings();
@@ -132,6 +135,7 @@ Q_SIGNALS:
     /// Only when the heading really changes, once per action: the list view's identity.
     void headingChanged();
     void activeChanged();
+    void displayChanged();
 
 private:
     void update();

@@ -3,6 +3,7 @@
 // really stored in a temporary preferences file.
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "platform/display_settings.h"
 #include "quick_setup.h"
 #include "registrations/registration_store.h"
 #include "shell.h"
@@ -64,6 +65,12 @@ public:
         library->tryDemo();
         library->setViewInspector(true);
         plain = false;
+        display(false, false);
+    }
+    /// What the desktop reports for less motion and more contrast.
+    Q_INVOKABLE static void display(bool reduceMotion, bool increasedContrast) {
+        platform::DisplaySettings::system()->setReduceMotion(reduceMotion);
+        platform::DisplaySettings::system()->setIncreasedContrast(increasedContrast);
     }
     /// Reads the fixture as this Mac; "plain" reads the same tasks with no registration.
     Q_INVOKABLE void read(const QString& name) {

@@ -1,6 +1,7 @@
 // Qt Quick Test of the real views over the real Library on a temporary preferences file.
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "platform/display_settings.h"
 #include "quick_setup.h"
 #include "shell.h"
 #include "symbol_provider.h"
@@ -51,6 +52,7 @@ public:
         library->tryDemo();
         library->setViewInspector(true);
         library->setSidebarVisible(true);
+        display(false, false);
     }
     /// Reads "sample", "empty", "warnings" or "many" (the sample and 2,000 more tasks without
     /// project) as this machine (turning reading on if needed).
@@ -86,6 +88,11 @@ public:
             return false;
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         return true;
+    }
+    /// What the desktop reports for less motion and more contrast.
+    Q_INVOKABLE static void display(bool reduceMotion, bool increasedContrast) {
+        platform::DisplaySettings::system()->setReduceMotion(reduceMotion);
+        platform::DisplaySettings::system()->setIncreasedContrast(increasedContrast);
     }
     /// The stored reading switch, as a second reader of the preferences file sees it.
     Q_INVOKABLE bool storedEnabled() const {

@@ -13,8 +13,7 @@ ColumnLayout {
     /// Builds the content; called only while expanded.
     property Component content
     property bool reduceMotion: Shell.reduceMotion
-    /// The system's increased-contrast setting (not reported by Qt here; callers may set it).
-    property bool increasedContrast: false
+    property bool increasedContrast: Shell.increasedContrast
     readonly property bool expanded: disclosure.expanded
     readonly property alias header: header
 

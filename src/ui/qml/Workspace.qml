@@ -187,27 +187,28 @@ FocusScope {
         Pane {
             id: inspector
             objectName: "inspector"
-            visible: Library.viewInspector
+            // Stays while it slides out, so it leaves as it came.
+            visible: Library.viewInspector || fade.running
             padding: 0
             SplitView.minimumWidth: 296
             SplitView.preferredWidth: 346
             SplitView.maximumWidth: 450
 
-            // The column slides in; a user who asks for less motion gets it at once.
+            // The column slides in and out; a user who asks for less motion gets it at once.
             Item {
                 id: inspectorContent
                 width: parent.width
                 y: toolbar.height
                 height: parent.height - toolbar.height
-                x: inspector.visible ? 0 : 40
-                opacity: inspector.visible ? 1 : 0
+                x: Library.viewInspector ? 0 : 40
+                opacity: Library.viewInspector ? 1 : 0
                 Behavior on x {
                     enabled: !Shell.reduceMotion
                     NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
                 }
                 Behavior on opacity {
                     enabled: !Shell.reduceMotion
-                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic }
                 }
 
                 Detail {

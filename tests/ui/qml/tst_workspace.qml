@@ -539,6 +539,25 @@ Item {
             verify(!findChild(lineTitled("daily"), "focusRing").visible)
         }
 
+        function test_inspectorLeavesAsItCame_data() {
+            return [
+                { tag: "animated", reduceMotion: false },
+                { tag: "less motion asked for", reduceMotion: true },
+            ]
+        }
+
+        function test_inspectorLeavesAsItCame(data) {
+            Harness.display(data.reduceMotion, false)
+            compare(Shell.reduceMotion, data.reduceMotion)
+            const inspector = item("inspector")
+            verify(inspector.visible)
+            Library.viewInspector = false
+            compare(inspector.visible, !data.reduceMotion)
+            tryCompare(inspector, "visible", false)
+            Library.viewInspector = true
+            verify(inspector.visible)
+        }
+
         function test_aLongListBuildsOnlyTheRowsInSight() {
             Harness.read("many")
             tryCompare(Library, "working", false)

@@ -33,6 +33,7 @@ Item {
         property DisclosureRow row: holder.item
 
         function init() {
+            Fixture.display(false, false)
             root.title = "用 AI 提供的登记信息填写"
             holder.active = false
             holder.active = true
@@ -98,7 +99,7 @@ Item {
         }
 
         function test_reduceMotionTurnsAtOnce() {
-            row.reduceMotion = true
+            Fixture.display(true, false)
             mouseClick(row.header)
             compare(part("disclosureChevron").rotation, 90)
             mouseClick(row.header)
@@ -107,8 +108,9 @@ Item {
 
         function test_increasedContrastHint() {
             compare(String(part("disclosureHint").color), String(Colors.secondary))
-            row.increasedContrast = true
+            Fixture.display(false, true)
             compare(String(part("disclosureHint").color), String(Colors.primary))
+            Fixture.display(false, false)
         }
 
         function test_hoverHighlight() {
