@@ -35,7 +35,9 @@ Pane {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 objectName: "detailScrollBar"
-                policy: ScrollBar.AsNeeded
+                // Shown whenever there is more to see, not only while scrolling.
+                policy: page.contentHeight > page.height + 0.5 ? ScrollBar.AlwaysOn
+                                                                : ScrollBar.AlwaysOff
             }
 
             ColumnLayout {
@@ -102,23 +104,48 @@ Pane {
                         label: view.deadline
                         value: view.checkLabel
                     }
-                    Text {
-                        objectName: "outcomeFile"
+                    // One line cut in the middle; a click turns it into the whole name,
+                    // selectable for copying.
+                    Item {
                         Layout.fillWidth: true
-                        text: view.fileName
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.pixelSize: Style.body
-                        color: Colors.primary
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        Accessible.ignored: !visible
+                        implicitHeight: fileName.implicitHeight
 
-                        HoverHandler {
-                            id: fileHover
+                        Text {
+                            id: fileName
+                            objectName: "outcomeFile"
+                            anchors.fill: parent
+                            visible: !fileCopy.activeFocus
+                            text: view.fileName
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            font.pixelSize: Style.body
+                            color: Colors.primary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: !visible
+
+                            HoverHandler {
+                                id: fileHover
+                            }
+                            ToolTip.visible: fileHover.hovered && truncated
+                            ToolTip.text: text
                         }
-                        ToolTip.visible: fileHover.hovered && truncated
-                        ToolTip.text: text
+                        TextInput {
+                            id: fileCopy
+                            objectName: "outcomeFileCopy"
+                            anchors.fill: parent
+                            text: view.fileName
+                            readOnly: true
+                            selectByMouse: true
+                            clip: true
+                            font.pixelSize: Style.body
+                            color: activeFocus ? Colors.primary : "transparent"
+                            selectionColor: Colors.ink
+                            selectedTextColor: Colors.onInk
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: !activeFocus
+                        }
                     }
                     Note {
                         Layout.fillWidth: true

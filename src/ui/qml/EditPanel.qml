@@ -64,6 +64,14 @@ SheetPage {
                     currentIndex = -1
                 }
             }
+            Text {
+                objectName: "effectLabel"
+                text: "影响"
+                font.pixelSize: Style.body
+                color: Colors.primary
+                // The picker carries the same name.
+                Accessible.ignored: true
+            }
             ComboBox {
                 objectName: "effectPicker"
                 model: editor.effects

@@ -299,7 +299,8 @@ FocusScope {
                 icon.width: 16
                 icon.height: 16
                 display: AbstractButton.IconOnly
-                ToolTip.visible: hovered
+                // Not over the menu it opens.
+                ToolTip.visible: hovered && !orderingMenu.visible
                 ToolTip.text: text
                 ToolTip.delay: 600
                 Accessible.name: text
@@ -326,7 +327,11 @@ FocusScope {
                                 Shell.sortIndex = index
                                 orderingMenu.dismiss()
                             }
-                            onTriggered: Shell.sortIndex = index
+                            onTriggered: {
+                                Shell.sortIndex = index
+                                // A click on the ticked ordering would untick it; it stays.
+                                checked = Qt.binding(() => Shell.sortIndex === index)
+                            }
                         }
                     }
                 }

@@ -599,6 +599,24 @@ Item {
             Shell.sortIndex = 0
         }
 
+        function test_orderingAlwaysHasOneTick() {
+            const button = item("orderingButton")
+            const menu = item("orderingMenu")
+            mouseClick(button)
+            tryCompare(menu, "opened", true)
+            verify(!button.ToolTip.visible, "the tooltip covers the menu")
+            // Choosing the ordering already ticked keeps it.
+            mouseClick(menu.itemAt(0))
+            tryCompare(menu, "visible", false)
+            compare(Shell.sortIndex, 0)
+            let ticked = []
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).checked)
+                    ticked.push(i)
+            }
+            compare(ticked, [0])
+        }
+
         function test_menuCommandThroughTheAccessibilityInterface() {
             commandMenu.open()
             tryCompare(commandMenu, "opened", true)

@@ -167,6 +167,13 @@ Item {
             compare(head.text, "到点未更新")
             compare(item("outcomeFile").text, "report.md")
             verify(!item("simulateButton").visible)
+            // The name can be selected and copied.
+            mouseDoubleClickSequence(item("outcomeFile"), 5, 5)
+            const copy = item("outcomeFileCopy")
+            tryCompare(copy, "activeFocus", true)
+            copy.selectAll()
+            compare(copy.selectedText, "report.md")
+            verify(!item("outcomeFile").visible)
         }
 
         function test_longTitleWraps() {
@@ -278,6 +285,8 @@ Item {
             readAndShow("codex:nightly")
             const page = item("detailPage")
             verify(page.contentHeight > page.height)
+            // It shows that there is more, without waiting for a scroll.
+            tryVerify(() => item("detailScrollBar").contentItem.opacity > 0, 1000, "no scroll indicator")
             page.contentY = 120
             // A refresh of the same entry keeps the position.
             Fixture.read("")

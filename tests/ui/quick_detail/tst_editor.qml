@@ -71,6 +71,9 @@ Item {
             verify(!item("thresholdRow").visible)
             verify(item("saveButton").visible)
             compare(item("effectPicker").currentText, "同步或写入")
+            // The picker has its visible label (only the deadline pickers go without).
+            verify(item("effectLabel").visible)
+            compare(item("effectLabel").text, "影响")
             compare(item("effectPicker").model, ["待核对", "仅本机", "发送或发布", "同步或写入"])
         }
 
