@@ -36,6 +36,7 @@ const QList<Mapping>& table() {
         {u"arrow.up.arrow.down", {u"view-sort-ascending-symbolic"_s}},
         {u"arrow.clockwise", {u"view-refresh-symbolic"_s}},
         {u"sidebar.right", {u"sidebar-show-right-symbolic"_s}},
+        {u"sidebar.left", {u"sidebar-show-symbolic"_s}},
         {u"tray", {u"mail-inbox-symbolic"_s}},
         {u"magnifyingglass", {u"system-search-symbolic"_s, u"edit-find-symbolic"_s}},
         // entry badges

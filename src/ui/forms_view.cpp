@@ -79,8 +79,8 @@ bool FormsView::hasDefault() const {
 bool FormsView::hasCancel() const {
     if (!m_library)
         return false;
-    const Library::Panel p = m_library->sheet();
-    return p == Library::Panel::access || p == Library::Panel::edit || p == Library::Panel::erase;
+    // Every panel: the guide has no "取消", but Escape closes it as "完成" does.
+    return m_library->sheet() != Library::Panel::none;
 }
 
 void FormsView::pressDefault() {

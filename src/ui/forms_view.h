@@ -23,7 +23,7 @@ class FormsView : public QObject {
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY changed FINAL)
     /// Whether the panel has a default button that Return presses.
     Q_PROPERTY(bool hasDefault READ hasDefault NOTIFY changed FINAL)
-    /// Whether the panel has a cancel button that Escape presses.
+    /// Whether Escape does anything: every panel's "取消", and closing the guide.
     Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY changed FINAL)
 
 public:
@@ -48,7 +48,7 @@ public:
     /// Return: the default button of the panel ("读取本机任务"/"应用", "完成", "确认并保存");
     /// the erase confirmation has none.
     Q_INVOKABLE void pressDefault();
-    /// Escape: the panel's "取消"; the guide has none.
+    /// Escape: the panel's "取消"; the guide, which has none, just closes.
     Q_INVOKABLE void pressCancel();
 
     /// "取消" of the editor and the erase confirmation: closes without doing anything else.

@@ -259,6 +259,24 @@ FocusScope {
             anchors.rightMargin: 8
             spacing: 6
 
+            // Brings back a hidden sidebar (the menu command does the same).
+            ToolButton {
+                objectName: "sidebarButton"
+                visible: !Library.sidebarVisible
+                text: "显示或隐藏边栏"
+                icon.source: Glyphs.url("sidebar.left", Colors.primary)
+                icon.width: 16
+                icon.height: 16
+                display: AbstractButton.IconOnly
+                ToolTip.visible: hovered
+                ToolTip.text: text
+                ToolTip.delay: 600
+                Accessible.name: text
+                Accessible.ignored: !visible
+                Accessible.onPressAction: Shell.toggleSidebar()
+                onClicked: Shell.toggleSidebar()
+            }
+
             // The title keeps its width while the search field gives way first.
             ColumnLayout {
                 id: titles
@@ -369,10 +387,35 @@ FocusScope {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: placeholderText
                 Accessible.ignored: !visible
+                rightPadding: clearSearch.visible ? clearSearch.width + 4 : leftPadding
                 onTextEdited: Library.query = text
+                // Escape first clears what was typed, then leaves the field for the list.
                 Keys.onEscapePressed: {
-                    Library.query = ""
-                    jobListHolder.forceActiveFocus()
+                    if (Library.query !== "")
+                        Library.query = ""
+                    else
+                        jobListHolder.forceActiveFocus()
+                }
+
+                ToolButton {
+                    id: clearSearch
+                    objectName: "clearSearch"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: height
+                    height: parent.height - 4
+                    visible: Library.query !== ""
+                    flat: true
+                    focusPolicy: Qt.NoFocus
+                    text: "清除搜索"
+                    icon.source: Glyphs.url("xmark", Colors.secondary)
+                    icon.width: 10
+                    icon.height: 10
+                    display: AbstractButton.IconOnly
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                    Accessible.onPressAction: Library.query = ""
+                    onClicked: Library.query = ""
                 }
             }
 

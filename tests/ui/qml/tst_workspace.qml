@@ -280,6 +280,36 @@ Item {
             tryCompare(field, "activeFocus", true)
         }
 
+        function test_searchClearsBeforeItLeaves() {
+            const field = item("searchField")
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            tryCompare(field, "activeFocus", true)
+            keyClick(Qt.Key_S)
+            compare(Library.query, "s")
+            keyClick(Qt.Key_Escape)
+            compare(Library.query, "")
+            verify(field.activeFocus, "the first Escape only clears")
+            keyClick(Qt.Key_Escape)
+            verify(!field.activeFocus)
+            Library.query = "sync"
+            const clear = item("clearSearch")
+            verify(clear.visible)
+            mouseClick(clear)
+            compare(Library.query, "")
+            verify(!clear.visible)
+        }
+
+        function test_hiddenSidebarComesBackFromTheToolbar() {
+            const button = item("sidebarButton")
+            verify(!button.visible)
+            Library.sidebarVisible = false
+            tryCompare(button, "visible", true)
+            waitForRendering(button)
+            mouseClick(button)
+            verify(Library.sidebarVisible)
+            verify(!button.visible)
+        }
+
         function test_bannerWithOnlyAMessage() {
             const banner = item("banner")
             verify(!banner.visible)

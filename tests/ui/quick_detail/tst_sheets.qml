@@ -89,11 +89,15 @@ Item {
             verify(Library.showUsage)
         }
 
-        function test_returnClosesTheGuide() {
+        function test_returnOrEscapeClosesTheGuide_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Escape", key: Qt.Key_Escape }]
+        }
+
+        function test_returnOrEscapeClosesTheGuide(data) {
             Shell.openGuide()
             tryCompare(forms, "opened", true)
             compare(Shell.sheetName, "guide")
-            keyClick(Qt.Key_Return)
+            keyClick(data.key)
             tryCompare(forms, "visible", false)
             compare(Shell.sheetName, "")
         }
