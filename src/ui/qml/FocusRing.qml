@@ -7,11 +7,11 @@ Rectangle {
     objectName: "focusRing"
 
     property bool shown: false
-    property bool onSelection: false
+    property bool overSelection: false
 
     visible: shown
     color: "transparent"
     radius: 6
     border.width: 2
-    border.color: onSelection ? Qt.darker(ring.palette.highlight, 1.7) : ring.palette.highlight
+    border.color: overSelection ? Qt.darker(ring.palette.highlight, 1.7) : ring.palette.highlight
 }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Lanthorn
 
 // Every sheet of the application: one modal frame 510 points wide whose height fits the
-// panel the model names, up to the window's height (the panel scrolls beyond that). Switching panels replaces the content in place; however the sheet
-// goes away, the model is told, which resets the editor's scratch fields.
+// panel the model names, up to the window's height (the panel scrolls beyond that).
+// Switching panels replaces the content in place; however the sheet goes away, the model is
+// told, which resets the editor's scratch fields.
 Popup {
     id: forms
     objectName: "forms"
@@ -30,12 +31,11 @@ Popup {
     }
 
     contentItem: Loader {
-        id: content
         objectName: "formsContent"
         focus: true
         // The sheet as a screen reader meets it: a dialog called by its title.
         Accessible.role: Accessible.Dialog
-        Accessible.name: content.item ? content.item.title : ""
+        Accessible.name: ((forms.contentItem as Loader)?.item as SheetPage)?.title ?? ""
         sourceComponent: {
             switch (view.panel) {
             case "access":
@@ -91,21 +91,21 @@ Popup {
             back.forceActiveFocus(Qt.OtherFocusReason)
         Shell.dismissSheet()
     }
-    onAboutToShow: forms.returnFocus = content.Window.activeFocusItem
+    onAboutToShow: forms.returnFocus = forms.contentItem.Window.activeFocusItem
     onOpened: forms.focusFirst()
 
     function focusFirst() {
-        const first = content.nextItemInFocusChain(true)
+        const first = forms.contentItem.nextItemInFocusChain(true)
         if (first && forms.contains(first))
             first.forceActiveFocus(Qt.TabFocusReason)
         else
-            content.forceActiveFocus(Qt.OtherFocusReason)
+            forms.contentItem.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Whether an item lies inside the sheet.
     function contains(item) {
         for (let i = item; i; i = i.parent) {
-            if (i === content)
+            if (i === forms.contentItem)
                 return true
         }
         return false

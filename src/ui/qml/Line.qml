@@ -52,7 +52,7 @@ ItemDelegate {
         anchors.margins: 1
         z: 1
         shown: line.highlighted && line.ListView.view !== null && line.ListView.view.activeFocus
-        onSelection: true
+        overSelection: true
     }
 
     readonly property color ink: line.highlighted ? Colors.onSelection : Colors.ink

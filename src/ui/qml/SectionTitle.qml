@@ -17,9 +17,15 @@ Text {
     Accessible.name: text
     Accessible.ignored: !visible
 
-    Component.onCompleted: Qt.callLater(head.readFirst)
-    onYChanged: Qt.callLater(head.readFirst)
-    onHeightChanged: Qt.callLater(head.readFirst)
+    // Once the list has placed the rows, not in the middle of placing them.
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: head.readFirst()
+    }
+    Component.onCompleted: settle.restart()
+    onYChanged: settle.restart()
+    onHeightChanged: settle.restart()
 
     // The first row of the section is the nearest one at or below the header.
     function readFirst() {

@@ -83,8 +83,8 @@ Pane {
                     FocusRing {
                         anchors.fill: parent
                         radius: 5
-                        shown: row.highlighted && pages.activeFocus
-                        onSelection: true
+                        shown: row.highlighted && row.ListView.view.activeFocus
+                        overSelection: true
                     }
                 }
 
