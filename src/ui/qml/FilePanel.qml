@@ -5,5 +5,6 @@ import QtQuick.Dialogs
 // used even where a desktop offers one, as those keep lists of recent files.
 FileDialog {
     fileMode: FileDialog.OpenFile
-    options: Qt.platform.os === "osx" ? 0 : FileDialog.DontUseNativeDialog
+    // The dialogs module's type description leaves "options" out.
+    options: Qt.platform.os === "osx" ? 0 : FileDialog.DontUseNativeDialog // qmllint disable
 }
