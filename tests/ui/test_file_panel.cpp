@@ -1,4 +1,4 @@
-// The daily-file panel: it opens as asked and leaves no file of its own anywhere.
+// The daily-file panel: it returns the file the user picks and leaves no file of its own anywhere.
 #include "desktop_services.h"
 #include "platform/file_paths.h"
 
@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,40 @@ void whenOpen(ui::DesktopServices& services, std::function<void(QObject*)> answe
     poll->start(20);
 }
 
+// The first item anywhere in the window (popups included) that answers the test.
+QQuickItem* findItem(QQuickWindow& window, const std::function<bool(QQuickItem*)>& test) {
+    QQuickItem* top = window.contentItem();
+    while (top->parentItem())
+        top = top->parentItem();
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+        if (test(item))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = walk(child))
+                return found;
+        return nullptr;
+    };
+    return walk(top);
+}
+
+void click(QQuickWindow& window, QQuickItem* item) {
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+/// A window the panel opens over.
+struct Shown {
+    QQmlEngine engine;
+    QQuickWindow window;
+    ui::DesktopServices services;
+    Shown() {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(900, 700);
+        window.show();
+        services.setWindow(&engine, &window);
+    }
+};
+
 } // namespace
 
 class TestFilePanel : public QObject {
@@ -55,15 +90,37 @@ private Q_SLOTS:
             qputenv(name, QFile::encodeName(m_home.path()));
     }
 
+    // As a user would: the row of the file, then the panel's own accept button.
+    void acceptsTheFileTheUserPicks() {
+        QTemporaryDir files;
+        const QUrl daily = QUrl::fromLocalFile(files.filePath(QStringLiteral("daily.txt")));
+        QFile f(daily.toLocalFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        whenOpen(shown.services, [&](QObject* panel) {
+            panel->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
+            QQuickItem* row = nullptr;
+            QTRY_VERIFY((row = findItem(shown.window, [&](QQuickItem* i) {
+                             return i->property("fileUrl").toUrl() == daily;
+                         })));
+            click(shown.window, row);
+            QQuickItem* accept = findItem(shown.window, [](QQuickItem* i) {
+                return i->property("text").toString() == QStringLiteral("检查这个文件");
+            });
+            QVERIFY(accept);
+            click(shown.window, accept);
+        });
+        QCOMPARE(shown.services.chooseFile(QStringLiteral("选择每天应该更新的文件"),
+                                           QStringLiteral("检查这个文件")),
+                 std::optional<QString>(daily.toLocalFile()));
+    }
+
     void opensAsAskedAndKeepsNothing() {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQuickWindow window;
-        window.resize(900, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ui::DesktopServices services;
-        services.setWindow(&engine, &window);
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        ui::DesktopServices& services = shown.services;
         for (int round = 0; round < 2; ++round) {
             QString title;
             QString label;
