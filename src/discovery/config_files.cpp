@@ -99,31 +99,46 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
 
 namespace {
 
-std::optional<ConfigFiles::Opened> checked(platform::OpenResult opened) {
+std::optional<ConfigFiles::Opened> refuse(Refusal* why, Refusal reason) {
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+std::optional<ConfigFiles::Opened> checked(platform::OpenResult opened, Refusal* why) {
     if (!opened.fd)
-        return std::nullopt;
+        return refuse(why, opened.error == ELOOP   ? Refusal::symbolicLink
+                           : opened.error == ENXIO ? Refusal::notRegular
+                                                   : Refusal::unreadable);
     // The status of the open descriptor, so the file cannot be swapped after the check.
     struct stat st = {};
-    if (::fstat(opened.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-        st.st_size < 1)
-        return std::nullopt;
+    if (::fstat(opened.fd.get(), &st) != 0)
+        return refuse(why, Refusal::unreadable);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return refuse(why, Refusal::notRegular);
+    // An empty file holds no definition at all.
+    if (st.st_size < 1)
+        return refuse(why, Refusal::unparsable);
     return ConfigFiles::Opened{std::move(opened.fd), static_cast<qint64>(st.st_size)};
 }
 
 } // namespace
 
-std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file) {
-    return checked(platform::openWithoutLinks(file, platform::OpenPurpose::readFile));
+std::optional<ConfigFiles::Opened> ConfigFiles::open(const QString& file, Refusal* why) {
+    return checked(platform::openWithoutLinks(file, platform::OpenPurpose::readFile), why);
 }
 
 std::optional<ConfigFiles::Opened> ConfigFiles::open(const platform::Descriptor& folder,
-                                                     const QString& relative) {
-    return checked(platform::openBeneath(folder, relative, platform::OpenPurpose::readFile));
+                                                     const QString& relative, Refusal* why) {
+    return checked(platform::openBeneath(folder, relative, platform::OpenPurpose::readFile), why);
 }
 
-bool ConfigFiles::charge(qint64 size) {
-    if (size > std::min(budget, kLargestFile))
+bool ConfigFiles::charge(qint64 size, Refusal* why) {
+    if (size > std::min(budget, kLargestFile)) {
+        if (why)
+            *why = size > kLargestFile ? Refusal::tooLarge : Refusal::budgetSpent;
         return false;
+    }
     budget -= size;
     return true;
 }

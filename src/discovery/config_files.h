@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/refusal.h"
 #include "platform/nofollow_open.h"
 #include "records/records.h"
 
@@ -39,16 +40,18 @@ struct ConfigFiles {
         platform::Descriptor fd;
         qint64 size = 0;
     };
-    /// Opens a regular, singly linked, non-empty file reached without any link.
-    [[nodiscard]] static std::optional<Opened> open(const QString& file);
+    /// Opens a regular, singly linked, non-empty file reached without any link. On refusal,
+    /// `why` (when given) says which test failed; so for charge.
+    [[nodiscard]] static std::optional<Opened> open(const QString& file, Refusal* why = nullptr);
     /// The same for a file beneath an open folder (relative: names joined by slashes).
     [[nodiscard]] static std::optional<Opened> open(const platform::Descriptor& folder,
-                                                    const QString& relative);
+                                                    const QString& relative,
+                                                    Refusal* why = nullptr);
     /// read for a file beneath an open folder.
     [[nodiscard]] std::optional<QByteArray> read(const platform::Descriptor& folder,
                                                  const QString& relative);
     /// Whether a file of size fits the budget and the largest-file limit; charges it if so.
-    [[nodiscard]] bool charge(qint64 size);
+    [[nodiscard]] bool charge(qint64 size, Refusal* why = nullptr);
     /// The whole contents in one read of exactly the opened size.
     [[nodiscard]] static std::optional<QByteArray> contents(const Opened& opened);
 };

@@ -18,17 +18,24 @@ constexpr qsizetype kSmallestShared = 8;
 } // namespace
 
 void FilePool::each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
-                    const QStringList& names, Warnings& warnings, const Work& work, int workers) {
+                    const QStringList& names, Warnings& warnings, const Work& work, int workers,
+                    std::vector<Refusal>* why) {
     const qsizetype n = names.size();
+    if (why)
+        why->assign(static_cast<size_t>(n), Refusal::unreadable);
+    // Each position is written by the one worker that took it.
+    const auto reason = [why](qsizetype i) {
+        return why ? &(*why)[static_cast<size_t>(i)] : nullptr;
+    };
     // Beneath the listed folder's descriptor when there is one: no walk down its path again.
     const auto open = [&](qsizetype i) {
-        return folder ? ConfigFiles::open(folder, names[i])
-                      : ConfigFiles::open(base + u'/' + names[i]);
+        return folder ? ConfigFiles::open(folder, names[i], reason(i))
+                      : ConfigFiles::open(base + u'/' + names[i], reason(i));
     };
     if (workers <= 1 || n < kSmallestShared) {
         for (qsizetype i = 0; i < n; ++i) {
             const auto opened = open(i);
-            const bool accepted = opened && files.charge(opened->size);
+            const bool accepted = opened && files.charge(opened->size, reason(i));
             work(i, accepted ? ConfigFiles::contents(*opened) : std::nullopt, warnings);
         }
         return;
@@ -51,7 +58,7 @@ void FilePool::each(ConfigFiles& files, const platform::Descriptor& folder, cons
                 // worker takes another, so the one awaited is always on its way.
                 std::unique_lock<std::mutex> held(lock);
                 turn.wait(held, [&] { return charged == i; });
-                accepted = opened && files.charge(opened->size);
+                accepted = opened && files.charge(opened->size, reason(i));
                 ++charged;
             }
             turn.notify_all();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lanthorn {
 
@@ -28,9 +29,11 @@ struct FilePool {
     /// warnings added to warnings. The files are names beneath the listed folder (its
     /// descriptor from ConfigFiles::entries, or its path base when that is invalid).
     /// workers 1 does everything on the calling thread.
+    /// `why`, when given, receives at each refused file's position the reason it was refused
+    /// (a read that failed after the file was accepted counts as unreadable).
     static void each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
                      const QStringList& names, Warnings& warnings, const Work& work,
-                     int workers = kWorkers);
+                     int workers = kWorkers, std::vector<Refusal>* why = nullptr);
 };
 
 } // namespace lanthorn

@@ -37,7 +37,10 @@ Job agentJob(const QString& label, const Definition& definition,
     job.schedule = definition.schedule;
     job.file = definition.file;
     job.folder = definition.folder;
+    job.calendar = definition.calendar;
+    job.programProblem = definition.programProblem;
     if (entry) {
+        job.lastExit = entry->lastExit;
         job.active = entry->loaded;
         job.pid = entry->pid;
         job.cpu = entry->cpu;
@@ -96,7 +99,7 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     QStringList lines(warnings.cbegin(), warnings.cend());
     std::sort(lines.begin(), lines.end(),
               [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
-    return Result{std::move(jobs), std::move(lines)};
+    return Result{std::move(jobs), std::move(lines), agents.refused};
 }
 
 } // namespace lanthorn::Inventory

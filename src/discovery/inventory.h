@@ -13,6 +13,7 @@ namespace lanthorn::Inventory {
 struct Result {
     QList<Job> jobs;
     QStringList warnings;
+    QList<RefusedFile> refused; ///< launch agent files left out, in folder order
 };
 
 /// Reads both definition folders under home, samples the launch agents' processes through

@@ -6,27 +6,70 @@
 #include "discovery/inventory.h"
 #include "discovery/property_list.h"
 #include "discovery/schedule_sentence.h"
+#include "platform/program_check.h"
 #include "text/unicode.h"
 
 #include <vector>
 
 namespace lanthorn::Inventory {
 
+namespace {
+
+// Why launchd could not start the program named by "Program", else the first of
+// "ProgramArguments"; nothing when none is seen.
+std::optional<QString> programProblem(const PlistValue* definition) {
+    std::optional<QString> program;
+    bool searched = false;
+    if (const PlistValue* named = PropertyList::item(definition, "Program")) {
+        program = PropertyList::text(named);
+    } else if (const PlistValue* arguments = PropertyList::item(definition, "ProgramArguments");
+               arguments && arguments->kind == PlistValue::Kind::array &&
+               !arguments->elements.empty()) {
+        program = PropertyList::text(arguments->elements.front());
+        searched = true;
+    }
+    switch (platform::checkProgram(program, searched)) {
+    case platform::ProgramProblem::none:
+        return std::nullopt;
+    case platform::ProgramProblem::unspecified:
+        return QStringLiteral("未指定程序");
+    case platform::ProgramProblem::relative:
+        return QStringLiteral("不是绝对路径");
+    case platform::ProgramProblem::tilde:
+        return QStringLiteral("launchd 不展开 ~");
+    case platform::ProgramProblem::missing:
+        return QStringLiteral("文件不存在");
+    case platform::ProgramProblem::notExecutable:
+        break;
+    }
+    return QStringLiteral("没有执行权限");
+}
+
+} // namespace
+
 std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes,
                                                          const QString& file, const QString& home,
-                                                         ProjectFolders* folders) {
+                                                         ProjectFolders* folders, Refusal* why) {
     const PropertyList plist = PropertyList::parse(bytes);
     const PlistValue* root = plist.root();
-    if (!PropertyList::isDictionary(root))
+    if (!PropertyList::isDictionary(root)) {
+        if (why)
+            *why = Refusal::unparsable;
         return std::nullopt;
+    }
     const auto label = PropertyList::text(PropertyList::item(root, "Label"));
-    if (!label || !displayable(*label, kNameLimit))
+    if (!label || !displayable(*label, kNameLimit)) {
+        if (why)
+            *why = Refusal::noLabel;
         return std::nullopt;
+    }
     Definition d;
     d.file = file;
     if (const auto directory = PropertyList::text(PropertyList::item(root, "WorkingDirectory")))
         d.folder = project(directory, home, folders);
     d.schedule = Schedule::trigger(root);
+    d.calendar = Schedule::calendar(root);
+    d.programProblem = programProblem(root);
     return std::pair{*label, std::move(d)};
 }
 
@@ -46,26 +89,32 @@ LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) 
     ProjectFolders folders;
     std::vector<std::optional<std::pair<QString, Definition>>> read(
         static_cast<size_t>(paths.size()));
+    std::vector<Refusal> why;
     FilePool::each(
         files, listed, folder, names, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings&) {
             if (bytes)
-                read[static_cast<size_t>(i)] = definition(*bytes, paths[i], home, &folders);
+                read[static_cast<size_t>(i)] =
+                    definition(*bytes, paths[i], home, &folders, &why[static_cast<size_t>(i)]);
         },
-        workers);
+        workers, &why);
 
     LaunchAgents found;
     // Canonical form of each label to the spelling it was first met in, so that labels
     // differing only in composition count as the same label.
     QHash<QString, QString> spelling;
-    for (auto& one : read) {
+    for (size_t i = 0; i < read.size(); ++i) {
+        auto& one = read[i];
+        const QString& name = names[static_cast<qsizetype>(i)];
         if (!one) {
             warnings.insert(warning::kAgentUnreadable);
+            found.refused.append({name, refusalText(why[i])});
             continue;
         }
         const QString canonical = text::canonical(one->first);
         const auto known = spelling.constFind(canonical);
         if (known != spelling.cend()) {
+            found.refused.append({name, refusalText(Refusal::duplicateLabel)});
             found.duplicates.insert(*known);
             warnings.insert(warning::kAgentDuplicate);
             found.labels.insert(*known, one->second);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/refusal.h"
 #include "records/records.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ struct Definition {
     QString file;                  ///< the property-list file it was read from
     std::optional<QString> folder; ///< verified project folder from "WorkingDirectory"
     QString schedule;              ///< the trigger sentence
+    QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"
+    std::optional<QString> programProblem; ///< why its program could not start
 
     bool operator==(const Definition&) const = default;
 };
@@ -28,14 +31,16 @@ struct LaunchAgents {
     QHash<QString, Definition> labels;
     /// Labels found in more than one accepted file (each is also a key of labels).
     QSet<QString> duplicates;
+    /// Every ".plist" file left out, and why, in the order of the folder listing.
+    QList<RefusedFile> refused;
 };
 
 /// The label and definition held by one property list's bytes, or nothing when the bytes
-/// are not a dictionary with a displayable "Label" text.
+/// are not a dictionary with a displayable "Label" text (then `why`, when given, says which).
 /// folders, when given, remembers the project folders verified in this scan.
 [[nodiscard]] std::optional<std::pair<QString, Definition>>
 definition(const QByteArray& bytes, const QString& file, const QString& home,
-           ProjectFolders* folders = nullptr);
+           ProjectFolders* folders = nullptr, Refusal* why = nullptr);
 
 /// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings;
 /// workers as for FilePool::each (1 reads one file after another).

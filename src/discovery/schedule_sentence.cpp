@@ -94,7 +94,8 @@ qsizetype utf8Length(QStringView s) {
     return n;
 }
 
-std::optional<QString> codexSentence(QStringView rule) {
+std::optional<QString> codexSentence(QStringView rule,
+                                     QList<text::CalendarRule>* calendar = nullptr) {
     if (utf8Length(rule) > 512)
         return std::nullopt;
     if (rule.startsWith(u"RRULE:"))
@@ -143,6 +144,7 @@ std::optional<QString> codexSentence(QStringView rule) {
     else
         return std::nullopt;
 
+    QList<int> weekdays; // launchd numbering, Sunday 0
     if (const auto days = field(byDayPart)) {
         QString mapped;
         std::array<bool, kDays.size()> seen{};
@@ -155,6 +157,7 @@ std::optional<QString> codexSentence(QStringView rule) {
             if (met)
                 return std::nullopt;
             met = true;
+            weekdays.append(static_cast<int>(day - kDays.begin() + 1) % 7);
             if (!mapped.isEmpty())
                 mapped += u'、';
             mapped += QChar(day->second);
@@ -166,6 +169,16 @@ std::optional<QString> codexSentence(QStringView rule) {
     const auto minute = inRange(field(byMinutePart), 0, 59);
     if (!hour || !minute)
         return std::nullopt;
+    if (calendar) {
+        const auto at = [&](std::optional<int> weekday) {
+            return text::CalendarRule{std::nullopt, std::nullopt, weekday, static_cast<int>(*hour),
+                                      static_cast<int>(*minute)};
+        };
+        for (const int d : weekdays)
+            calendar->append(at(d));
+        if (weekdays.isEmpty() && freq == u"DAILY")
+            calendar->append(at(std::nullopt));
+    }
     return start + u' ' + twoDigits(*hour) + u':' + twoDigits(*minute);
 }
 
@@ -223,6 +236,55 @@ QString trigger(const PlistValue* definition) {
     if (parts.isEmpty())
         return u"触发方式待核对"_s;
     return parts.join(u" · "_s);
+}
+
+QList<text::CalendarRule> calendar(const PlistValue* definition) {
+    const PlistValue* value = PropertyList::item(definition, "StartCalendarInterval");
+    if (!value)
+        return {};
+    const auto one = [](const PlistValue* node) -> std::optional<text::CalendarRule> {
+        if (!PropertyList::isDictionary(node))
+            return std::nullopt;
+        text::CalendarRule r;
+        qsizetype known = 0;
+        for (const auto& [key, slot] :
+             {std::pair{"Month", &r.month}, std::pair{"Day", &r.day},
+              std::pair{"Weekday", &r.weekday}, std::pair{"Hour", &r.hour},
+              std::pair{"Minute", &r.minute}}) {
+            const PlistValue* item = PropertyList::item(node, key);
+            if (!item)
+                continue;
+            ++known;
+            const auto n = integer(item);
+            if (!n || *n < 0 || *n > 59)
+                return std::nullopt;
+            *slot = static_cast<int>(*n);
+        }
+        // Any other key would change when it fires in a way not read here.
+        if (known != node->members.size() || !r.valid())
+            return std::nullopt;
+        return r;
+    };
+    QList<text::CalendarRule> rules;
+    if (value->kind == PlistValue::Kind::array) {
+        for (const PlistValue* element : value->elements) {
+            const auto r = one(element);
+            if (!r)
+                return {};
+            rules.append(*r);
+        }
+        return rules;
+    }
+    if (const auto r = one(value))
+        rules.append(*r);
+    return rules;
+}
+
+QList<text::CalendarRule> codexCalendar(const std::optional<QString>& rule) {
+    QList<text::CalendarRule> rules;
+    if (rule && !codexSentence(*rule, &rules))
+        rules.clear();
+    return rules;
 }
 
 QString codex(const std::optional<QString>& rule) {

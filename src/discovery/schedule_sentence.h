@@ -1,6 +1,9 @@
 #pragma once
 
 #include "discovery/property_list.h"
+#include "text/next_run.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -14,6 +17,16 @@ namespace lanthorn::Schedule {
 /// The trigger sentence of a launch agent definition (a dictionary): up to five parts in a
 /// fixed order joined by " · ", or "触发方式待核对" when there is none.
 [[nodiscard]] QString trigger(const PlistValue* definition);
+
+/// The calendar of "StartCalendarInterval" (a dictionary or a list of dictionaries); empty
+/// when it is absent, or when any interval holds anything but in-range integers under
+/// "Month", "Day", "Weekday", "Hour" and "Minute".
+[[nodiscard]] QList<text::CalendarRule> calendar(const PlistValue* definition);
+
+/// The calendar of a Codex rule that `codex` writes as a daily or weekly time of day; empty
+/// for every other rule (an hourly rule or a weekly one without days depends on when the
+/// automation started, which the file does not say).
+[[nodiscard]] QList<text::CalendarRule> codexCalendar(const std::optional<QString>& rule);
 
 /// The sentence for a Codex automation's RRULE text; "按 Codex 计划" for every rule it does
 /// not describe exactly.

@@ -89,6 +89,7 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
             s.entries.append(placeholder(it.key(), it.value()));
     }
     s.warnings = found.warnings;
+    s.refused = found.refused;
     return s;
 }
 

@@ -27,7 +27,8 @@ bool Job::operator==(const Job& o) const {
     return text::same(id, o.id) && text::same(title, o.title) && text::same(source, o.source) &&
            active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes &&
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
-           sameOptional(folder, o.folder) && text::same(note, o.note);
+           sameOptional(folder, o.folder) && text::same(note, o.note) && lastExit == o.lastExit &&
+           calendar == o.calendar && sameOptional(programProblem, o.programProblem);
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -53,6 +54,10 @@ size_t qHash(const Job& j, size_t seed) {
     optText(j.file);
     optText(j.folder);
     textHash(j.note);
+    seed = combine(seed, j.lastExit.has_value());
+    seed = combine(seed, j.lastExit.value_or(0));
+    seed = combine(seed, j.calendar.size());
+    optText(j.programProblem);
     return seed;
 }
 

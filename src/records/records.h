@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "text/dates.h"
+#include "text/next_run.h"
 
 namespace lanthorn {
 
@@ -29,6 +30,10 @@ struct Job {
     std::optional<QString> file;   ///< absolute path of the definition file
     std::optional<QString> folder; ///< absolute path of the project folder
     QString note;
+    std::optional<qint64> lastExit; ///< launchd's last exit status (-N: ended by signal N)
+    /// The calendar its next run follows; empty when the next run cannot be known.
+    QList<text::CalendarRule> calendar;
+    std::optional<QString> programProblem; ///< why launchd could not start its program
 
     [[nodiscard]] bool isCodex() const;
     bool operator==(const Job& other) const;
@@ -135,10 +140,18 @@ struct Entry {
     [[nodiscard]] static QList<Entry> related(const Entry& to, const QList<Entry>& in);
 };
 
+/// A definition file discovery left out, and the reason from a fixed set.
+struct RefusedFile {
+    QString file; ///< the name in its folder
+    QString reason;
+    bool operator==(const RefusedFile&) const = default;
+};
+
 /// One complete reading of the machine.
 struct Snapshot {
     QList<Entry> entries;
     QStringList warnings;
+    QList<RefusedFile> refused; ///< in the order of the folder listing
     Date sampled;
 
     /// The built-in demonstration reading (defined by the model library).

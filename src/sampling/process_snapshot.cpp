@@ -125,11 +125,13 @@ std::optional<std::array<QStringView, 4>> columns(QStringView line) {
 }
 
 /// Runs `launchctl list` and reads it.
-std::optional<ProcessSnapshot::Listing> launch(const CommandRunner& command) {
+std::optional<ProcessSnapshot::Listing> launch(const CommandRunner& command,
+                                               ProcessSnapshot::Statuses& statuses) {
     const std::optional<QString> output = command(kLaunchctl, {QStringLiteral("list")});
     if (!output)
         return std::nullopt;
-    return ProcessSnapshot::parseListing(*output);
+    statuses.clear();
+    return ProcessSnapshot::parseListing(*output, &statuses);
 }
 
 /// How many labels of the whole listing carry each process id.
@@ -143,7 +145,8 @@ QHash<qint64, int> sharing(const ProcessSnapshot::Listing& listing) {
 
 } // namespace
 
-std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringView output) {
+std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringView output,
+                                                                      Statuses* statuses) {
     Listing listing;
     bool header = true;
     for (QStringView line : output.tokenize(u'\n', Qt::SkipEmptyParts)) {
@@ -161,7 +164,8 @@ std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringVie
         const QStringView status = line.sliced(tab1 + 1, tab2 - tab1 - 1);
         const QStringView label = line.sliced(tab2 + 1);
 
-        if (!decimalInteger(status))
+        const auto exit = decimalInteger(status);
+        if (!exit)
             return std::nullopt;
         if (label.isEmpty())
             return std::nullopt;
@@ -178,6 +182,8 @@ std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringVie
         if (listing.contains(key))
             return std::nullopt;
         listing.insert(key, pid);
+        if (statuses)
+            statuses->insert(key, *exit);
     }
     if (header)
         return std::nullopt;
@@ -215,7 +221,9 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
     if (labels.isEmpty())
         return;
 
-    const std::optional<Listing> first = launch(command);
+    // The closing listing's status column: the latest word on each label's last exit.
+    Statuses statuses;
+    const std::optional<Listing> first = launch(command, statuses);
     if (!first) {
         warnings.insert(kListingMissing);
         return;
@@ -243,7 +251,7 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
             usage = parseUsage(*ps, candidates, uid);
         else
             warnings.insert(kUsageMissing);
-        second = launch(command);
+        second = launch(command, statuses);
         if (!second) {
             warnings.insert(kSecondListingMissing);
             return;
@@ -268,10 +276,12 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
             entry.note = kNotLoaded;
         } else if (p1.value() == 0) {
             entry.loaded = true;
+            entry.lastExit = statuses.value(key);
             entry.note = kNoProcess;
         } else {
             const qint64 pid = p1.value();
             entry.loaded = true;
+            entry.lastExit = statuses.value(key);
             entry.pid = pid;
             if (shared1.value(pid) != 1 || shared2.value(pid) != 1) {
                 entry.note = kShared;

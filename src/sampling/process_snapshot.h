@@ -22,11 +22,14 @@ public:
         std::optional<double> cpu;
         std::optional<qint64> rss; ///< bytes
         QString note;
+        std::optional<qint64> lastExit; ///< the status column of the closing listing
         bool operator==(const Entry& other) const = default;
     };
 
     /// Label (canonically composed) to main process id, 0 for a label without a process.
     using Listing = QHash<QString, qint64>;
+    /// Label (canonically composed) to its status column: the last exit status.
+    using Statuses = QHash<QString, qint64>;
 
     struct Usage {
         double cpu = 0;
@@ -42,8 +45,9 @@ public:
     ProcessSnapshot(const QSet<QString>& labels, const CommandRunner& command, Warnings& warnings);
 
     /// The strict `launchctl list` reader: the whole output or nothing at the first
-    /// irregularity.
-    [[nodiscard]] static std::optional<Listing> parseListing(QStringView output);
+    /// irregularity. The status column goes to `statuses` when given.
+    [[nodiscard]] static std::optional<Listing> parseListing(QStringView output,
+                                                             Statuses* statuses = nullptr);
 
     /// The `ps -o pid=,uid=,pcpu=,rss=` reader: keeps the lines of the candidate processes
     /// owned by uid; every other line is skipped.

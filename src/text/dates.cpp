@@ -177,6 +177,21 @@ std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int sec
     return fromUDate(d);
 }
 
+std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal) {
+    auto c = calendarOf(cal);
+    if (!c || !t.isValid())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    c->setTime(toUDate(t), status);
+    WallDay d;
+    d.month = c->get(UCAL_MONTH, status) + 1;
+    d.day = c->get(UCAL_DATE, status);
+    d.weekday = c->get(UCAL_DAY_OF_WEEK, status) - UCAL_SUNDAY;
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return d;
+}
+
 std::optional<QDateTime> startOfDay(const QDateTime& t, const Calendar& cal) {
     return dayAt(t, 0, 0, 0, cal);
 }

@@ -25,6 +25,14 @@ void setDefaultZone(const QByteArray& zone);
 [[nodiscard]] std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int second,
                                              const Calendar& cal);
 
+/// The date of t in cal: month 1 to 12, day of the month, weekday from Sunday (0) to Saturday.
+struct WallDay {
+    int month = 0;
+    int day = 0;
+    int weekday = 0;
+};
+[[nodiscard]] std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal);
+
 /// Start of the day of t in cal.
 [[nodiscard]] std::optional<QDateTime> startOfDay(const QDateTime& t, const Calendar& cal);
 

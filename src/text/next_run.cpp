@@ -1,0 +1,91 @@
+#include "text/next_run.h"
+
+#include <algorithm>
+
+namespace lanthorn::text {
+
+namespace {
+
+// Eight years cover a 29 February rule across a century year that is not a leap year.
+constexpr int kDaysSearched = 8 * 366 + 2;
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
+
+bool dayMatches(const CalendarRule& r, int month, int day, int weekday) {
+    if (r.month && *r.month != month)
+        return false;
+    const bool byDay = r.day.has_value();
+    const bool byWeekday = r.weekday.has_value();
+    const bool dayOk = byDay && *r.day == day;
+    const bool weekdayOk = byWeekday && *r.weekday % 7 == weekday;
+    if (byDay && byWeekday)
+        return dayOk || weekdayOk;
+    if (byDay)
+        return dayOk;
+    if (byWeekday)
+        return weekdayOk;
+    return true;
+}
+
+QList<int> values(const std::optional<int>& field, int last) {
+    QList<int> out;
+    if (field) {
+        out.append(*field);
+        return out;
+    }
+    for (int v = 0; v <= last; ++v)
+        out.append(v);
+    return out;
+}
+
+} // namespace
+
+bool CalendarRule::valid() const {
+    const auto in = [](const std::optional<int>& v, int low, int high) {
+        return !v || (*v >= low && *v <= high);
+    };
+    return in(month, 1, 12) && in(day, 1, 31) && in(weekday, 0, 7) && in(hour, 0, 23) &&
+           in(minute, 0, 59);
+}
+
+std::optional<QDateTime> nextRun(const QList<CalendarRule>& rules, const QDateTime& after,
+                                 const Calendar& cal) {
+    if (rules.isEmpty() || !after.isValid() ||
+        !std::all_of(rules.begin(), rules.end(), [](const auto& r) { return r.valid(); }))
+        return std::nullopt;
+    // Noon stays inside its day through every daylight-saving change, so a day later is
+    // always the next date.
+    std::optional<QDateTime> noon = dayAt(after, 12, 0, 0, cal);
+    for (int i = 0; i < kDaysSearched && noon; ++i) {
+        if (i > 0)
+            noon = dayAt(noon->addSecs(kDaySeconds), 12, 0, 0, cal);
+        const std::optional<WallDay> date = noon ? wallDay(*noon, cal) : std::nullopt;
+        if (!date)
+            return std::nullopt;
+        std::optional<QDateTime> best;
+        for (const CalendarRule& r : rules) {
+            if (!dayMatches(r, date->month, date->day, date->weekday))
+                continue;
+            // Hours and minutes in order: the first time after `after` is this rule's answer.
+            for (const int h : values(r.hour, 23)) {
+                std::optional<QDateTime> found;
+                for (const int m : values(r.minute, 59)) {
+                    const auto at = dayAt(*noon, h, m, 0, cal);
+                    if (at && *at > after) {
+                        found = at;
+                        break;
+                    }
+                }
+                if (found) {
+                    if (!best || *found < *best)
+                        best = found;
+                    break;
+                }
+            }
+        }
+        if (best)
+            return best;
+    }
+    return std::nullopt;
+}
+
+} // namespace lanthorn::text

@@ -1,0 +1,142 @@
+#include "text/next_run.h"
+
+#include <QtTest>
+
+using namespace lanthorn;
+using namespace lanthorn::text;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Rules = QList<CalendarRule>;
+
+CalendarRule at(std::optional<int> hour, std::optional<int> minute) {
+    CalendarRule r;
+    r.hour = hour;
+    r.minute = minute;
+    return r;
+}
+
+CalendarRule on(std::optional<int> weekday, std::optional<int> day, int hour, int minute) {
+    CalendarRule r = at(hour, minute);
+    r.weekday = weekday;
+    r.day = day;
+    return r;
+}
+
+QDateTime instant(const QString& iso) {
+    return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+} // namespace
+
+class TestNextRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nextRun_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<Rules>("rules");
+        QTest::addColumn<QString>("after"); // with its offset
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray sh = "Asia/Shanghai";
+        // 2026-12-24 is a Thursday.
+        QTest::newRow("daily, later today")
+            << sh << Rules{at(15, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-24T15:00:00+08:00"_s;
+        QTest::newRow("daily, already past today")
+            << sh << Rules{at(8, 30)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-25T08:30:00+08:00"_s;
+        QTest::newRow("at the very minute is past")
+            << sh << Rules{at(9, 30)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-25T09:30:00+08:00"_s;
+        QTest::newRow("minute only: every hour at :15")
+            << sh << Rules{at(std::nullopt, 15)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-24T10:15:00+08:00"_s;
+        QTest::newRow("empty interval: every minute")
+            << sh << Rules{CalendarRule{}} << u"2026-12-24T09:30:20+08:00"_s
+            << u"2026-12-24T09:31:00+08:00"_s;
+        QTest::newRow("weekday list, Monday and Wednesday")
+            << sh << Rules{on(1, std::nullopt, 10, 0), on(3, std::nullopt, 10, 0)}
+            << u"2026-12-24T09:30:00+08:00"_s << u"2026-12-28T10:00:00+08:00"_s;
+        QTest::newRow("weekday 7 is Sunday")
+            << sh << Rules{on(7, std::nullopt, 6, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-27T06:00:00+08:00"_s;
+        QTest::newRow("month day, next month")
+            << sh << Rules{on(std::nullopt, 1, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2027-01-01T09:00:00+08:00"_s;
+        QTest::newRow("31st skips the short months")
+            << sh << Rules{on(std::nullopt, 31, 9, 0)} << u"2027-01-31T10:00:00+08:00"_s
+            << u"2027-03-31T09:00:00+08:00"_s;
+        QTest::newRow("day or weekday, as in cron")
+            << sh << Rules{on(1, 25, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-25T09:00:00+08:00"_s;
+        QTest::newRow("list of intervals: the earliest wins")
+            << sh << Rules{at(18, 0), at(7, 5), at(12, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2026-12-24T12:00:00+08:00"_s;
+        CalendarRule march1;
+        march1.month = 3;
+        march1.day = 1;
+        march1.hour = 0;
+        march1.minute = 0;
+        QTest::newRow("next match in the next year")
+            << sh << Rules{march1} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2027-03-01T00:00:00+08:00"_s;
+        CalendarRule leap = march1;
+        leap.month = 2;
+        leap.day = 29;
+        QTest::newRow("29 February waits for a leap year")
+            << sh << Rules{leap} << u"2026-12-24T09:30:00+08:00"_s
+            << u"2028-02-29T00:00:00+08:00"_s;
+
+        const QByteArray ny = "America/New_York";
+        QTest::newRow("New York spring gap fires at the next valid time")
+            << ny << Rules{at(2, 30)} << u"2027-03-14T01:00:00-05:00"_s
+            << u"2027-03-14T03:00:00-04:00"_s;
+        QTest::newRow("New York autumn repeat fires at the first occurrence")
+            << ny << Rules{at(1, 30)} << u"2027-11-07T00:30:00-04:00"_s
+            << u"2027-11-07T01:30:00-04:00"_s;
+        QTest::newRow("New York autumn repeat already past: tomorrow")
+            << ny << Rules{at(1, 30)} << u"2027-11-07T01:15:00-05:00"_s
+            << u"2027-11-08T01:30:00-05:00"_s;
+
+        const QByteArray lh = "Australia/Lord_Howe";
+        QTest::newRow("Lord Howe half-hour gap")
+            << lh << Rules{at(2, 15)} << u"2026-10-04T01:00:00+10:30"_s
+            << u"2026-10-04T02:30:00+11:00"_s;
+        QTest::newRow("Lord Howe half-hour repeat, first occurrence")
+            << lh << Rules{at(1, 45)} << u"2027-04-04T01:00:00+11:00"_s
+            << u"2027-04-04T01:45:00+11:00"_s;
+    }
+
+    void nextRun() {
+        QFETCH(QByteArray, zone);
+        QFETCH(Rules, rules);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        const auto next = text::nextRun(rules, instant(after), Calendar{zone});
+        QVERIFY(next);
+        QCOMPARE(next->toMSecsSinceEpoch(), instant(expected).toMSecsSinceEpoch());
+    }
+
+    void unknowable_data() {
+        QTest::addColumn<Rules>("rules");
+        QTest::newRow("no rules") << Rules{};
+        QTest::newRow("hour out of range") << Rules{at(24, 0)};
+        QTest::newRow("one bad rule in a list") << Rules{at(9, 0), at(9, 60)};
+        CalendarRule never;
+        never.month = 2;
+        never.day = 30;
+        QTest::newRow("30 February never comes") << Rules{never};
+    }
+
+    void unknowable() {
+        QFETCH(Rules, rules);
+        QCOMPARE(text::nextRun(rules, instant(u"2026-12-24T09:30:00+08:00"_s),
+                               Calendar{"Asia/Shanghai"}),
+                 std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNextRun)
+#include "test_next_run.moc"
