@@ -110,6 +110,36 @@ private Q_SLOTS:
         QCOMPARE(Schedule::codex(rule.isNull() ? std::nullopt : std::optional(rule)), sentence);
     }
 
+    void calendar_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("rules"); // weekday@hh:mm, "*" for every day
+        QTest::newRow("daily") << u"FREQ=DAILY;BYHOUR=9;BYMINUTE=30"_s << u"*@09:30"_s;
+        QTest::newRow("workdays")
+            << u"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=18;BYMINUTE=0"_s
+            << u"1@18:00 2@18:00 3@18:00 4@18:00 5@18:00"_s;
+        QTest::newRow("weekend, Sunday as 0")
+            << u"FREQ=DAILY;BYDAY=SA,SU;BYHOUR=10;BYMINUTE=0"_s << u"6@10:00 0@10:00"_s;
+        QTest::newRow("weekly without days: depends on the start")
+            << u"FREQ=WEEKLY;BYHOUR=9;BYMINUTE=0"_s << QString();
+        QTest::newRow("hourly: depends on the start") << u"FREQ=HOURLY"_s << QString();
+        QTest::newRow("fallback sentence") << u"FREQ=MONTHLY;BYHOUR=9;BYMINUTE=0"_s << QString();
+        QTest::newRow("no rule") << QString() << QString();
+    }
+
+    void calendar() {
+        QFETCH(QString, rule);
+        QFETCH(QString, rules);
+        QStringList got;
+        for (const text::CalendarRule& r :
+             Schedule::codexCalendar(rule.isNull() ? std::nullopt : std::optional(rule))) {
+            QVERIFY(!r.month && !r.day && r.hour && r.minute);
+            got.append(
+                (r.weekday ? QString::number(*r.weekday) : u"*"_s) +
+                u"@%1:%2"_s.arg(*r.hour, 2, 10, QChar(u'0')).arg(*r.minute, 2, 10, QChar(u'0')));
+        }
+        QCOMPARE(got.join(u' '), rules);
+    }
+
     void validation_data() {
         QTest::addColumn<FieldMap>("fields");
         QTest::addColumn<int>("outcome");

@@ -8,10 +8,13 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lanthorn;
 using namespace lanthorn::Inventory;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QList<lanthorn::text::CalendarRule>)
 
 namespace {
 
@@ -171,14 +174,18 @@ private Q_SLOTS:
 
     void refusedFiles_data() {
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("reason");
         const QDir broken(test::fixture(u"launchagents/broken"_s));
         for (const QString& name : broken.entryList(QDir::Files, QDir::Name))
-            QTest::newRow(name.toUtf8().constData()) << broken.filePath(name);
-        QTest::newRow("random bytes") << QString();
+            QTest::newRow(name.toUtf8().constData())
+                << broken.filePath(name)
+                << (name.contains(u"label"_s) ? u"缺少 Label"_s : u"无法解析"_s);
+        QTest::newRow("random bytes") << QString() << u"无法解析"_s;
     }
 
     void refusedFiles() {
         QFETCH(QString, fixture);
+        QFETCH(QString, reason);
         const QByteArray bytes =
             fixture.isEmpty() ? QByteArray("\x00\x01\x02garbage", 10) : contents(fixture);
         QVERIFY(!bytes.isEmpty());
@@ -191,6 +198,126 @@ private Q_SLOTS:
         const LaunchAgents found = launchAgents(home.path(), warnings);
         QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
         QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+        QCOMPARE(found.refused, (QList<RefusedFile>{{u"broken.plist"_s, reason}}));
+    }
+
+    void refusalReasonsInFolderOrder() {
+        test::TempHome home;
+        const QString good = u"launchagents/xml/interval-300.plist"_s;
+        install(home, good, u"a-good.plist"_s);
+        home.symlink(home.file(kAgents + u"/a-good.plist"_s), kAgents + u"/b-link.plist"_s);
+        home.fifo(kAgents + u"/c-pipe.plist"_s);
+        home.mkdir(kAgents + u"/d-folder.plist"_s);
+        install(home, u"launchagents/xml/interval-90.plist"_s, u"e-linked.plist"_s);
+        home.hardlink(kAgents + u"/e-linked.plist"_s, u"outside.plist"_s);
+        home.write(kAgents + u"/f-empty.plist"_s, {});
+        home.write(kAgents + u"/g-huge.plist"_s, QByteArray(524289, ' '));
+        install(home, good, u"h-same-label.plist"_s);
+        install(home, u"launchagents/broken/no-label.plist"_s, u"i-no-label.plist"_s);
+        // Sixteen files of 512 KiB: the last one no longer fits the 8 MiB budget.
+        for (int i = 0; i < 16; ++i)
+            home.write(kAgents + u"/j-%1.plist"_s.arg(i, 2, 10, QChar(u'0')),
+                       QByteArray(524288, ' '));
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+
+        QList<RefusedFile> expected{
+            {u"b-link.plist"_s, u"符号链接"_s},         {u"c-pipe.plist"_s, u"不是普通文件"_s},
+            {u"d-folder.plist"_s, u"不是普通文件"_s},   {u"e-linked.plist"_s, u"不是普通文件"_s},
+            {u"f-empty.plist"_s, u"无法解析"_s},        {u"g-huge.plist"_s, u"超过 512 KiB"_s},
+            {u"h-same-label.plist"_s, u"Label 重复"_s}, {u"i-no-label.plist"_s, u"缺少 Label"_s},
+        };
+        for (int i = 0; i < 15; ++i)
+            expected.append({u"j-%1.plist"_s.arg(i, 2, 10, QChar(u'0')), u"无法解析"_s});
+        expected.append({u"j-15.plist"_s, u"读取预算已用完"_s});
+        QCOMPARE(found.refused, expected);
+        QCOMPARE(warnings, (Warnings{warning::kAgentUnreadable, warning::kAgentDuplicate}));
+    }
+
+    void unreadableFile() {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        test::TempHome home;
+        const QString path = home.write(kAgents + u"/locked.plist"_s, "x");
+        QCOMPARE(::chmod(path.toUtf8().constData(), 0), 0);
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings);
+        QCOMPARE(found.refused, (QList<RefusedFile>{{u"locked.plist"_s, u"无法读取"_s}}));
+    }
+
+    void calendarRules_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QList<text::CalendarRule>>("rules");
+        using R = text::CalendarRule;
+        const auto hm = [](std::optional<int> h, std::optional<int> m) {
+            R r;
+            r.hour = h;
+            r.minute = m;
+            return r;
+        };
+        R monday = hm(8, 5);
+        monday.weekday = 1;
+        QTest::newRow("hour and minute") << u"calendar-0805"_s << QList<R>{hm(8, 5)};
+        QTest::newRow("minute only") << u"calendar-minute-only"_s << QList<R>{hm({}, 30)};
+        QTest::newRow("with a weekday") << u"calendar-third-key"_s << QList<R>{monday};
+        QTest::newRow("a list") << u"calendar-list"_s << QList<R>{hm(8, 5)};
+        QTest::newRow("whole-number real") << u"calendar-hour-real"_s << QList<R>{hm(9, 0)};
+        QTest::newRow("hour 24") << u"calendar-hour-24"_s << QList<R>{};
+        QTest::newRow("hour as text") << u"calendar-hour-text"_s << QList<R>{};
+        QTest::newRow("not a dictionary") << u"calendar-text"_s << QList<R>{};
+        QTest::newRow("no calendar") << u"interval-300"_s << QList<R>{};
+    }
+
+    void calendarRules() {
+        QFETCH(QString, fixture);
+        QFETCH(QList<text::CalendarRule>, rules);
+        for (const char* format : {"xml", "binary"}) {
+            const QString path = test::fixture(
+                u"launchagents/%1/%2.plist"_s.arg(QLatin1StringView(format), fixture));
+            const auto read = definition(contents(path), path, u"/nonexistent-home"_s);
+            QVERIFY(read);
+            QCOMPARE(read->second.calendar, rules);
+        }
+    }
+
+    void programProblems_data() {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("neither key") << QByteArray() << u"未指定程序"_s;
+        QTest::newRow("Program not text")
+            << QByteArray("<key>Program</key><integer>1</integer>") << u"未指定程序"_s;
+        QTest::newRow("empty argument list")
+            << QByteArray("<key>ProgramArguments</key><array/>") << u"未指定程序"_s;
+        QTest::newRow("relative Program")
+            << QByteArray("<key>Program</key><string>bin/x</string>") << u"不是绝对路径"_s;
+        QTest::newRow("tilde in the arguments")
+            << QByteArray("<key>ProgramArguments</key><array><string>~/x</string></array>")
+            << u"launchd 不展开 ~"_s;
+        QTest::newRow("missing") << QByteArray("<key>Program</key><string>/nonexistent/x</string>")
+                                 << u"文件不存在"_s;
+        QTest::newRow("Program wins over the arguments")
+            << QByteArray("<key>Program</key><string>/nonexistent/x</string>"
+                          "<key>ProgramArguments</key><array><string>/bin/sh</string></array>")
+            << u"文件不存在"_s;
+        QTest::newRow("not executable")
+            << QByteArray("<key>Program</key><string>/etc/passwd</string>") << u"没有执行权限"_s;
+        QTest::newRow("fine") << QByteArray("<key>ProgramArguments</key><array>"
+                                            "<string>/bin/sh</string><string>-c</string></array>")
+                              << QString();
+        QTest::newRow("bare name in the arguments")
+            << QByteArray("<key>ProgramArguments</key><array><string>sh</string></array>")
+            << QString();
+    }
+
+    void programProblems() {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, problem);
+        const auto read = definition("<plist><dict><key>Label</key><string>test.program</string>" +
+                                         keys + "</dict></plist>",
+                                     u"/x.plist"_s, u"/nonexistent-home"_s);
+        QVERIFY(read);
+        QCOMPARE(read->second.programProblem,
+                 problem.isNull() ? std::nullopt : std::optional(problem));
     }
 
     void realFilesReadInPlace_data() {

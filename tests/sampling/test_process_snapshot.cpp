@@ -175,6 +175,42 @@ private Q_SLOTS:
         QCOMPARE(commands.programs(), (QStringList{u"launchctl"_s, u"ps"_s, u"launchctl"_s}));
     }
 
+    void lastExit_data() {
+        QTest::addColumn<Answer>("first");
+        QTest::addColumn<Answer>("second");
+        QTest::addColumn<QString>("exits"); // "label=status" or "label=none", sorted
+        const QString me = uid();
+        QTest::newRow("idle, a normal exit and a signal")
+            << Answer(listing({u"- 0 a"_s, u"- -9 b"_s, u"- 78 c"_s})) << Answer()
+            << u"a=0 b=-9 c=78"_s;
+        QTest::newRow("running: the closing listing's status")
+            << Answer(listing({u"42 1 a"_s})) << Answer(listing({u"42 -15 a"_s})) << u"a=-15"_s;
+        QTest::newRow("explicit plus sign")
+            << Answer(listing({u"- +2 a"_s})) << Answer() << u"a=2"_s;
+        QTest::newRow("not loaded: no status")
+            << Answer(listing({u"- 1 other"_s})) << Answer() << u"a=none"_s;
+    }
+
+    void lastExit() {
+        QFETCH(Answer, first);
+        QFETCH(Answer, second);
+        QFETCH(QString, exits);
+        test::ScriptedCommands commands({first, second.value_or(first.value_or(QString()))},
+                                        u"42 "_s + uid() + u" 1 1\n"_s);
+        Warnings warnings;
+        QSet<QString> labels;
+        for (const QStringView pair : QStringView(exits).tokenize(u' '))
+            labels.insert(pair.first(pair.indexOf(u'=')).toString());
+        const ProcessSnapshot snapshot(labels, commands.runner(), warnings);
+        QVERIFY(warnings.isEmpty());
+        QStringList got;
+        for (auto it = snapshot.entries.cbegin(); it != snapshot.entries.cend(); ++it)
+            got.append(it.key() + u'=' +
+                       (it->lastExit ? QString::number(*it->lastExit) : u"none"_s));
+        got.sort();
+        QCOMPARE(got.join(u' '), exits);
+    }
+
     void sampling_data() {
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<Answer>("first");
