@@ -118,6 +118,8 @@ QString Library::name(Panel panel) {
         return QStringLiteral("guide");
     case Panel::erase:
         return QStringLiteral("erase");
+    case Panel::refused:
+        return QStringLiteral("refused");
     }
     return {};
 }

@@ -66,7 +66,7 @@ public:
     enum class Ordering { grouped, cpu, rss, tokens };
     Q_ENUM(Ordering)
     /// Which sheet is open; none means no sheet.
-    enum class Panel { none, access, edit, guide, erase };
+    enum class Panel { none, access, edit, guide, erase, refused };
     Q_ENUM(Panel)
 
     /// Produces one complete reading on a background thread from a copy of the registrations

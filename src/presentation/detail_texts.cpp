@@ -1,7 +1,9 @@
 #include "presentation/detail_texts.h"
 
+#include "presentation/exit_status.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
+#include "text/next_run.h"
 #include "text/unicode.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <cstdio>
 
 namespace lanthorn::DetailTexts {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,6 +41,38 @@ QString purposeNote(const Entry& entry) {
 
 QString effect(const Entry& entry) {
     return stale(entry) ? QStringLiteral("待核对") : entry.registration.effect;
+}
+
+QString lastExit(const Job& job) {
+    if (job.isCodex() || !job.lastExit)
+        return {};
+    return ExitStatus::text(*job.lastExit);
+}
+
+QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) {
+    const auto next = text::nextRun(job.calendar, sampled, cal);
+    const auto wall = next ? text::wallDay(*next, cal) : std::nullopt;
+    if (!wall)
+        return {};
+    const QString time =
+        u"%1:%2"_s.arg(wall->hour, 2, 10, QChar(u'0')).arg(wall->minute, 2, 10, QChar(u'0'));
+    if (text::sameDay(*next, sampled, cal))
+        return u"今天 "_s + time;
+    // Noon a day later is on the next date whatever the clocks do in between.
+    const auto noon = text::dayAt(sampled, 12, 0, 0, cal);
+    if (noon && text::sameDay(*next, noon->addSecs(24 * 60 * 60), cal))
+        return u"明天 "_s + time;
+    static constexpr char16_t kWeekdays[] = u"日一二三四五六";
+    return u"%1月%2日 周%3 "_s.arg(wall->month)
+               .arg(wall->day)
+               .arg(QChar(kWeekdays[wall->weekday])) +
+           time;
+}
+
+QString programNote(const Job& job) {
+    if (job.isCodex() || !job.programProblem)
+        return {};
+    return u"程序无法启动："_s + *job.programProblem;
 }
 
 QString pidText(const Job& job) {

@@ -27,6 +27,14 @@ namespace lanthorn::DetailTexts {
 [[nodiscard]] QString pidText(const Job& job);
 /// The last component of the working folder, or empty without one.
 [[nodiscard]] QString folderName(const Job& job);
+/// A launch agent's last exit in words; empty for Codex or without a reported status.
+[[nodiscard]] QString lastExit(const Job& job);
+/// When the task's calendar fires next after the scan, in cal: "今天 15:00", "明天 08:30",
+/// otherwise "12月28日 周一 10:00"; empty when the files do not say.
+[[nodiscard]] QString nextRun(const Job& job, const Date& sampled,
+                              const text::Calendar& cal = text::Calendar::current());
+/// "程序无法启动：" and the reason, or empty when nothing is known against the program.
+[[nodiscard]] QString programNote(const Job& job);
 /// What the second action button does and does not do; empty in demonstration mode and for a
 /// task without a definition file.
 [[nodiscard]] QString sourceNote(const Entry& entry, bool demo);

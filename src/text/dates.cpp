@@ -187,6 +187,8 @@ std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal) {
     d.month = c->get(UCAL_MONTH, status) + 1;
     d.day = c->get(UCAL_DATE, status);
     d.weekday = c->get(UCAL_DAY_OF_WEEK, status) - UCAL_SUNDAY;
+    d.hour = c->get(UCAL_HOUR_OF_DAY, status);
+    d.minute = c->get(UCAL_MINUTE, status);
     if (U_FAILURE(status))
         return std::nullopt;
     return d;

@@ -25,11 +25,14 @@ void setDefaultZone(const QByteArray& zone);
 [[nodiscard]] std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int second,
                                              const Calendar& cal);
 
-/// The date of t in cal: month 1 to 12, day of the month, weekday from Sunday (0) to Saturday.
+/// The wall date and time of t in cal: month 1 to 12, day of the month, weekday from Sunday (0)
+/// to Saturday, hour 0 to 23, minute.
 struct WallDay {
     int month = 0;
     int day = 0;
     int weekday = 0;
+    int hour = 0;
+    int minute = 0;
 };
 [[nodiscard]] std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal);
 

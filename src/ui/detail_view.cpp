@@ -164,6 +164,20 @@ QString DetailView::pidText() const {
     return DetailTexts::pidText(orEmpty(m_entry).job);
 }
 
+QString DetailView::lastExit() const {
+    return DetailTexts::lastExit(orEmpty(m_entry).job);
+}
+
+QString DetailView::nextRun() const {
+    if (!m_entry || !m_library)
+        return {};
+    return DetailTexts::nextRun(m_entry->job, m_library->snapshot().sampled);
+}
+
+QString DetailView::programNote() const {
+    return DetailTexts::programNote(orEmpty(m_entry).job);
+}
+
 QString DetailView::folderName() const {
     return DetailTexts::folderName(orEmpty(m_entry).job);
 }

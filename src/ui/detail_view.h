@@ -58,6 +58,12 @@ class DetailView : public QObject {
     Q_PROPERTY(QString effect READ effect NOTIFY changed FINAL)
     Q_PROPERTY(QString pidText READ pidText NOTIFY changed FINAL)
     Q_PROPERTY(QString folderName READ folderName NOTIFY changed FINAL)
+    Q_PROPERTY(QString lastExit READ lastExit NOTIFY changed FINAL)
+    Q_PROPERTY(QString nextRun READ nextRun NOTIFY changed FINAL)
+    Q_PROPERTY(QString programNote READ programNote NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsLastExit READ showsLastExit NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsNextRun READ showsNextRun NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsProgramNote READ showsProgramNote NOTIFY changed FINAL)
     Q_PROPERTY(QString jobNote READ jobNote NOTIFY changed FINAL)
     Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY changed FINAL)
     Q_PROPERTY(bool showsPid READ showsPid NOTIFY changed FINAL)
@@ -118,6 +124,13 @@ public:
     [[nodiscard]] QString effect() const;
     [[nodiscard]] QString pidText() const;
     [[nodiscard]] QString folderName() const;
+    [[nodiscard]] QString lastExit() const;
+    /// After the reading's time, in the user's calendar.
+    [[nodiscard]] QString nextRun() const;
+    [[nodiscard]] QString programNote() const;
+    [[nodiscard]] bool showsLastExit() const { return !lastExit().isEmpty(); }
+    [[nodiscard]] bool showsNextRun() const { return !nextRun().isEmpty(); }
+    [[nodiscard]] bool showsProgramNote() const { return !programNote().isEmpty(); }
     [[nodiscard]] QString jobNote() const;
     [[nodiscard]] QString sourceNote() const;
     [[nodiscard]] bool showsPid() const { return !pidText().isEmpty(); }

@@ -15,7 +15,7 @@ FormsView::FormsView(Library* library, QObject* parent)
     if (!library)
         return;
     for (auto signal : {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
-                        &Library::editorChanged})
+                        &Library::editorChanged, &Library::snapshotChanged})
         QObject::connect(library, signal, this, &FormsView::changed);
 }
 
@@ -33,6 +33,7 @@ int FormsView::spacing(Library::Panel panel) {
         return 20;
     case Library::Panel::access:
     case Library::Panel::guide:
+    case Library::Panel::refused:
     case Library::Panel::none:
         break;
     }
@@ -66,6 +67,7 @@ bool FormsView::hasDefault() const {
     switch (m_library->sheet()) {
     case Library::Panel::access:
     case Library::Panel::guide:
+    case Library::Panel::refused:
         return true;
     case Library::Panel::edit:
         return m_library->canSave();
@@ -91,6 +93,7 @@ void FormsView::pressDefault() {
         m_library->connect();
         break;
     case Library::Panel::guide:
+    case Library::Panel::refused:
         done();
         break;
     case Library::Panel::edit:
@@ -144,6 +147,15 @@ void FormsView::askErase() {
 void FormsView::erase() {
     if (m_library)
         m_library->erase();
+}
+
+QString FormsView::refusedText() const {
+    if (!m_library)
+        return {};
+    QStringList lines;
+    for (const RefusedFile& r : m_library->snapshot().refused)
+        lines.append(r.file + u"："_s + r.reason);
+    return lines.join(u'\n');
 }
 
 void FormsView::done() {

@@ -25,6 +25,8 @@ class FormsView : public QObject {
     Q_PROPERTY(bool hasDefault READ hasDefault NOTIFY changed FINAL)
     /// Whether Escape does anything: every panel's "取消", and closing the guide.
     Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY changed FINAL)
+    /// The refused definition files, one "name：reason" line each, in folder order.
+    Q_PROPERTY(QString refusedText READ refusedText NOTIFY changed FINAL)
 
 public:
     static constexpr int kWidth = 510;
@@ -67,6 +69,7 @@ public:
     Q_INVOKABLE void erase();
     /// "完成".
     Q_INVOKABLE void done();
+    [[nodiscard]] QString refusedText() const;
 
 Q_SIGNALS:
     void changed();

@@ -101,6 +101,10 @@ bool Shell::bannerClosable() const {
     return !m_library->message().isEmpty();
 }
 
+bool Shell::bannerShowsFiles() const {
+    return !m_library->snapshot().refused.isEmpty();
+}
+
 bool Shell::refreshVisible() const {
     return !m_library->demo();
 }
@@ -259,6 +263,11 @@ void Shell::toggleSidebar() {
 void Shell::openGuide() {
     if (guideEnabled())
         m_library->setSheet(Library::Panel::guide);
+}
+
+void Shell::showRefused() {
+    if (bannerShowsFiles() && !sheetOpen())
+        m_library->setSheet(Library::Panel::refused);
 }
 
 void Shell::closeMessage() {

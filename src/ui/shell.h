@@ -31,6 +31,7 @@ class Shell : public QObject {
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY changed FINAL)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
     Q_PROPERTY(bool bannerClosable READ bannerClosable NOTIFY changed FINAL)
+    Q_PROPERTY(bool bannerShowsFiles READ bannerShowsFiles NOTIFY changed FINAL)
     Q_PROPERTY(bool refreshVisible READ refreshVisible NOTIFY changed FINAL)
     Q_PROPERTY(bool refreshEnabled READ refreshEnabled NOTIFY changed FINAL)
     Q_PROPERTY(QString refreshToolTip READ refreshToolTip CONSTANT FINAL)
@@ -77,6 +78,8 @@ public:
     [[nodiscard]] bool bannerVisible() const;
     [[nodiscard]] QString bannerText() const;
     [[nodiscard]] bool bannerClosable() const;
+    /// The banner's "查看文件" button: the reading left definition files out.
+    [[nodiscard]] bool bannerShowsFiles() const;
     [[nodiscard]] bool refreshVisible() const;
     [[nodiscard]] bool refreshEnabled() const;
     [[nodiscard]] static QString refreshToolTip();
@@ -120,6 +123,8 @@ public:
     /// Puts an item before its sibling in the order a screen reader reads (and paints) them.
     Q_INVOKABLE static void readBefore(QQuickItem* item, QQuickItem* sibling);
     Q_INVOKABLE void openGuide();
+    /// The sheet listing the definition files the reading left out, and why.
+    Q_INVOKABLE void showRefused();
     Q_INVOKABLE void closeMessage();
     /// The sheet went away by whatever means: no sheet, then (once the current action is over)
     /// the editor's scratch is reset.

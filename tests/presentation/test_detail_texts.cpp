@@ -1,6 +1,7 @@
 #include "presentation/detail_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
+#include "text/next_run.h"
 
 #include "support/entries.h"
 
@@ -117,6 +118,49 @@ private Q_SLOTS:
         QCOMPARE(DetailTexts::folderName(e.job), "Weekly Report");
         e.job.folder = "/";
         QCOMPARE(DetailTexts::folderName(e.job), "/");
+    }
+
+    void nextRunWords_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<std::optional<int>>("weekday");
+        QTest::addColumn<QString>("text");
+        // The scan is at Thursday 24 December 2026, 09:30 in Shanghai.
+        QTest::newRow("later today") << 15 << std::optional<int>() << QString("今天 15:00");
+        QTest::newRow("tomorrow") << 8 << std::optional<int>() << QString("明天 08:00");
+        QTest::newRow("next Monday")
+            << 10 << std::optional<int>(1) << QString("12月28日 周一 10:00");
+        QTest::newRow("next Thursday, a week on")
+            << 8 << std::optional<int>(4) << QString("12月31日 周四 08:00");
+    }
+
+    void nextRunWords() {
+        QFETCH(int, hour);
+        QFETCH(std::optional<int>, weekday);
+        QFETCH(QString, text);
+        Entry e = agent();
+        text::CalendarRule r;
+        r.hour = hour;
+        r.minute = 0;
+        r.weekday = weekday;
+        e.job.calendar = {r};
+        const QDateTime scan = QDateTime::fromString("2026-12-24T09:30:00+08:00", Qt::ISODate);
+        QCOMPARE(DetailTexts::nextRun(e.job, scan), text);
+        QCOMPARE(DetailTexts::nextRun(agent().job, scan), QString());
+    }
+
+    void exitAndProgramOnlyForAgents() {
+        Entry a = agent();
+        QCOMPARE(DetailTexts::lastExit(a.job), QString());
+        QCOMPARE(DetailTexts::programNote(a.job), QString());
+        a.job.lastExit = 0;
+        a.job.programProblem = "没有执行权限";
+        QCOMPARE(DetailTexts::lastExit(a.job), "正常退出");
+        QCOMPARE(DetailTexts::programNote(a.job), "程序无法启动：没有执行权限");
+        Entry c = codex();
+        c.job.lastExit = 1;
+        c.job.programProblem = "未指定程序";
+        QCOMPARE(DetailTexts::lastExit(c.job), QString());
+        QCOMPARE(DetailTexts::programNote(c.job), QString());
     }
 
     void sourceNoteAndManage_data() {

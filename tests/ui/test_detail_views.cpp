@@ -186,8 +186,15 @@ private:
         y.job.pid = 4021;
         y.job.cpu = 3.46;
         y.job.rssBytes = 50LL * 1024 * 1024;
+        y.job.lastExit = 78;
+        text::CalendarRule at1500;
+        at1500.hour = 15;
+        at1500.minute = 0;
+        y.job.calendar = {at1500};
 
         Entry stopped = job(u"launch:stopped"_s, u"stopped"_s, kLaunchAgentSource, false);
+        stopped.job.lastExit = -9;
+        stopped.job.programProblem = u"文件不存在"_s;
         Entry unknown = job(u"launch:unknown"_s, u"unknown"_s, kLaunchAgentSource, std::nullopt);
         Entry bare = job(u"launch:bare"_s, u"bare"_s, kLaunchAgentSource, true);
         Entry kept = job(u"launch:kept"_s, u"kept"_s, kLaunchAgentSource, true);

@@ -54,12 +54,16 @@ public:
         library->setSidebarVisible(true);
         display(false, false);
     }
-    /// Reads "sample", "empty", "warnings" or "many" (the sample and 2,000 more tasks without
-    /// project) as this machine (turning reading on if needed).
+    /// Reads "sample", "empty", "warnings", "refused" (two agent files left out) or "many" (the
+    /// sample and 2,000 more tasks without project) as this machine (turning reading on if needed).
     Q_INVOKABLE void read(const QString& name) {
         Snapshot s = name == u"empty" ? Snapshot{} : test::sampleReading();
         if (name == u"warnings")
             s.warnings = {u"甲文件无法读取。"_s, u"乙文件过大。"_s};
+        if (name == u"refused") {
+            s.warnings = {u"部分启动项不可读、过大或格式不受支持，清单可能不完整。"_s};
+            s.refused = {{u"a-link.plist"_s, u"符号链接"_s}, {u"b-empty.plist"_s, u"无法解析"_s}};
+        }
         for (int i = 0; name == u"many" && i < 2000; ++i)
             s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), kLaunchAgentSource, true));
         s.sampled = QDateTime::currentDateTimeUtc();

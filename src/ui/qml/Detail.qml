@@ -319,6 +319,13 @@ Pane {
                         value: view.schedule
                     }
                     Pair {
+                        objectName: "nextRunPair"
+                        Layout.fillWidth: true
+                        visible: view.showsNextRun
+                        label: "下次运行"
+                        value: view.nextRun
+                    }
+                    Pair {
                         objectName: "effectPair"
                         Layout.fillWidth: true
                         label: "影响"
@@ -332,11 +339,24 @@ Pane {
                         value: view.pidText
                     }
                     Pair {
+                        objectName: "lastExitPair"
+                        Layout.fillWidth: true
+                        visible: view.showsLastExit
+                        label: "上次退出"
+                        value: view.lastExit
+                    }
+                    Pair {
                         objectName: "folderPair"
                         Layout.fillWidth: true
                         visible: view.showsFolder
                         label: "工作目录"
                         value: view.folderName
+                    }
+                    Note {
+                        objectName: "programNote"
+                        Layout.fillWidth: true
+                        visible: view.showsProgramNote
+                        text: view.programNote
                     }
                     Note {
                         objectName: "jobNote"

@@ -46,6 +46,8 @@ Popup {
                 return erasePanel
             case "edit":
                 return editPanel
+            case "refused":
+                return refusedPanel
             }
             return null
         }
@@ -78,6 +80,10 @@ Popup {
     Component {
         id: editPanel
         EditPanel {}
+    }
+    Component {
+        id: refusedPanel
+        RefusedPanel {}
     }
 
     onPanelChanged: forms.follow()

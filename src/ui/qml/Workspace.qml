@@ -143,6 +143,14 @@ FocusScope {
                         Accessible.name: text
                         Accessible.ignored: !visible
                     }
+                    TextLink {
+                        objectName: "bannerFiles"
+                        Layout.alignment: Qt.AlignTop
+                        visible: Shell.bannerShowsFiles
+                        text: "查看文件"
+                        fontSize: Style.callout
+                        onClicked: Shell.showRefused()
+                    }
                     ToolButton {
                         objectName: "bannerClose"
                         Layout.alignment: Qt.AlignTop

@@ -333,6 +333,33 @@ Item {
             verify(!item("bannerClose").visible)
         }
 
+        function test_bannerListsTheRefusedFiles() {
+            Harness.read("warnings")
+            tryCompare(Library, "working", false)
+            verify(!item("bannerFiles").visible)
+            Harness.read("refused")
+            tryCompare(Library, "working", false)
+            const button = item("bannerFiles")
+            verify(button.visible)
+            compare(button.text, "查看文件")
+            const sheet = ws.sheet
+            // Each way out closes it: the done button, Return and Escape.
+            for (const way of ["click", "return", "escape"]) {
+                mouseClick(button)
+                tryCompare(sheet, "opened", true)
+                compare(Shell.sheetName, "refused")
+                const list = findChild(sheet.contentItem, "refusedList")
+                compare(list.text, "a-link.plist：符号链接\nb-empty.plist：无法解析")
+                verify(list.selectByMouse)
+                if (way === "click")
+                    mouseClick(findChild(sheet.contentItem, "doneButton"))
+                else
+                    keyClick(way === "return" ? Qt.Key_Return : Qt.Key_Escape)
+                tryCompare(Shell, "sheetOpen", false)
+                tryCompare(sheet, "visible", false)
+            }
+        }
+
         function test_pageChangeRecreatesTheListSearchKeepsIt() {
             readSample()
             const first = jobList()

@@ -253,6 +253,25 @@ Item {
             verify(!item("pidPair").visible)
         }
 
+        function test_lastExitNextRunAndProgram() {
+            readAndShow("launch:sync")
+            compare(pair("lastExitPair"), "退出码 78 配置错误")
+            verify(/^(今天|明天) 15:00$/.test(pair("nextRunPair")), pair("nextRunPair"))
+            verify(!item("programNote").visible)
+            // The pairs follow the rows they explain.
+            verify(item("nextRunPair").y > item("schedulePair").y)
+            verify(item("lastExitPair").y > item("pidPair").y)
+            readAndShow("launch:stopped")
+            compare(pair("lastExitPair"), "被信号 SIGKILL 终止")
+            verify(!item("nextRunPair").visible)
+            verify(item("programNote").visible)
+            compare(item("programNote").text, "程序无法启动：文件不存在")
+            readAndShow("codex:nightly")
+            verify(!item("lastExitPair").visible)
+            verify(!item("nextRunPair").visible)
+            verify(!item("programNote").visible)
+        }
+
         function test_relatedEntries() {
             readAndShow("codex:nightly")
             // The stopped agent is the only one that cannot keep running; the placeholder, whose
