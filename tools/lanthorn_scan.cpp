@@ -3,6 +3,7 @@
 #include "model/library.h"
 #include "platform/file_paths.h"
 #include "platform/nofollow_open.h"
+#include "presentation/detail_texts.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
@@ -72,12 +73,17 @@ int columns(const QString& s) {
 }
 
 void printTable(const Snapshot& s) {
-    const QStringList heads{QStringLiteral("任务"), QStringLiteral("来源"), QStringLiteral("状态"),
-                            QStringLiteral("触发"), QStringLiteral("核对"), QStringLiteral("代价")};
+    const QStringList heads{
+        QStringLiteral("任务"),     QStringLiteral("来源"),     QStringLiteral("状态"),
+        QStringLiteral("触发"),     QStringLiteral("核对"),     QStringLiteral("代价"),
+        QStringLiteral("上次退出"), QStringLiteral("下次运行"), QStringLiteral("程序")};
+    const auto orDash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; };
     QList<QStringList> lines{heads};
     for (const Entry& e : s.entries)
-        lines.append(
-            {e.job.title, e.job.source, e.state(), e.job.schedule, e.statusLine(), e.shortCost()});
+        lines.append({e.job.title, e.job.source, e.state(), e.job.schedule, e.statusLine(),
+                      e.shortCost(), orDash(DetailTexts::lastExit(e.job)),
+                      orDash(DetailTexts::nextRun(e.job, s.sampled)),
+                      orDash(DetailTexts::programNote(e.job))});
     QList<int> widths(heads.size(), 0);
     for (const QStringList& l : lines)
         for (qsizetype i = 0; i < l.size(); ++i)
@@ -96,6 +102,9 @@ void printTable(const Snapshot& s) {
         << s.sampled.toLocalTime().toString(Qt::ISODate) << '\n';
     for (const QString& w : s.warnings)
         out << QStringLiteral("注意：") << w << '\n';
+    for (const RefusedFile& f : s.refused)
+        out << QStringLiteral("未读入：") << f.file << QStringLiteral("（") << f.reason
+            << QStringLiteral("）") << '\n';
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tools/report_json.h"
 
+#include "presentation/exit_status.h"
+#include "text/next_run.h"
+
 #include <QByteArray>
 #include <QLocale>
 
@@ -217,7 +220,38 @@ void records(Writer& w, const QList<Receipt>& receipts, int depth) {
     w.close(depth, ']');
 }
 
-void entry(Writer& w, const Entry& e, int depth) {
+// launchd's last exit status with its words, or null.
+void lastExit(Writer& w, const Job& j, int depth) {
+    if (j.isCodex() || !j.lastExit) {
+        w.null();
+        return;
+    }
+    bool first = true;
+    w.raw("{");
+    w.key(depth + 1, first, "code");
+    w.integer(*j.lastExit);
+    w.key(depth + 1, first, "text");
+    w.string(ExitStatus::text(*j.lastExit));
+    w.close(depth, '}');
+}
+
+void refused(Writer& w, const QList<RefusedFile>& files, int depth) {
+    bool first = true;
+    w.raw("[");
+    for (const RefusedFile& f : files) {
+        w.element(depth + 1, first);
+        bool inner = true;
+        w.raw("{");
+        w.key(depth + 2, inner, "file");
+        w.string(f.file);
+        w.key(depth + 2, inner, "reason");
+        w.string(f.reason);
+        w.close(depth + 1, '}');
+    }
+    w.close(depth, ']');
+}
+
+void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
     const Job& j = e.job;
     const int d = depth + 1;
     bool first = true;
@@ -240,14 +274,20 @@ void entry(Writer& w, const Entry& e, int depth) {
     w.string(e.icon());
     w.key(d, first, "id");
     w.string(j.id);
+    w.key(d, first, "lastExit");
+    lastExit(w, j, d);
     w.key(d, first, "memoryText");
     w.string(e.memoryText());
+    w.key(d, first, "nextRun");
+    date(w, text::nextRun(j.calendar, sampled, text::Calendar::current()));
     w.key(d, first, "note");
     w.string(j.note);
     w.key(d, first, "overThreshold");
     w.boolean(e.overThreshold());
     w.key(d, first, "pid");
     optional(w, j.pid);
+    w.key(d, first, "programProblem");
+    optional(w, j.isCodex() ? std::nullopt : j.programProblem);
     w.key(d, first, "records");
     records(w, e.records, d);
     w.key(d, first, "registration");
@@ -282,10 +322,12 @@ void writeJson(const Snapshot& s, const Sink& sink) {
     w.raw("[");
     for (const Entry& e : s.entries) {
         w.element(2, firstEntry);
-        entry(w, e, 2);
+        entry(w, e, s.sampled, 2);
         w.flushIfLarge();
     }
     w.close(1, ']');
+    w.key(1, first, "refused");
+    refused(w, s.refused, 1);
     w.key(1, first, "sampled");
     date(w, s.sampled);
     w.key(1, first, "warnings");

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -41,6 +42,36 @@ Run scanTool(const QStringList& args, const QString& home, const QString& folder
         return Run{};
     }
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+/// Agents with a calendar, an interval, a program behind a tilde; a linked and an unlabelled
+/// file; a Codex automation with a weekday rule.
+void explainedHome(const test::TempHome& home) {
+    const auto agent = [&](const QString& name, const QByteArray& keys) {
+        home.write(QStringLiteral("Library/LaunchAgents/") + name,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
+                       keys + "</dict></plist>\n");
+    };
+    agent(QStringLiteral("a-calendar.plist"),
+          "<key>Label</key><string>test.calendar</string>"
+          "<key>Program</key><string>/nonexistent/tool</string>"
+          "<key>StartCalendarInterval</key><dict><key>Hour</key><integer>9</integer>"
+          "<key>Minute</key><integer>0</integer></dict>");
+    home.symlink(home.file(QStringLiteral("Library/LaunchAgents/a-calendar.plist")),
+                 QStringLiteral("Library/LaunchAgents/b-link.plist"));
+    agent(QStringLiteral("c-no-label.plist"), "<key>RunAtLoad</key><true/>");
+    agent(QStringLiteral("d-interval.plist"),
+          "<key>Label</key><string>test.interval</string>"
+          "<key>ProgramArguments</key><array><string>/bin/sh</string><string>-c</string>"
+          "<string>true</string></array><key>StartInterval</key><integer>300</integer>");
+    agent(QStringLiteral("e-tilde.plist"),
+          "<key>Label</key><string>test.tilde</string>"
+          "<key>ProgramArguments</key><array><string>~/bin/tool</string></array>"
+          "<key>RunAtLoad</key><true/>");
+    home.write(".codex/automations/nightly/automation.toml",
+               "version = 1\nid = \"nightly\"\nname = \"Nightly report\"\n"
+               "status = \"ACTIVE\"\n"
+               "rrule = \"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=18;BYMINUTE=0\"\n");
 }
 
 } // namespace
@@ -109,6 +140,58 @@ private Q_SLOTS:
                      .value(QStringLiteral("threshold")),
                  QJsonValue(5000));
         QCOMPARE(gone.value(QStringLiteral("attention")), QJsonValue(true));
+    }
+
+    // The facts that explain a task, through the real tool on a home of real files. No
+    // launchctl answers for these labels, so no last exit is known for any of them.
+    void explainedEntries_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("nextRunTime"); // the end of the ISO text, or empty for null
+        QTest::addColumn<QString>("programProblem");
+        QTest::newRow("calendar agent whose program is missing")
+            << QStringLiteral("launch:test.calendar") << QStringLiteral("T09:00:00.000+08:00")
+            << QStringLiteral("文件不存在");
+        QTest::newRow("interval agent with a program that starts")
+            << QStringLiteral("launch:test.interval") << QString() << QString();
+        QTest::newRow("agent whose program starts with a tilde")
+            << QStringLiteral("launch:test.tilde") << QString()
+            << QStringLiteral("launchd 不展开 ~");
+        QTest::newRow("Codex weekday rule") << QStringLiteral("codex:nightly")
+                                            << QStringLiteral("T18:00:00.000+08:00") << QString();
+    }
+
+    void explainedEntries() {
+        QFETCH(QString, id);
+        QFETCH(QString, nextRunTime);
+        QFETCH(QString, programProblem);
+        test::TempHome home;
+        explainedHome(home);
+        const QString regs = home.write("regs.json", "{}");
+        const Run run = scanTool({QStringLiteral("--home"), home.path(), QStringLiteral("--json"),
+                                  QStringLiteral("--registrations"), regs},
+                                 home.path());
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(
+            root.value(QStringLiteral("refused")).toArray(),
+            (QJsonArray{QJsonObject{{QStringLiteral("file"), QStringLiteral("b-link.plist")},
+                                    {QStringLiteral("reason"), QStringLiteral("符号链接")}},
+                        QJsonObject{{QStringLiteral("file"), QStringLiteral("c-no-label.plist")},
+                                    {QStringLiteral("reason"), QStringLiteral("缺少 Label")}}}));
+        QJsonObject entry;
+        for (const QJsonValue v : root.value(QStringLiteral("entries")).toArray())
+            if (v.toObject().value(QStringLiteral("id")).toString() == id)
+                entry = v.toObject();
+        QVERIFY2(!entry.isEmpty(), qPrintable(id));
+        QCOMPARE(entry.value(QStringLiteral("lastExit")), QJsonValue(QJsonValue::Null));
+        const QJsonValue next = entry.value(QStringLiteral("nextRun"));
+        if (nextRunTime.isEmpty())
+            QCOMPARE(next, QJsonValue(QJsonValue::Null));
+        else
+            QVERIFY2(next.toString().endsWith(nextRunTime), qPrintable(next.toString()));
+        QCOMPARE(entry.value(QStringLiteral("programProblem")), programProblem.isEmpty()
+                                                                    ? QJsonValue(QJsonValue::Null)
+                                                                    : QJsonValue(programProblem));
     }
 
     void refusals_data() {
@@ -188,6 +271,33 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(expected), run.out.constData());
         QVERIFY(run.err.isEmpty());
+    }
+
+    void tableReportExplainsEntries() {
+        test::TempHome home;
+        explainedHome(home);
+        const QString regs = home.write("regs.json", "{}");
+        const Run run = scanTool(
+            {QStringLiteral("--home"), home.path(), QStringLiteral("--registrations"), regs},
+            home.path());
+        QCOMPARE(run.exitCode, 0);
+        const QString out = QString::fromUtf8(run.out);
+        QVERIFY(out.startsWith(QStringLiteral("任务")));
+        QVERIFY(out.section(u'\n', 0, 0).contains(QStringLiteral("下次运行")));
+        const QStringList lines = out.split(u'\n');
+        const auto line = [&](const QString& title) {
+            for (const QString& l : lines)
+                if (l.startsWith(title + u' '))
+                    return l;
+            return QString();
+        };
+        QVERIFY(line(QStringLiteral("test.calendar"))
+                    .contains(QStringLiteral("程序无法启动：文件不存在")));
+        QVERIFY(line(QStringLiteral("test.calendar"))
+                    .contains(QRegularExpression(QStringLiteral("(今天|明天) 09:00"))));
+        QVERIFY(!line(QStringLiteral("test.interval")).contains(QStringLiteral("程序无法启动")));
+        QVERIFY(lines.contains(QStringLiteral("未读入：b-link.plist（符号链接）")));
+        QVERIFY(lines.contains(QStringLiteral("未读入：c-no-label.plist（缺少 Label）")));
     }
 
     void tableReport() {

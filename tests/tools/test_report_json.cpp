@@ -1,6 +1,9 @@
 // The streamed report against the same report built as a QJsonDocument: byte for byte.
 #include "tools/report_json.h"
 
+#include "presentation/exit_status.h"
+#include "text/next_run.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +30,7 @@ template <typename T> QJsonValue optional(const std::optional<T>& v) {
         return QJsonValue(*v);
 }
 
-QJsonObject entryDocument(const Entry& e) {
+QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
     const Registration& r = e.registration;
     QJsonObject registration{{"project", r.project}, {"purpose", r.purpose},
                              {"effect", r.effect},   {"path", r.path},
@@ -42,7 +45,14 @@ QJsonObject entryDocument(const Entry& e) {
         records.append(QJsonObject{
             {"date", date(x.date)}, {"updated", date(x.updated)}, {"tokens", optional(x.tokens)}});
     const Job& j = e.job;
+    const QJsonValue lastExit =
+        j.lastExit ? QJsonValue(QJsonObject{{"code", *j.lastExit},
+                                            {"text", ExitStatus::text(*j.lastExit)}})
+                   : QJsonValue(QJsonValue::Null);
     return QJsonObject{{"id", j.id},
+                       {"lastExit", lastExit},
+                       {"nextRun", date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
+                       {"programProblem", optional(j.programProblem)},
                        {"title", j.title},
                        {"source", j.source},
                        {"active", optional(j.active)},
@@ -70,8 +80,12 @@ QJsonObject entryDocument(const Entry& e) {
 QByteArray document(const Snapshot& s) {
     QJsonArray entries;
     for (const Entry& e : s.entries)
-        entries.append(entryDocument(e));
+        entries.append(entryDocument(e, s.sampled));
+    QJsonArray refused;
+    for (const RefusedFile& f : s.refused)
+        refused.append(QJsonObject{{"file", f.file}, {"reason", f.reason}});
     return QJsonDocument(QJsonObject{{"sampled", date(s.sampled)},
+                                     {"refused", refused},
                                      {"warnings", QJsonArray::fromStringList(s.warnings)},
                                      {"entries", entries}})
         .toJson(QJsonDocument::Indented);
@@ -128,6 +142,19 @@ private Q_SLOTS:
                       : i == 2 ? Check::changed(QDateTime())
                       : i == 3 ? Check::of(Check::Case::overdue)
                                : Check::of(Check::Case::none);
+            // The facts launchd and the files give: an exit status, a calendar, a program
+            // problem; a Codex task carries a calendar only.
+            e.job.lastExit = i == 0   ? std::optional<qint64>(-9)
+                             : i == 1 ? std::optional<qint64>(78)
+                                      : std::nullopt;
+            if (i == 1 || i == 4) {
+                text::CalendarRule r;
+                r.hour = 8;
+                r.minute = 0;
+                e.job.calendar = {r};
+            }
+            if (i == 2)
+                e.job.programProblem = QStringLiteral("launchd 不展开 ~");
             if (i >= 3) {
                 e.job.source = kCodexSource;
                 e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
@@ -135,6 +162,8 @@ private Q_SLOTS:
             }
             every.entries.append(e);
         }
+        every.refused = {{QStringLiteral("a.plist"), QStringLiteral("符号链接")},
+                         {QStringLiteral("b \"c\".plist"), QStringLiteral("Label 重复")}};
         QTest::newRow("every field and kind") << every;
 
         // Outside text goes out unchanged: every escape, both UTF-8 lengths, a pair and a
@@ -158,6 +187,36 @@ private Q_SLOTS:
             large.entries.append(agent(i));
         QTest::newRow("many pieces") << large;
     }
+    void newFieldsAsWritten() {
+        Snapshot s;
+        s.sampled = kAt; // 16:30 in Shanghai
+        Entry e = agent(0);
+        e.job.lastExit = -9;
+        text::CalendarRule r;
+        r.hour = 8;
+        r.minute = 0;
+        e.job.calendar = {r};
+        e.job.programProblem = QStringLiteral("没有执行权限");
+        s.entries = {e, agent(1)};
+        s.refused = {{QStringLiteral("z.plist"), QStringLiteral("无法解析")},
+                     {QStringLiteral("a.plist"), QStringLiteral("超过 512 KiB")}};
+        const QJsonObject root =
+            QJsonDocument::fromJson(QByteArray::fromStdString(report::json(s))).object();
+        const QJsonObject first = root["entries"].toArray()[0].toObject();
+        QCOMPARE(first["lastExit"].toObject(),
+                 (QJsonObject{{"code", -9}, {"text", QStringLiteral("被信号 SIGKILL 终止")}}));
+        QCOMPARE(first["nextRun"].toString(), QStringLiteral("2026-03-03T08:00:00.000+08:00"));
+        QCOMPARE(first["programProblem"].toString(), QStringLiteral("没有执行权限"));
+        const QJsonObject second = root["entries"].toArray()[1].toObject();
+        for (const char* key : {"lastExit", "nextRun", "programProblem"})
+            QCOMPARE(second[QLatin1StringView(key)], QJsonValue(QJsonValue::Null));
+        // The folder's order, not sorted again.
+        QCOMPARE(root["refused"].toArray()[0].toObject()["file"].toString(),
+                 QStringLiteral("z.plist"));
+        QCOMPARE(root["refused"].toArray()[1].toObject()["reason"].toString(),
+                 QStringLiteral("超过 512 KiB"));
+    }
+
     void sameBytesAsTheDocument() {
         QFETCH(Snapshot, snapshot);
         int pieces = 0;
