@@ -67,13 +67,20 @@ int main(int argc, char* argv[]) {
         shared = QStringLiteral(LANTHORN_SHARED_DEFAULT);
     test::TempHome home;
     layOut(home, shared);
+    // "--refused": two files the reading must leave out, so the banner offers to list them.
+    if (QCoreApplication::arguments().contains(u"--refused"_s)) {
+        home.symlink(home.file(u"Library/LaunchAgents/syncthing.plist"_s),
+                     u"Library/LaunchAgents/linked.plist"_s);
+        home.write(u"Library/LaunchAgents/empty.plist"_s, {});
+    }
 
     // Two agents loaded, one of them with a process; the rest of the listing is the real one.
     const QString listing =
         QString::fromUtf8(readAll(shared +
                                   u"/fixtures/real/launchctl/"
                                   "jarvis08_TIL__LaunchAgents.md__launchctl-list-macos.txt"_s)) +
-        u"4242\t0\tsyncthing\n-\t0\tcom.google.santad\n"_s;
+        u"4242\t0\tsyncthing\n-\t0\tcom.google.santad\n"
+        u"-\t78\tcom.googlecode.munki.managedsoftwareupdate-check\n"_s;
     const QString ps = u"4242 "_s + QString::number(::getuid()) + u" 3.5 86016\n"_s;
     // "--no-launchctl": what this machine really answers, so the warnings banner shows.
     const bool bare = QCoreApplication::arguments().contains(u"--no-launchctl"_s);
@@ -107,6 +114,20 @@ int main(int argc, char* argv[]) {
         return Snapshot::scan(r, usage, root, runner);
     });
     Shell shell(&library);
+    // "--select=ID": the task the detail column shows once the first reading is in;
+    // "--show-refused": then the sheet of refused files.
+    QObject::connect(&library, &Library::snapshotChanged, &library, [&library, &shell] {
+        static bool once = false;
+        if (once || library.demo())
+            return;
+        once = true;
+        for (const QString& arg : QCoreApplication::arguments()) {
+            if (arg.startsWith(u"--select="_s))
+                library.setSelectedId(arg.mid(9));
+            if (arg == u"--show-refused"_s)
+                shell.showRefused();
+        }
+    });
     LibrarySingleton::setInstance(&library);
     Shell::setInstance(&shell);
 
