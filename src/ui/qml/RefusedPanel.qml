@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import Lanthorn
 
 // The definition files the reading left out, each with its reason, as text to select and copy.
-ColumnLayout {
+SheetPage {
     id: refused
     objectName: "refusedPanel"
 
     spacing: view.spacing
+    title: "未读入的启动项"
 
     FormsView {
         id: view
@@ -15,7 +16,7 @@ ColumnLayout {
 
     FormsIntro {
         Layout.fillWidth: true
-        title: "未读入的启动项"
+        title: refused.title
         description: "这些文件没有列入清单。晓灯簿只读取，不会改动它们。"
     }
     TextEdit {
@@ -24,6 +25,7 @@ ColumnLayout {
         text: view.refusedText
         readOnly: true
         selectByMouse: true
+        activeFocusOnTab: true
         wrapMode: TextEdit.Wrap
         font.pixelSize: Style.body
         color: Colors.primary
@@ -31,18 +33,15 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
+    buttons: [
         Item {
             Layout.fillWidth: true
-        }
+        },
         SheetButton {
             objectName: "doneButton"
             isDefault: true
             text: "完成"
             onClicked: view.done()
         }
-    }
+    ]
 }
