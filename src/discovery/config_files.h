@@ -44,9 +44,8 @@ struct ConfigFiles {
     /// `why` (when given) says which test failed; so for charge.
     [[nodiscard]] static std::optional<Opened> open(const QString& file, Refusal* why = nullptr);
     /// The same for a file beneath an open folder (relative: names joined by slashes).
-    [[nodiscard]] static std::optional<Opened> open(const platform::Descriptor& folder,
-                                                    const QString& relative,
-                                                    Refusal* why = nullptr);
+    [[nodiscard]] static std::optional<Opened>
+    open(const platform::Descriptor& folder, const QString& relative, Refusal* why = nullptr);
     /// read for a file beneath an open folder.
     [[nodiscard]] std::optional<QByteArray> read(const platform::Descriptor& folder,
                                                  const QString& relative);

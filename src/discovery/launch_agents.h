@@ -16,9 +16,9 @@ class ProjectFolders;
 
 /// One accepted launch agent definition.
 struct Definition {
-    QString file;                  ///< the property-list file it was read from
-    std::optional<QString> folder; ///< verified project folder from "WorkingDirectory"
-    QString schedule;              ///< the trigger sentence
+    QString file;                          ///< the property-list file it was read from
+    std::optional<QString> folder;         ///< verified project folder from "WorkingDirectory"
+    QString schedule;                      ///< the trigger sentence
     QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"
     std::optional<QString> programProblem; ///< why its program could not start
 
