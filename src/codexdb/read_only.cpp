@@ -18,6 +18,8 @@ static_assert(kOpenFlags == 16809985);
 constexpr int kBusyMilliseconds = 75;
 constexpr quint64 kLifetimeNanoseconds = 600'000'000;
 constexpr int kProgressInstructions = 1000;
+// How long a rollback journal's shared lock is held across statements before it is let go.
+constexpr quint64 kHoldNanoseconds = 10'000'000;
 
 // What the two statements and a sane schema need. Parsing runs outside the progress handler's
 // reach and takes about ninety bytes of memory per byte of text, so the text of one schema
@@ -80,21 +82,29 @@ void ReadOnly::noteFailure() const {
 }
 
 Statement* ReadOnly::prepared(const char* sql) const {
+    // Every statement made ready again first: none is left part-way when the lock goes.
+    Statement* found = nullptr;
     for (auto& [text, statement] : m_prepared) {
-        if (text == sql) {
-            statement->reset();
-            return statement.get();
-        }
+        statement->reset();
+        if (text == sql)
+            found = statement.get();
     }
-    if (m_wal && !m_reading) {
-        // One read transaction for the whole fetch: one snapshot, so runs and conversations
-        // agree, and the log is looked up once instead of per statement. Only under WAL,
-        // where a reader never blocks the Codex application's writer; a rollback journal's
-        // shared lock would, so there every statement keeps its own. If BEGIN fails, the
-        // statements simply run on their own.
-        m_reading = true;
-        sqlite3_exec(m_handle.get(), "BEGIN", nullptr, nullptr, nullptr);
+    // One read transaction instead of one per statement: the lock is taken and the journal
+    // checked once, not for every lookup. Under WAL it lasts the whole fetch, so runs and
+    // conversations come from one snapshot; a WAL reader never blocks the Codex application's
+    // writer. Under a rollback journal the shared lock would keep that writer out, so it is
+    // given up at the first statement after kHoldNanoseconds and taken again. Should BEGIN
+    // or COMMIT fail, the statements simply run as they are.
+    const quint64 now = platform::uptimeNanoseconds();
+    if (m_reading && !m_wal && now - m_since > kHoldNanoseconds &&
+        sqlite3_exec(m_handle.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_reading = false;
+    if (!m_reading) {
+        m_reading = sqlite3_exec(m_handle.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_since = now;
     }
+    if (found)
+        return found;
     auto statement = std::make_unique<Statement>(m_handle.get(), sql);
     if (!statement->valid())
         return nullptr;

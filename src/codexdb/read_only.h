@@ -53,8 +53,8 @@ private:
 
     ReadOnly(Handle handle, std::unique_ptr<quint64> deadline, bool wal);
     void noteFailure() const;
-    /// The compiled statement for sql, ready to bind: compiled once per connection, the
-    /// first one inside the connection's read transaction. Null when it does not compile.
+    /// The compiled statement for sql, ready to bind: compiled once per connection and run
+    /// inside the connection's read transaction. Null when it does not compile.
     Statement* prepared(const char* sql) const;
 
     // SQLite's progress handler keeps this address, so it lives in its own allocation.
@@ -64,6 +64,7 @@ private:
     mutable bool m_stalled = false;
     bool m_wal = false;             ///< the file uses write-ahead logging
     mutable bool m_reading = false; ///< the read transaction has begun
+    mutable quint64 m_since = 0;    ///< uptime when it began
     // Declared after the handle: every statement is finalized before the connection closes.
     mutable std::vector<std::pair<const char*, std::unique_ptr<Statement>>> m_prepared;
 };

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/inotify.h>
@@ -62,8 +64,8 @@ private Q_SLOTS:
     void longStatementIsInterrupted();
     void deadlineIsFixedAtOpening();
     void lockedDatabaseGivesNothingAtOnce();
-    void oneSnapshotOnlyUnderWal_data();
-    void oneSnapshotOnlyUnderWal();
+    void oneSnapshotUnderWal();
+    void rollbackJournalLetsTheWriterIn();
     void sortsWithoutTemporaryFiles();
     void schemaParsingIsBounded_data();
     void schemaParsingIsBounded();
@@ -216,34 +218,56 @@ void TestReadOnly::lockedDatabaseGivesNothingAtOnce() {
         QList<qint64>({1, 2, 3}));
 }
 
-void TestReadOnly::oneSnapshotOnlyUnderWal_data() {
-    QTest::addColumn<bool>("wal");
-    QTest::newRow("write-ahead log: one snapshot") << true;
-    QTest::newRow("rollback journal: no lock between reads") << false;
-}
-
-// Under WAL the connection reads one snapshot from its first statement on, and the writer
-// goes on meanwhile; under a rollback journal nothing is held between statements, so the
-// writer is never kept out and each statement sees what was committed before it.
-void TestReadOnly::oneSnapshotOnlyUnderWal() {
-    QFETCH(bool, wal);
+// Under WAL the connection reads one snapshot from its first statement on, while the
+// writer goes on at once.
+void TestReadOnly::oneSnapshotUnderWal() {
     TempHome home;
     const QString path = makeDatabase(home, QStringLiteral("data.db"));
-    // Held open, so the log and the shared memory stay beside the file.
+    // Held open, so the log and the shared memory stay beside the file; a first write makes
+    // them, so the file is read live.
     WritableDatabase writer(path);
-    if (wal) {
-        // A first write makes the log and the shared memory, so the file is read live.
-        QVERIFY(writer.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        QVERIFY(writer.exec(QStringLiteral("INSERT INTO t VALUES('other',5)")));
-        QVERIFY(QFileInfo::exists(path + QStringLiteral("-shm")));
-    }
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+    QVERIFY(writer.exec(QStringLiteral("INSERT INTO t VALUES('other',5)")));
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-shm")));
     const auto db = ReadOnly::open(path);
     QVERIFY(db);
     const char* count = "SELECT count(*) FROM t WHERE k=?1";
     QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
     QVERIFY2(writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',9)")),
              qPrintable(writer.error()));
-    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({wal ? 3 : 4}));
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
+}
+
+// Under a rollback journal the shared lock is kept only for moments between statements: a
+// writer waiting meanwhile gets in while the reads go on, and later reads see its rows.
+void TestReadOnly::rollbackJournalLetsTheWriterIn() {
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    const char* count = "SELECT count(*) FROM t WHERE k=?1";
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
+
+    std::atomic<qint64> took{-1};
+    std::thread writing([&] {
+        WritableDatabase writer(path);
+        QElapsedTimer clock;
+        clock.start();
+        if (writer.exec(QStringLiteral("PRAGMA busy_timeout=3000;"
+                                       "INSERT INTO t VALUES('名字',9)")))
+            took = clock.elapsed();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (took.load() < 0 && clock.elapsed() < 3000) {
+        (void)db->read(count, QStringLiteral("名字"), firstInteger);
+        QThread::msleep(2);
+    }
+    writing.join();
+    QVERIFY(took.load() >= 0);
+    QVERIFY2(took.load() < 1000, qPrintable(QString::number(took.load())));
+    QThread::msleep(20);
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({4}));
 }
 
 void TestReadOnly::sortsWithoutTemporaryFiles() {
