@@ -150,9 +150,10 @@ void date(Writer& w, const std::optional<Date>& d) {
         w.null();
         return;
     }
-    // A fixed offset prints as "+08:00"; a local-time value would print without one.
-    const QDateTime local = d->toLocalTime();
-    w.string(local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
+    // A fixed offset prints as "+08:00"; a local-time value would print without one. The
+    // offset is asked of the local time once: each asking is a time-zone lookup.
+    const int offset = d->toLocalTime().offsetFromUtc();
+    w.string(d->toOffsetFromUtc(offset).toString(Qt::ISODateWithMs));
 }
 
 template <typename T> void optional(Writer& w, const std::optional<T>& v) {
