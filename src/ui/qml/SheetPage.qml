@@ -27,9 +27,12 @@ ColumnLayout {
                                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
+        // Clear of the scroll bar, which is drawn over the content's edge.
         ColumnLayout {
             id: parts
             width: scroller.availableWidth
+                   - (scroller.ScrollBar.vertical.policy === ScrollBar.AlwaysOn
+                      ? scroller.ScrollBar.vertical.width + 6 : 0)
             spacing: page.spacing
         }
     }
