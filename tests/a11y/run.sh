@@ -41,7 +41,7 @@ done
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 \
+  XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
   LANTHORN_APP="$app" LANTHORN_AT_SPI_LAUNCHER="$launcher" LANTHORN_PY="$py" \
   timeout -k 10 "$limit" dbus-run-session -- bash -c '
