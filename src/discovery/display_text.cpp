@@ -15,16 +15,6 @@ bool refusedScalar(char32_t c) {
     return text::isBidiControl(c) || text::isControlOrFormat(c);
 }
 
-qsizetype utf8Length(char32_t c) {
-    if (c < 0x80)
-        return 1;
-    if (c < 0x800)
-        return 2;
-    if (c < 0x10000)
-        return 3;
-    return 4;
-}
-
 } // namespace
 
 bool displayable(const QString& text, qsizetype limit) {
@@ -43,10 +33,10 @@ bool displayable(const QString& text, qsizetype limit) {
             // A lone surrogate has no encoding, so it can never be shown as it is.
             return false;
         }
-        bytes += utf8Length(c);
+        bytes += text::utf8Length(c);
         if (bytes > limit || refusedScalar(c))
             return false;
-        if (bytes == utf8Length(c))
+        if (bytes == text::utf8Length(c))
             first = c;
         last = c;
     }

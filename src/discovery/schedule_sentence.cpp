@@ -1,13 +1,14 @@
 #include "discovery/schedule_sentence.h"
 
 #include "discovery/property_list.h"
+#include "text/decimal.h"
+#include "text/unicode.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace lanthorn::Schedule {
@@ -30,32 +31,10 @@ QString calendarPart(const PlistValue* value) {
     return u"日历计划"_s;
 }
 
-// A decimal integer as a plain number reading takes it: an optional sign, then ASCII digits.
-std::optional<qint64> decimal(QStringView s) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
-        negative = s.front() == u'-';
-        i = 1;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        if (value > (std::numeric_limits<qint64>::max() - (c - u'0')) / 10)
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-    }
-    return negative ? -value : value;
-}
-
 std::optional<qint64> inRange(std::optional<QStringView> text, qint64 low, qint64 high) {
     if (!text)
         return std::nullopt;
-    const auto n = decimal(*text);
+    const auto n = text::decimalInteger(*text);
     if (!n || *n < low || *n > high)
         return std::nullopt;
     return n;
@@ -77,26 +56,9 @@ constexpr std::array<std::pair<std::u16string_view, char16_t>, 7> kDays = {{
     {u"SU", u'日'},
 }};
 
-qsizetype utf8Length(QStringView s) {
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < 0x80)
-            n += 1;
-        else if (c < 0x800)
-            n += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            n += 4;
-            ++i;
-        } else
-            n += 3;
-    }
-    return n;
-}
-
 std::optional<QString> codexSentence(QStringView rule,
                                      QList<text::CalendarRule>* calendar = nullptr) {
-    if (utf8Length(rule) > 512)
+    if (text::utf8Length(rule) > 512)
         return std::nullopt;
     if (rule.startsWith(u"RRULE:"))
         rule = rule.mid(6);

@@ -4,45 +4,12 @@
 #include "platform/desktop.h"
 #include "platform/file_paths.h"
 #include "registrations/registration_store.h"
+#include "text/decimal.h"
 #include "text/unicode.h"
 
 #include <QFile>
-#include <limits>
 
 namespace lanthorn {
-
-namespace {
-
-// A signed 64-bit decimal: optional sign, digits only, no spaces, in range.
-std::optional<qint64> strictInteger(const QString& s) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-')) {
-        negative = s.at(i) == u'-';
-        ++i;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    // Accumulate as a negative number so that the minimum value fits.
-    qint64 value = 0;
-    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-    for (; i < s.size(); ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (kMin + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == kMin)
-        return std::nullopt;
-    return -value;
-}
-
-} // namespace
 
 void Library::configure() {
     setShowUsage(storedUsage());
@@ -235,7 +202,7 @@ void Library::save(bool remove) {
         setDraft(r);
         r.threshold.reset();
         if (job.isCodex() && !m_limitInput.isEmpty()) {
-            const auto value = strictInteger(m_limitInput);
+            const auto value = text::decimalInteger(m_limitInput);
             if (!value || *value <= 0) {
                 setFormError(QStringLiteral("Token 关注值请填正整数，或留空。"));
                 return;

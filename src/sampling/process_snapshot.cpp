@@ -1,10 +1,10 @@
 #include "sampling/process_snapshot.h"
 
+#include "text/decimal.h"
 #include "text/unicode.h"
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <unistd.h>
 
 namespace lanthorn {
@@ -28,74 +28,6 @@ const QString kMeasured =
 const QString kUnmeasured = QStringLiteral("主进程有记录，暂时无法核实用量。");
 
 constexpr qint64 kLargestKiB = (qint64(1) << 53) - 1;
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-/// A decimal integer: an optional sign and one or more ASCII digits, nothing else, fitting
-/// in 64 bits.
-std::optional<qint64> decimalInteger(QStringView s) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    // Accumulate towards the negative side, which holds one more value.
-    qint64 value = 0;
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
-    for (; i < s.size(); ++i) {
-        if (!isDigit(s[i]))
-            return std::nullopt;
-        const int digit = s[i].unicode() - u'0';
-        if (value < (lowest + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == lowest)
-        return std::nullopt;
-    return -value;
-}
-
-/// A decimal floating-point number (sign, digits, fraction, exponent); words such as nan or
-/// inf and hexadecimal forms are not decimal numbers.
-std::optional<double> decimalReal(QStringView s) {
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < s.size() && isDigit(s[i]))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == u'.') {
-        ++i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-            ++i;
-        const qsizetype start = i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i;
-        if (i == start)
-            return std::nullopt;
-    }
-    if (i != s.size())
-        return std::nullopt;
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 bool isSpace(QChar c) {
     return c.isSpace();
@@ -164,7 +96,7 @@ std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringVie
         const QStringView status = line.sliced(tab1 + 1, tab2 - tab1 - 1);
         const QStringView label = line.sliced(tab2 + 1);
 
-        const auto exit = decimalInteger(status);
+        const auto exit = text::decimalInteger(status);
         if (!exit)
             return std::nullopt;
         if (label.isEmpty())
@@ -172,7 +104,8 @@ std::optional<ProcessSnapshot::Listing> ProcessSnapshot::parseListing(QStringVie
         qint64 pid = 0;
         if (pidField != u"-") {
             // Unlike the status, a process id is written without a sign.
-            const auto value = pidField.startsWith(u'+') ? std::nullopt : decimalInteger(pidField);
+            const auto value =
+                pidField.startsWith(u'+') ? std::nullopt : text::decimalInteger(pidField);
             if (!value || *value < 1)
                 return std::nullopt;
             pid = *value;
@@ -198,16 +131,16 @@ ProcessSnapshot::parseUsage(QStringView output, const QSet<qint64>& candidates, 
         if (!split)
             continue;
         const std::array<QStringView, 4>& piece = *split;
-        const auto pid = decimalInteger(piece[0]);
+        const auto pid = text::decimalInteger(piece[0]);
         if (!pid || !candidates.contains(*pid))
             continue;
-        const auto owner = decimalInteger(piece[1]);
+        const auto owner = text::decimalInteger(piece[1]);
         if (!owner || *owner != uid)
             continue;
-        const auto cpu = decimalReal(piece[2]);
+        const auto cpu = text::decimalReal(piece[2]);
         if (!cpu || !std::isfinite(*cpu) || *cpu < 0)
             continue;
-        const auto kib = decimalInteger(piece[3]);
+        const auto kib = text::decimalInteger(piece[3]);
         if (!kib || *kib < 0 || *kib > kLargestKiB)
             continue;
         // + 0.0 turns a negative zero into zero, so it never shows as "-0.0%".

@@ -1,6 +1,7 @@
 #include "text/dates.h"
 
 #include "platform/system_zone.h"
+#include "text/icu_bridge.h"
 #include "text/locale_text.h"
 #include "text/posix_zone.h"
 
@@ -28,10 +29,6 @@ namespace {
 QMutex g_zoneMutex;
 QByteArray g_zoneOverride;
 std::atomic<int> g_zoneGeneration{0};
-
-QString fromIcu(const icu::UnicodeString& u) {
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
-}
 
 icu::UnicodeString icuText(const QByteArray& s) {
     return icu::UnicodeString::fromUTF8(

@@ -1,5 +1,7 @@
 #include "text/locale_text.h"
 
+#include "text/icu_bridge.h"
+
 #include <unicode/coleitr.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -22,15 +24,6 @@ namespace {
 QMutex g_localeMutex;
 QByteArray g_localeOverride;
 std::atomic<int> g_localeGeneration{0};
-
-icu::UnicodeString toIcu(const QString& s) {
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
-                              static_cast<int32_t>(s.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& u) {
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
-}
 
 // The user's setting as the platform keeps it: on macOS Qt asks the system preferences (an
 // application started from the Finder has no locale variables); elsewhere the platform has

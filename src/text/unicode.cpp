@@ -1,5 +1,7 @@
 #include "text/unicode.h"
 
+#include "text/icu_bridge.h"
+
 #include <QStringDecoder>
 
 #include <unicode/brkiter.h>
@@ -13,11 +15,6 @@
 namespace lanthorn::text {
 
 namespace {
-
-icu::UnicodeString toIcu(const QString& s) {
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
-                              static_cast<int32_t>(s.size()));
-}
 
 bool isAsciiOnly(const QString& s) {
     for (QChar c : s) {
@@ -162,6 +159,19 @@ bool isBidiControl(char32_t c) {
 bool isControlOrFormat(char32_t c) {
     const auto cat = u_charType(static_cast<UChar32>(c));
     return cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR;
+}
+
+qsizetype utf8Length(QStringView s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        n += utf8Length(c);
+    }
+    return n;
 }
 
 bool isValidUtf8(const char* data, qsizetype size) {

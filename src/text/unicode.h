@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace lanthorn::text {
 
@@ -31,6 +32,14 @@ namespace lanthorn::text {
 
 /// General category Cc or Cf.
 [[nodiscard]] bool isControlOrFormat(char32_t c);
+
+/// Bytes of the scalar c in UTF-8.
+[[nodiscard]] constexpr qsizetype utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+/// Bytes of s in UTF-8; a lone surrogate counts three bytes.
+[[nodiscard]] qsizetype utf8Length(QStringView s);
 
 /// True when bytes are well-formed UTF-8 (no surrogates, no overlongs).
 [[nodiscard]] bool isValidUtf8(const char* data, qsizetype size);

@@ -67,6 +67,82 @@ private Q_SLOTS:
         QCOMPARE(text::trimmed(input), expected);
     }
 
+    void utf8Decoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, QByteArray bytes, const QString& expected) {
+            QTest::newRow(name) << bytes << true << expected;
+        };
+        const auto bad = [](const char* name, QByteArray bytes) {
+            QTest::newRow(name) << bytes << false << QString();
+        };
+        row("empty", QByteArray(), QString());
+        row("a NUL byte", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3));
+        row("two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+            QString::fromUcs4(U"\u00E9\u4E2D\U0001F600"));
+        row("a leading byte-order mark is kept",
+            "\xEF\xBB\xBF"
+            "a",
+            QStringLiteral("\uFEFFa"));
+        row("the last scalar", "\xF4\x8F\xBF\xBF", QString::fromUcs4(U"\U0010FFFF"));
+        row("noncharacters are scalars", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90\xF0\x9F\xBF\xBE",
+            QString::fromUcs4(U"\uFFFE\uFFFF\uFDD0\U0001FFFE"));
+        row("the last scalars before the surrogates and after them", "\xED\x9F\xBF\xEE\x80\x80",
+            QStringLiteral("\uD7FF\uE000"));
+        bad("a lone continuation byte", "a\x80");
+        bad("overlong two-byte forms", "\xC0\xAF");
+        bad("overlong two-byte form of U+007F", "\xC1\xBF");
+        bad("overlong three-byte form", "\xE0\x80\xAF");
+        bad("overlong three-byte form of U+07FF", "\xE0\x9F\xBF");
+        bad("overlong four-byte form", "\xF0\x80\x80\xAF");
+        bad("overlong four-byte form of U+FFFF", "\xF0\x8F\xBF\xBF");
+        bad("a high surrogate", "\xED\xA0\x80");
+        bad("a low surrogate", "\xED\xBF\xBF");
+        bad("a surrogate pair written in six bytes", "\xED\xA0\xBD\xED\xB8\x80");
+        bad("above U+10FFFF", "\xF4\x90\x80\x80");
+        bad("lead byte F5", "\xF5\x80\x80\x80");
+        bad("lead bytes FE and FF", "\xFE\xFF");
+        bad("a five-byte form", "\xF8\x88\x80\x80\x80");
+        bad("cut after a two-byte lead", "a\xC3");
+        bad("cut inside a three-byte form", "a\xE4\xB8");
+        bad("cut inside a four-byte form", "a\xF0\x9F\x98");
+        bad("a form broken by ASCII", "\xE4\xB8"
+                                      "a");
+        bad("Latin-1 text", "caf\xE9");
+    }
+    void utf8Decoding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(QString, expected);
+        QCOMPARE(text::isValidUtf8(bytes.constData(), bytes.size()), valid);
+        bool ok = !valid;
+        const QString decoded = text::decodeUtf8(bytes.constData(), bytes.size(), &ok);
+        QCOMPARE(ok, valid);
+        QCOMPARE(decoded, expected);
+        // Decoding goes on with the next input as if nothing had come before.
+        QCOMPARE(text::decodeUtf8("a", 1, &ok), QStringLiteral("a"));
+        QVERIFY(ok);
+    }
+
+    void utf8Lengths_data() {
+        QTest::addColumn<QString>("s");
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("one to four bytes a scalar")
+            << QString::fromUcs4(U"a\u00E9\u4E2D\U0001F600") << qsizetype(10);
+        QTest::newRow("the edges of each length")
+            << QString::fromUcs4(U"\u007F\u0080\u07FF\u0800\uFFFF\U00010000") << qsizetype(15);
+        QTest::newRow("lone surrogates count three bytes each")
+            << (QString(QChar(0xD83D)) + u'a' + QChar(0xDE00)) << qsizetype(7);
+        QTest::newRow("a high surrogate at the end") << QString(QChar(0xD83D)) << qsizetype(3);
+    }
+    void utf8Lengths() {
+        QFETCH(QString, s);
+        QFETCH(qsizetype, bytes);
+        QCOMPARE(text::utf8Length(s), bytes);
+    }
+
     void graphemes() {
         QCOMPARE(text::graphemeCount(QStringLiteral("e\u0301a")), 2);
         const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467x");
