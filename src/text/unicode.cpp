@@ -174,57 +174,30 @@ qsizetype utf8Length(QStringView s) {
     return n;
 }
 
+namespace {
+
+// Stateless: a sequence cut off at the end is an error, not the start of the next input.
+constexpr auto kStrictUtf8 = QStringDecoder::Flag::Stateless;
+
+} // namespace
+
 bool isValidUtf8(const char* data, qsizetype size) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > size)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            const unsigned char cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, kStrictUtf8);
+    [[maybe_unused]] const QString decoded = decoder(QByteArrayView(data, size));
+    return !decoder.hasError();
 }
 
 QString decodeUtf8(const char* data, qsizetype size, bool* ok) {
-    const bool valid = isValidUtf8(data, size);
+    // fromUtf8 would drop a leading byte-order mark; outside text keeps every character.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           kStrictUtf8 | QStringDecoder::Flag::ConvertInitialBom);
+    QString decoded = decoder(QByteArrayView(data, size));
+    const bool valid = !decoder.hasError();
     if (ok)
         *ok = valid;
     if (!valid)
         return {};
-    // fromUtf8 would drop a leading byte-order mark; outside text keeps every character.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(QByteArrayView(data, size));
+    return decoded;
 }
 
 } // namespace lanthorn::text
