@@ -141,7 +141,6 @@ public:
     const QString& previousStamp() const { return m_previousStamp; }
     qint64 run() const { return m_run; }
     const Rules& rules() const { return m_rules; }
-    bool started() const { return m_started; }
     /// The Qt key stored as exactly "review.v1" in the preferences store.
     static QString recordsKey();
     static QString scanKey() { return QStringLiteral("enabled"); }

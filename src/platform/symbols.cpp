@@ -66,16 +66,6 @@ const QHash<QString, QStringList>& byName() {
 
 } // namespace
 
-const QStringList& Symbols::names() {
-    static const QStringList n = [] {
-        QStringList out;
-        for (const Mapping& m : table())
-            out.append(QString::fromUtf16(m.symbol));
-        return out;
-    }();
-    return n;
-}
-
 bool Symbols::known(const QString& symbol) {
     return byName().contains(symbol);
 }

@@ -11,8 +11,6 @@ namespace lanthorn::platform {
 /// never leaves a blank).
 class Symbols {
 public:
-    /// Every symbol name the program uses, in a fixed order.
-    [[nodiscard]] static const QStringList& names();
     [[nodiscard]] static bool known(const QString& symbol);
     /// Icon-theme names to try for the symbol; empty for an unknown symbol.
     [[nodiscard]] static QStringList themeNames(const QString& symbol);
