@@ -14,7 +14,7 @@ namespace lanthorn::plist {
 
 namespace {
 
-// The characters the platform's integer reader skips before the number: ASCII white space
+// The characters an integer reading skips before the number: ASCII white space
 // and controls, and the wide spaces U+2000 to U+200B, U+205F and U+3000.
 bool integerSpace(QChar c) {
     const char16_t u = c.unicode();

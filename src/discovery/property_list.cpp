@@ -164,7 +164,7 @@ PropertyList PropertyList::parse(const QByteArray& bytes) {
         const auto text = xmlPlistText(bytes);
         if (!text)
             return list;
-        // White space before the declaration is skipped, as the platform's reader does.
+        // White space before the declaration is skipped.
         qsizetype first = 0;
         while (first < text->size() && xmlSpace(text->at(first)))
             ++first;

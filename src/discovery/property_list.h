@@ -30,7 +30,7 @@ struct PlistValue {
 class PropertyList {
 public:
     /// Parses bytes in the XML or binary property-list format; an empty value when they are not
-    /// one, or are one the platform's own reader refuses.
+    /// one, or break a rule the XML or binary reader checks.
     [[nodiscard]] static PropertyList parse(const QByteArray& bytes);
 
     [[nodiscard]] const PlistValue* root() const { return m_root; }

@@ -65,7 +65,7 @@ public:
             case QXmlStreamReader::StartDocument:
                 break;
             case QXmlStreamReader::DTD:
-                // Only the five predefined entities are known to the platform's reader.
+                // Only the five predefined entities are known: declaring another refuses the list.
                 if (!m_xml.entityDeclarations().isEmpty())
                     return nullptr;
                 break;

@@ -65,8 +65,7 @@ bool readText(const QJsonObject& o, QLatin1StringView name, QString& to) {
 
 // Qt's reader keeps integer text exact over the whole signed 64-bit range and turns a
 // number with a fraction or exponent into an integer only when its double value is
-// integral and in range (1e3 reads as 1000, 1.5 is refused), as the home platform's
-// decoder does.
+// integral and in range: 1e3 reads as 1000, 1.5 is refused.
 bool readInteger(const QJsonValue& v, qint64& to) {
     const QVariant number = v.toVariant();
     if (number.typeId() != QMetaType::LongLong)

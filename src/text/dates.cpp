@@ -219,7 +219,7 @@ QString dayHourText(const QDateTime& t, const Calendar& cal) {
 
 QString shortestSeconds(double seconds) {
     char buf[64];
-    // Fixed notation in the range of real time stamps, as the home platform prints them.
+    // Fixed notation from 1e-4 up to 1e16 (every real time stamp), the shortest form beyond.
     const bool fixed = std::isfinite(seconds) && std::fabs(seconds) < 1e16 &&
                        (seconds == 0.0 || std::fabs(seconds) >= 1e-4);
     const auto r = fixed ? std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed)

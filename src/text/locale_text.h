@@ -21,8 +21,7 @@ void setUserLocale(const QByteArray& icuLocaleId);
 [[nodiscard]] QByteArray standardSortKey(const QString& s);
 
 /// Case- and diacritic-insensitive containment in the user's locale (ICU string search at
-/// primary strength: "strasse" is in "Straße"). An empty needle is contained in nothing (as on
-/// the home platform).
+/// primary strength: "strasse" is in "Straße"). An empty needle is contained in nothing.
 [[nodiscard]] bool localizedStandardContains(const QString& haystack, const QString& needle);
 
 /// A haystack analysed once for many searches, under the user's locale at the time.
