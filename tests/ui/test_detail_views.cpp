@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -48,17 +49,21 @@ public:
         sync = home.write(u"Library/LaunchAgents/sync.plist"_s, "<plist/>");
         report = home.write(u"report.md"_s, "report");
         storeRules();
-        library =
-            std::make_unique<Library>(prefs.get(), &desktop, [this](const Rules& rules, bool) {
-                return plain ? snapshot({}) : snapshot(rules);
+        // Each reading takes the registrations from the store, not from the model's copy, so
+        // that reset() also takes back what a test saved or removed.
+        library = std::make_unique<Library>(
+            prefs.get(), &desktop, [this, store = prefs.get()->fileName()](const Rules&, bool) {
+                return plain ? snapshot({}) : snapshot(storedRules(store));
             });
         // Decodes the stored map; the switch "enabled" is off, so the demonstration stays.
         library->start();
         shell = std::make_unique<Shell>(library.get());
     }
 
-    /// Back to the demonstration with nothing open and nothing typed.
+    /// Back to the demonstration with nothing open and nothing typed, and the registrations
+    /// stored at the start.
     Q_INVOKABLE void reset() {
+        storeRules();
         library->setSheet(Library::Panel::none);
         library->clearEditor();
         // Also clears both demonstration switches and selects the first sample task.
@@ -154,6 +159,13 @@ private:
         rules.insert(u"launch:kept"_s, registered(u"孤岛"_s));
         prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
         prefs.get()->sync();
+    }
+
+    // Read on the reading's own thread, through its own reader of the file.
+    static Rules storedRules(const QString& store) {
+        const QSettings settings(store, QSettings::IniFormat);
+        return registrations::decode(settings.value(Library::recordsKey()).toByteArray())
+            .value_or(Rules{});
     }
 
     static Entry job(const QString& id, const QString& title, const QString& source,

@@ -203,8 +203,7 @@ Item {
             tryCompare(forms, "visible", false)
         }
 
-        // Saving changes what is stored, so it runs last.
-        function test_zSavedRegistrationCanBeRemoved() {
+        function test_savedRegistrationCanBeRemoved() {
             edit("codex:zeros")
             verify(!item("removeRegistration").visible)
             const project = item("projectField")
