@@ -7,8 +7,44 @@ option(LANTHORN_FUZZ "Build the libFuzzer targets (clang, needs a sanitizer)" OF
 option(LANTHORN_UI "Build the Qt Quick application" ON)
 set(LANTHORN_SANITIZE "" CACHE STRING "Sanitizers: empty, address;undefined, or thread")
 
+# Autogen reruns moc when a source changes, not when moc's options or the definitions it sees
+# do, and LANTHORN_UI changes both (the model's meta-types for the views, D-Bus in platform).
+# When the switch changes in a build folder every autogen stamp goes, so every moc runs again.
+set(_lanthorn_ui_seen ${CMAKE_BINARY_DIR}/CMakeFiles/lanthorn_ui_switch.txt)
+if(LANTHORN_UI)
+  set(_lanthorn_ui_now ON)
+else()
+  set(_lanthorn_ui_now OFF)
+endif()
+set(_lanthorn_ui_before "")
+if(EXISTS ${_lanthorn_ui_seen})
+  file(READ ${_lanthorn_ui_seen} _lanthorn_ui_before)
+endif()
+if(NOT _lanthorn_ui_before STREQUAL _lanthorn_ui_now)
+  file(GLOB_RECURSE _lanthorn_stamps ${CMAKE_BINARY_DIR}/timestamp)
+  list(FILTER _lanthorn_stamps INCLUDE REGEX "_autogen/timestamp$")
+  if(_lanthorn_stamps)
+    file(REMOVE ${_lanthorn_stamps})
+  endif()
+  file(WRITE ${_lanthorn_ui_seen} ${_lanthorn_ui_now})
+endif()
+
+# A compiler named for a build folder made with another one makes CMake empty the cache and
+# configure again once this pass ends: the compiler check waits for that pass.
+set(_lanthorn_compiler_changes FALSE)
+if(DEFINED CACHE{CMAKE_CXX_COMPILER} AND NOT "$CACHE{CMAKE_CXX_COMPILER}" STREQUAL CMAKE_CXX_COMPILER)
+  find_program(_lanthorn_named "$CACHE{CMAKE_CXX_COMPILER}" NO_CACHE)
+  if(_lanthorn_named)
+    file(REAL_PATH "${_lanthorn_named}" _lanthorn_named)
+    file(REAL_PATH "${CMAKE_CXX_COMPILER}" _lanthorn_in_use)
+    if(NOT _lanthorn_named STREQUAL _lanthorn_in_use)
+      set(_lanthorn_compiler_changes TRUE)
+    endif()
+  endif()
+endif()
+
 if(LANTHORN_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT _lanthorn_compiler_changes)
     message(FATAL_ERROR "LANTHORN_FUZZ needs clang")
   endif()
   if(LANTHORN_SANITIZE STREQUAL "")
