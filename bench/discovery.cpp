@@ -184,7 +184,7 @@ void BM_LaunchAgentsScan(benchmark::State& state) {
     int labels = 0;
     for (auto _ : state) {
         Warnings warnings;
-        const Inventory::LaunchAgents found = Inventory::launchAgents(f.home, warnings);
+        const inventory::LaunchAgents found = inventory::launchAgents(f.home, warnings);
         labels = static_cast<int>(found.labels.size());
         benchmark::DoNotOptimize(labels);
     }
@@ -204,7 +204,7 @@ void BM_CodexScan(benchmark::State& state) {
     int jobs = 0;
     for (auto _ : state) {
         Warnings warnings;
-        jobs = static_cast<int>(Inventory::codexAutomations(f.home, warnings).size());
+        jobs = static_cast<int>(inventory::codexAutomations(f.home, warnings).size());
         benchmark::DoNotOptimize(jobs);
     }
     setCounters(state, jobs, f.automationBytes);

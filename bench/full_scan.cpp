@@ -73,13 +73,13 @@ void BM_Discovery(benchmark::State& state) {
     Fixture& f = fixture();
     const CommandRunner runner = f.home.spawning();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Inventory::scan(f.home.home(), runner));
+        benchmark::DoNotOptimize(inventory::scan(f.home.home(), runner));
 }
 
 void BM_RunRecords(benchmark::State& state) {
     Fixture& f = fixture(state.range(0) != 0);
     QStringList ids;
-    for (const Job& j : Inventory::scan(f.home.home(), f.home.scripted()).jobs)
+    for (const Job& j : inventory::scan(f.home.home(), f.home.scripted()).jobs)
         ids.append(j.id);
     for (auto _ : state)
         benchmark::DoNotOptimize(Receipts::fetch(ids, f.home.home() + QStringLiteral("/.codex")));

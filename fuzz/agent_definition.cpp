@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto read = lanthorn::Inventory::definition(bytes, QStringLiteral("/agent.plist"),
+    const auto read = lanthorn::inventory::definition(bytes, QStringLiteral("/agent.plist"),
                                                       QStringLiteral("/nonexistent-home"));
     if (read && (read->first.isEmpty() || read->second.schedule.isEmpty() || read->second.folder))
         __builtin_trap();

@@ -81,9 +81,9 @@ void printTable(const Snapshot& s) {
     QList<QStringList> lines{heads};
     for (const Entry& e : s.entries)
         lines.append({e.job.title, e.job.source, e.state(), e.job.schedule, e.statusLine(),
-                      e.shortCost(), orDash(DetailTexts::lastExit(e.job)),
-                      orDash(DetailTexts::nextRun(e.job, s.sampled)),
-                      orDash(DetailTexts::programNote(e.job))});
+                      e.shortCost(), orDash(detail_texts::lastExit(e.job)),
+                      orDash(detail_texts::nextRun(e.job, s.sampled)),
+                      orDash(detail_texts::programNote(e.job))});
     QList<int> widths(heads.size(), 0);
     for (const QStringList& l : lines)
         for (qsizetype i = 0; i < l.size(); ++i)

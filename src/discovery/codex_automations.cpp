@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 namespace {
 
@@ -101,4 +101,4 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
     return jobs;
 }
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 class ProjectFolders;
 
@@ -33,7 +33,7 @@ struct Automation {
 /// read with their own budget; workers as for FilePool::each (1 reads one after another).
 [[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4);
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory
 
 namespace lanthorn::warning {
 inline const QString kCodexUnreadable =

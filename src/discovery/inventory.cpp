@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 namespace {
 
@@ -102,4 +102,4 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     return Result{std::move(jobs), std::move(lines), agents.refused};
 }
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 /// What one discovery returns: jobs sorted by title (ties by id) and sorted distinct warnings.
 struct Result {
@@ -38,4 +38,4 @@ private:
 [[nodiscard]] std::optional<QString>
 project(const std::optional<QString>& path, const QString& home, ProjectFolders* folders = nullptr);
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 namespace {
 
@@ -126,4 +126,4 @@ LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) 
     return found;
 }
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 class ProjectFolders;
 
@@ -46,7 +46,7 @@ definition(const QByteArray& bytes, const QString& file, const QString& home,
 /// workers as for FilePool::each (1 reads one file after another).
 [[nodiscard]] LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers = 4);
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory
 
 namespace lanthorn::warning {
 inline const QString kAgentUnreadable =

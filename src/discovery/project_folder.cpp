@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace lanthorn::Inventory {
+namespace lanthorn::inventory {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::optional<QString> project(const std::optional<QString>& path, const QString
     return folder;
 }
 
-} // namespace lanthorn::Inventory
+} // namespace lanthorn::inventory

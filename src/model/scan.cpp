@@ -49,7 +49,7 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage) {
 
 Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
                         const CommandRunner& command) {
-    const Inventory::Result found = Inventory::scan(home, command);
+    const inventory::Result found = inventory::scan(home, command);
     QHash<QString, QList<Receipt>> receipts;
     if (showUsage) {
         QStringList ids;

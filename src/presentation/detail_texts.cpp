@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace lanthorn::DetailTexts {
+namespace lanthorn::detail_texts {
 
 using namespace Qt::StringLiterals;
 
@@ -226,4 +226,4 @@ QString relatedSubtitle(const Entry& other) {
     return stale(other) ? QStringLiteral("登记待复核") : other.registration.effect;
 }
 
-} // namespace lanthorn::DetailTexts
+} // namespace lanthorn::detail_texts

@@ -7,7 +7,7 @@
 
 /// What the detail pane shows for one entry: every text, figure and visibility rule of its
 /// head, file check, running cost, related entries, source section and action bar.
-namespace lanthorn::DetailTexts {
+namespace lanthorn::detail_texts {
 
 // Head and registration notice.
 
@@ -113,4 +113,4 @@ enum class NoRecords {
 /// The second line of a related row.
 [[nodiscard]] QString relatedSubtitle(const Entry& other);
 
-} // namespace lanthorn::DetailTexts
+} // namespace lanthorn::detail_texts

@@ -60,23 +60,23 @@ QString DetailView::icon() const {
 }
 
 QString DetailView::subtitle() const {
-    return m_entry ? DetailTexts::subtitle(*m_entry) : QString();
+    return m_entry ? detail_texts::subtitle(*m_entry) : QString();
 }
 
 bool DetailView::stale() const {
-    return m_entry && DetailTexts::stale(*m_entry);
+    return m_entry && detail_texts::stale(*m_entry);
 }
 
 QString DetailView::purposeNote() const {
-    return m_entry ? DetailTexts::purposeNote(*m_entry) : QString();
+    return m_entry ? detail_texts::purposeNote(*m_entry) : QString();
 }
 
 bool DetailView::showsOutcome() const {
-    return m_entry && DetailTexts::showsOutcome(*m_entry);
+    return m_entry && detail_texts::showsOutcome(*m_entry);
 }
 
 QString DetailView::deadline() const {
-    return DetailTexts::deadline(orEmpty(m_entry).registration.minute);
+    return detail_texts::deadline(orEmpty(m_entry).registration.minute);
 }
 
 QString DetailView::checkLabel() const {
@@ -84,15 +84,15 @@ QString DetailView::checkLabel() const {
 }
 
 QString DetailView::fileName() const {
-    return DetailTexts::fileName(orEmpty(m_entry).registration.path);
+    return detail_texts::fileName(orEmpty(m_entry).registration.path);
 }
 
 QString DetailView::simulateTitle() const {
-    return DetailTexts::simulateTitle(m_library && m_library->changed());
+    return detail_texts::simulateTitle(m_library && m_library->changed());
 }
 
 QString DetailView::cpuText() const {
-    return DetailTexts::cpuText(orEmpty(m_entry).job);
+    return detail_texts::cpuText(orEmpty(m_entry).job);
 }
 
 QString DetailView::memoryText() const {
@@ -108,19 +108,19 @@ bool DetailView::codex() const {
 }
 
 bool DetailView::showsThreshold() const {
-    return codex() && DetailTexts::threshold(*m_entry) != DetailTexts::Threshold::none;
+    return codex() && detail_texts::threshold(*m_entry) != detail_texts::Threshold::none;
 }
 
 QString DetailView::thresholdText() const {
-    return DetailTexts::thresholdText(orEmpty(m_entry));
+    return detail_texts::thresholdText(orEmpty(m_entry));
 }
 
 bool DetailView::overThreshold() const {
-    return codex() && DetailTexts::threshold(*m_entry) == DetailTexts::Threshold::over;
+    return codex() && detail_texts::threshold(*m_entry) == detail_texts::Threshold::over;
 }
 
 bool DetailView::uncounted() const {
-    return codex() && DetailTexts::threshold(*m_entry) == DetailTexts::Threshold::uncounted;
+    return codex() && detail_texts::threshold(*m_entry) == detail_texts::Threshold::uncounted;
 }
 
 bool DetailView::hasRecords() const {
@@ -128,28 +128,28 @@ bool DetailView::hasRecords() const {
 }
 
 QString DetailView::recordsNote() const {
-    return hasRecords() ? DetailTexts::recordsNote(m_entry->records) : QString();
+    return hasRecords() ? detail_texts::recordsNote(m_entry->records) : QString();
 }
 
 bool DetailView::showsNoRecordsNote() const {
-    return m_entry && DetailTexts::noRecords(*m_entry, demo(), m_library->showUsage()) ==
-                          DetailTexts::NoRecords::note;
+    return m_entry && detail_texts::noRecords(*m_entry, demo(), m_library->showUsage()) ==
+                          detail_texts::NoRecords::note;
 }
 
 bool DetailView::showsCountsLink() const {
-    return m_entry && DetailTexts::noRecords(*m_entry, demo(), m_library->showUsage()) ==
-                          DetailTexts::NoRecords::link;
+    return m_entry && detail_texts::noRecords(*m_entry, demo(), m_library->showUsage()) ==
+                          detail_texts::NoRecords::link;
 }
 
 QString DetailView::processNote() const {
-    return m_entry ? DetailTexts::processNote(m_entry->job) : QString();
+    return m_entry ? detail_texts::processNote(m_entry->job) : QString();
 }
 
 QString DetailView::relatedNote() const {
     if (!m_entry)
         return {};
-    return m_others.isEmpty() ? DetailTexts::emptyRelatedNote(*m_entry)
-                              : DetailTexts::relatedNote(m_others);
+    return m_others.isEmpty() ? detail_texts::emptyRelatedNote(*m_entry)
+                              : detail_texts::relatedNote(m_others);
 }
 
 QString DetailView::schedule() const {
@@ -157,29 +157,29 @@ QString DetailView::schedule() const {
 }
 
 QString DetailView::effect() const {
-    return m_entry ? DetailTexts::effect(*m_entry) : QString();
+    return m_entry ? detail_texts::effect(*m_entry) : QString();
 }
 
 QString DetailView::pidText() const {
-    return DetailTexts::pidText(orEmpty(m_entry).job);
+    return detail_texts::pidText(orEmpty(m_entry).job);
 }
 
 QString DetailView::lastExit() const {
-    return DetailTexts::lastExit(orEmpty(m_entry).job);
+    return detail_texts::lastExit(orEmpty(m_entry).job);
 }
 
 QString DetailView::nextRun() const {
     if (!m_entry || !m_library)
         return {};
-    return DetailTexts::nextRun(m_entry->job, m_library->snapshot().sampled);
+    return detail_texts::nextRun(m_entry->job, m_library->snapshot().sampled);
 }
 
 QString DetailView::programNote() const {
-    return DetailTexts::programNote(orEmpty(m_entry).job);
+    return detail_texts::programNote(orEmpty(m_entry).job);
 }
 
 QString DetailView::folderName() const {
-    return DetailTexts::folderName(orEmpty(m_entry).job);
+    return detail_texts::folderName(orEmpty(m_entry).job);
 }
 
 QString DetailView::jobNote() const {
@@ -187,29 +187,29 @@ QString DetailView::jobNote() const {
 }
 
 QString DetailView::sourceNote() const {
-    return m_entry ? DetailTexts::sourceNote(*m_entry, demo()) : QString();
+    return m_entry ? detail_texts::sourceNote(*m_entry, demo()) : QString();
 }
 
 QString DetailView::demoButton() const {
-    return DetailTexts::demoButton(orEmpty(m_entry), m_library && m_library->paused());
+    return detail_texts::demoButton(orEmpty(m_entry), m_library && m_library->paused());
 }
 
 bool DetailView::canEdit() const {
-    return m_entry && DetailTexts::canEdit(*m_entry);
+    return m_entry && detail_texts::canEdit(*m_entry);
 }
 
 bool DetailView::showsManage() const {
-    return m_entry && !demo() && DetailTexts::showsManage(*m_entry);
+    return m_entry && !demo() && detail_texts::showsManage(*m_entry);
 }
 
 QString DetailView::manageTitle() const {
-    return DetailTexts::manageTitle(orEmpty(m_entry));
+    return detail_texts::manageTitle(orEmpty(m_entry));
 }
 
 void DetailView::demoAction() {
     if (!m_library || !m_entry)
         return;
-    if (DetailTexts::pausesResend(*m_entry)) {
+    if (detail_texts::pausesResend(*m_entry)) {
         m_library->setPaused(!m_library->paused());
         m_library->refresh(false);
     }
@@ -224,7 +224,7 @@ void DetailView::toggleFile() {
 }
 
 void DetailView::edit() {
-    if (m_library && m_entry && DetailTexts::canEdit(*m_entry))
+    if (m_library && m_entry && detail_texts::canEdit(*m_entry))
         m_library->edit(*m_entry);
 }
 

@@ -9,7 +9,7 @@ int RecordRows::rowCount(const QModelIndex& parent) const {
 QVariant RecordRows::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const DetailTexts::RecordRow& r = m_rows.at(index.row());
+    const detail_texts::RecordRow& r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case DayRole:
@@ -35,7 +35,7 @@ void RecordRows::set(const QList<Receipt>& records) {
         return;
     beginResetModel();
     m_records = records;
-    m_rows = DetailTexts::recordRows(records);
+    m_rows = detail_texts::recordRows(records);
     endResetModel();
 }
 

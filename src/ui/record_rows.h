@@ -33,7 +33,7 @@ public:
 
 private:
     QList<Receipt> m_records;
-    QList<DetailTexts::RecordRow> m_rows;
+    QList<detail_texts::RecordRow> m_rows;
 };
 
 } // namespace lanthorn

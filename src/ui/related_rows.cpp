@@ -26,11 +26,11 @@ QVariant RelatedRows::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return e.job.title;
     case SubtitleRole:
-        return DetailTexts::relatedSubtitle(e);
+        return detail_texts::relatedSubtitle(e);
     case StateRole:
         return e.state();
     case SpokenRole:
-        return QStringList{e.job.title, DetailTexts::relatedSubtitle(e), e.state()}.join(u", "_s);
+        return QStringList{e.job.title, detail_texts::relatedSubtitle(e), e.state()}.join(u", "_s);
     case RowsRole:
         return QVariant::fromValue(const_cast<RelatedRows*>(this));
     default:

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 using namespace lanthorn;
-using namespace lanthorn::Inventory;
+using namespace lanthorn::inventory;
 using namespace Qt::StringLiterals;
 
 namespace {

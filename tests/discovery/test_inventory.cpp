@@ -98,7 +98,7 @@ private Q_SLOTS:
     void neitherFolderExists() {
         test::TempHome home;
         test::ScriptedCommands commands;
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QVERIFY(result.jobs.isEmpty());
         QVERIFY(result.warnings.isEmpty());
         QVERIFY(commands.calls().isEmpty());
@@ -109,7 +109,7 @@ private Q_SLOTS:
         home.write(kCodex + u"daily/automation.toml"_s, automation(u"daily"_s, u"Daily"_s));
         home.mkdir(u"Library/LaunchAgents"_s);
         test::ScriptedCommands commands;
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(ids(result.jobs), QStringList{u"codex:daily"_s});
         QCOMPARE(result.jobs.first().source, u"Codex"_s);
         QVERIFY(result.warnings.isEmpty());
@@ -132,7 +132,7 @@ private Q_SLOTS:
              listing({u"42 0 local.a"_s, u"- 0 local.b"_s, u"51 0 local.d"_s})},
             u"42 "_s + uid() + u" 2.5 2048\n"_s);
 
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         const QString prefix = u"~/Library/LaunchAgents/"_s;
         QCOMPARE(
             describe(result.jobs, home.path()),
@@ -156,7 +156,7 @@ private Q_SLOTS:
         home.write(kAgents + u"a.plist"_s, plist(u"local.a"_s));
         home.write(kAgents + u"b.plist"_s, plist(u"local.b"_s));
         test::ScriptedCommands commands({std::nullopt});
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(result.jobs.size(), 2);
         for (const Job& job : result.jobs) {
             QCOMPARE(job.active, std::nullopt);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         const QString both = listing({u"42 0 local.twin"_s, u"43 0 local.single"_s});
         test::ScriptedCommands commands({both, both},
                                         u"42 "_s + uid() + u" 9 9\n43 "_s + uid() + u" 1 1\n"_s);
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(
             describe(result.jobs, home.path()),
             (QStringList{
@@ -200,7 +200,7 @@ private Q_SLOTS:
         home.write(kAgents + u"one.plist"_s, plist(u"local.twin"_s));
         home.write(kAgents + u"two.plist"_s, plist(u"local.twin"_s));
         test::ScriptedCommands commands;
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(ids(result.jobs), QStringList{u"launch:local.twin"_s});
         QCOMPARE(result.jobs.first().schedule, u"配置冲突"_s);
         QVERIFY(commands.calls().isEmpty());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         for (const QString& label : agents)
             out += u"-\t0\t"_s + label + u'\n';
         test::ScriptedCommands commands({out, out});
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(ids(result.jobs), expected);
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         home.write(kCodex + u"broken/automation.toml"_s, "version = 2\n");
         home.write(kAgents + u"broken.plist"_s, "not a property list");
         test::ScriptedCommands commands;
-        const Inventory::Result result = Inventory::scan(home.path(), commands.runner());
+        const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QVERIFY(result.jobs.isEmpty());
         QStringList expected{kBadName, kAgentUnreadable, kCodexUnreadable};
         std::sort(expected.begin(), expected.end());
@@ -309,9 +309,9 @@ private Q_SLOTS:
         const QString ps = u"412 "_s + uid() + u" 1.5 2048\n"_s;
 
         test::ScriptedCommands first({listed, listed}, ps);
-        const Inventory::Result alone = Inventory::scan(home.path(), first.runner(), 1);
+        const inventory::Result alone = inventory::scan(home.path(), first.runner(), 1);
         test::ScriptedCommands second({listed, listed}, ps);
-        const Inventory::Result shared = Inventory::scan(home.path(), second.runner(), 4);
+        const inventory::Result shared = inventory::scan(home.path(), second.runner(), 4);
 
         QCOMPARE(describe(shared.jobs, home.path()), describe(alone.jobs, home.path()));
         QCOMPARE(shared.warnings, alone.warnings);

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 using namespace lanthorn;
-using namespace lanthorn::Inventory;
+using namespace lanthorn::inventory;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(QList<lanthorn::text::CalendarRule>)

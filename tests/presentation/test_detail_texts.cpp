@@ -102,22 +102,22 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         QFETCH(QString, purpose);
         QFETCH(QString, effect);
-        QCOMPARE(DetailTexts::subtitle(entry), subtitle);
-        QCOMPARE(DetailTexts::stale(entry), stale);
-        QCOMPARE(DetailTexts::purposeNote(entry), purpose);
-        QCOMPARE(DetailTexts::effect(entry), effect);
+        QCOMPARE(detail_texts::subtitle(entry), subtitle);
+        QCOMPARE(detail_texts::stale(entry), stale);
+        QCOMPARE(detail_texts::purposeNote(entry), purpose);
+        QCOMPARE(detail_texts::effect(entry), effect);
     }
 
     void sourcePairs() {
         Entry e = agent();
-        QCOMPARE(DetailTexts::pidText(e.job), QString());
-        QCOMPARE(DetailTexts::folderName(e.job), QString());
+        QCOMPARE(detail_texts::pidText(e.job), QString());
+        QCOMPARE(detail_texts::folderName(e.job), QString());
         e.job.pid = 4021;
         e.job.folder = "/Users/me/code/Weekly Report/";
-        QCOMPARE(DetailTexts::pidText(e.job), "4021");
-        QCOMPARE(DetailTexts::folderName(e.job), "Weekly Report");
+        QCOMPARE(detail_texts::pidText(e.job), "4021");
+        QCOMPARE(detail_texts::folderName(e.job), "Weekly Report");
         e.job.folder = "/";
-        QCOMPARE(DetailTexts::folderName(e.job), "/");
+        QCOMPARE(detail_texts::folderName(e.job), "/");
     }
 
     void nextRunWords_data() {
@@ -144,23 +144,23 @@ private Q_SLOTS:
         r.weekday = weekday;
         e.job.calendar = {r};
         const QDateTime scan = QDateTime::fromString("2026-12-24T09:30:00+08:00", Qt::ISODate);
-        QCOMPARE(DetailTexts::nextRun(e.job, scan), text);
-        QCOMPARE(DetailTexts::nextRun(agent().job, scan), QString());
+        QCOMPARE(detail_texts::nextRun(e.job, scan), text);
+        QCOMPARE(detail_texts::nextRun(agent().job, scan), QString());
     }
 
     void exitAndProgramOnlyForAgents() {
         Entry a = agent();
-        QCOMPARE(DetailTexts::lastExit(a.job), QString());
-        QCOMPARE(DetailTexts::programNote(a.job), QString());
+        QCOMPARE(detail_texts::lastExit(a.job), QString());
+        QCOMPARE(detail_texts::programNote(a.job), QString());
         a.job.lastExit = 0;
         a.job.programProblem = "没有执行权限";
-        QCOMPARE(DetailTexts::lastExit(a.job), "正常退出");
-        QCOMPARE(DetailTexts::programNote(a.job), "程序无法启动：没有执行权限");
+        QCOMPARE(detail_texts::lastExit(a.job), "正常退出");
+        QCOMPARE(detail_texts::programNote(a.job), "程序无法启动：没有执行权限");
         Entry c = codex();
         c.job.lastExit = 1;
         c.job.programProblem = "未指定程序";
-        QCOMPARE(DetailTexts::lastExit(c.job), QString());
-        QCOMPARE(DetailTexts::programNote(c.job), QString());
+        QCOMPARE(detail_texts::lastExit(c.job), QString());
+        QCOMPARE(detail_texts::programNote(c.job), QString());
     }
 
     void sourceNoteAndManage_data() {
@@ -199,11 +199,11 @@ private Q_SLOTS:
         if (missing)
             e.check = Check::of(Check::Case::missing);
         QFETCH(QString, note);
-        QCOMPARE(DetailTexts::sourceNote(e, demo), note);
+        QCOMPARE(detail_texts::sourceNote(e, demo), note);
         QFETCH(bool, manage);
-        QCOMPARE(DetailTexts::showsManage(e), manage);
+        QCOMPARE(detail_texts::showsManage(e), manage);
         QFETCH(QString, manageTitle);
-        QCOMPARE(DetailTexts::manageTitle(e), manageTitle);
+        QCOMPARE(detail_texts::manageTitle(e), manageTitle);
     }
 
     void editEnabled_data() {
@@ -224,7 +224,7 @@ private Q_SLOTS:
         if (configured)
             e.registration.project = "周报";
         QFETCH(bool, enabled);
-        QCOMPARE(DetailTexts::canEdit(e), enabled);
+        QCOMPARE(detail_texts::canEdit(e), enabled);
     }
 
     void demoButton_data() {
@@ -243,7 +243,7 @@ private Q_SLOTS:
         e.job.id = id;
         QFETCH(bool, paused);
         QFETCH(QString, title);
-        QCOMPARE(DetailTexts::demoButton(e, paused), title);
+        QCOMPARE(detail_texts::demoButton(e, paused), title);
     }
 
     void outcome_data() {
@@ -257,19 +257,19 @@ private Q_SLOTS:
     void outcome() {
         QFETCH(qint64, minute);
         QFETCH(QString, label);
-        QCOMPARE(DetailTexts::deadline(minute), label);
+        QCOMPARE(detail_texts::deadline(minute), label);
     }
 
     void outcomeParts() {
         Entry e = agent();
-        QVERIFY(!DetailTexts::showsOutcome(e));
+        QVERIFY(!detail_texts::showsOutcome(e));
         e.registration.path = "/Users/me/Reports/weekly.md";
-        QVERIFY(DetailTexts::showsOutcome(e));
-        QCOMPARE(DetailTexts::fileName(e.registration.path), "weekly.md");
-        QCOMPARE(DetailTexts::simulateTitle(false), "模拟文件更新");
-        QCOMPARE(DetailTexts::simulateTitle(true), "还原逾期演示");
+        QVERIFY(detail_texts::showsOutcome(e));
+        QCOMPARE(detail_texts::fileName(e.registration.path), "weekly.md");
+        QCOMPARE(detail_texts::simulateTitle(false), "模拟文件更新");
+        QCOMPARE(detail_texts::simulateTitle(true), "还原逾期演示");
         // Extreme stored deadlines format without overflow.
-        QVERIFY(DetailTexts::deadline(std::numeric_limits<qint64>::min()).startsWith("每天 -"));
+        QVERIFY(detail_texts::deadline(std::numeric_limits<qint64>::min()).startsWith("每天 -"));
     }
 
     void cpuText_data() {
@@ -285,7 +285,7 @@ private Q_SLOTS:
         Job j;
         j.cpu = cpu;
         QFETCH(QString, text);
-        QCOMPARE(DetailTexts::cpuText(j), text);
+        QCOMPARE(detail_texts::cpuText(j), text);
     }
 
     void threshold_data() {
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<Receipt>>("records");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
-        using T = DetailTexts::Threshold;
+        using T = detail_texts::Threshold;
         QTest::newRow("no threshold")
             << std::optional<qint64>() << counts({5}) << int(T::none) << "";
         QTest::newRow("reached") << std::optional<qint64>(12000) << counts({12000, 1})
@@ -313,9 +313,9 @@ private Q_SLOTS:
         e.registration.threshold = limit;
         e.records = records;
         QFETCH(int, state);
-        QCOMPARE(int(DetailTexts::threshold(e)), state);
+        QCOMPARE(int(detail_texts::threshold(e)), state);
         QFETCH(QString, text);
-        QCOMPARE(DetailTexts::thresholdText(e), text);
+        QCOMPARE(detail_texts::thresholdText(e), text);
     }
 
     void threshold_stale() {
@@ -324,7 +324,7 @@ private Q_SLOTS:
         e.registration.threshold = 10;
         e.records = counts({100});
         e.check = Check::of(Check::Case::review);
-        QCOMPARE(DetailTexts::threshold(e), DetailTexts::Threshold::counted);
+        QCOMPARE(detail_texts::threshold(e), detail_texts::Threshold::counted);
     }
 
     void bars_data() {
@@ -346,30 +346,30 @@ private Q_SLOTS:
     void bars() {
         QFETCH(QList<Receipt>, records);
         QFETCH(QList<double>, fractions);
-        const auto rows = DetailTexts::recordRows(records);
+        const auto rows = detail_texts::recordRows(records);
         QCOMPARE(rows.size(), fractions.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QVERIFY2(std::isfinite(rows[i].fraction), qPrintable(QString::number(i)));
             QCOMPARE(rows[i].fraction, fractions[i]);
             QCOMPARE(rows[i].strong, i == 0);
         }
-        QCOMPARE(DetailTexts::barFraction(records, -1), 0.0);
-        QCOMPARE(DetailTexts::barFraction(records, records.size()), 0.0);
+        QCOMPARE(detail_texts::barFraction(records, -1), 0.0);
+        QCOMPARE(detail_texts::barFraction(records, records.size()), 0.0);
     }
 
     void recordTexts() {
         // 2023-11-15 06:13:20 UTC is 14:13 in Shanghai.
         const QList<Receipt> records{at(1700028800, 12380, 1700029400), at(1699942400, {})};
-        const auto rows = DetailTexts::recordRows(records);
+        const auto rows = detail_texts::recordRows(records);
         QCOMPARE(rows[0].day, text::dayHourText(records[0].date));
         QCOMPARE(rows[0].count, "12,380");
         QCOMPARE(rows[1].count, "未知");
-        QCOMPARE(DetailTexts::recordsNote(records),
+        QCOMPARE(detail_texts::recordsNote(records),
                  "最近会话更新于 " + text::dayHourText(*records[0].updated) +
                      "。会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。");
         // Only the first record's update date counts.
         const QList<Receipt> noUpdate{at(1700028800, 5), at(1699942400, 5, 1699942500)};
-        QCOMPARE(DetailTexts::recordsNote(noUpdate),
+        QCOMPARE(detail_texts::recordsNote(noUpdate),
                  "会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。");
     }
 
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("demo");
         QTest::addColumn<bool>("showUsage");
         QTest::addColumn<int>("offer");
-        using N = DetailTexts::NoRecords;
+        using N = detail_texts::NoRecords;
         QTest::newRow("reading off: link") << "Codex" << false << false << false << int(N::link);
         QTest::newRow("reading on: note") << "Codex" << false << false << true << int(N::note);
         QTest::newRow("demonstration: note") << "Codex" << false << true << false << int(N::note);
@@ -396,20 +396,20 @@ private Q_SLOTS:
         QFETCH(bool, demo);
         QFETCH(bool, showUsage);
         QFETCH(int, offer);
-        QCOMPARE(int(DetailTexts::noRecords(e, demo, showUsage)), offer);
+        QCOMPARE(int(detail_texts::noRecords(e, demo, showUsage)), offer);
     }
 
     void processNote() {
         Entry e = agent();
-        QCOMPARE(DetailTexts::processNote(e.job),
+        QCOMPARE(detail_texts::processNote(e.job),
                  "未采到可归属的主进程。无法从启动项判断脚本是否调用模型。");
         e.job.pid = 7;
-        QCOMPARE(DetailTexts::processNote(e.job),
+        QCOMPARE(detail_texts::processNote(e.job),
                  "只计主进程，CPU 为近期平均，可超过 100%。RSS 含共享页。仅凭进程无法判断是否调用"
                  "模型。");
         Entry c = codex();
         c.job.pid = 7;
-        QCOMPARE(DetailTexts::processNote(c.job), QString());
+        QCOMPARE(detail_texts::processNote(c.job), QString());
     }
 
     void related() {
@@ -431,15 +431,15 @@ private Q_SLOTS:
         QCOMPARE(others.size(), 5);
         // The unloaded one without a process is the only one that cannot keep running; an
         // absent load state counts as possibly running.
-        QCOMPARE(DetailTexts::running(others), 4);
-        QCOMPARE(DetailTexts::relatedNote(others),
+        QCOMPARE(detail_texts::running(others), 4);
+        QCOMPARE(detail_texts::relatedNote(others),
                  "另外 5 项中有 4 项可能继续运行。仅核对同名登记。未加载的启动项下次登录时也可能"
                  "运行。");
-        QCOMPARE(DetailTexts::relatedSubtitle(stale), "登记待复核");
-        QCOMPARE(DetailTexts::relatedSubtitle(loaded), "待核对");
+        QCOMPARE(detail_texts::relatedSubtitle(stale), "登记待复核");
+        QCOMPARE(detail_texts::relatedSubtitle(loaded), "待核对");
 
-        QCOMPARE(DetailTexts::emptyRelatedNote(agent()), "登记同一个项目名，就能在这里交叉核对。");
-        QCOMPARE(DetailTexts::emptyRelatedNote(self), "没有其他已登记入口。");
+        QCOMPARE(detail_texts::emptyRelatedNote(agent()), "登记同一个项目名，就能在这里交叉核对。");
+        QCOMPARE(detail_texts::emptyRelatedNote(self), "没有其他已登记入口。");
     }
 };
 
