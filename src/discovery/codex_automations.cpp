@@ -56,8 +56,8 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     job.id = u"codex:"_s + *id;
     job.title = *name;
     job.source = kCodexSource;
-    job.schedule = Schedule::codex(field(fields, u"rrule"_s));
-    job.calendar = Schedule::codexCalendar(field(fields, u"rrule"_s));
+    job.schedule = schedule::codex(field(fields, u"rrule"_s));
+    job.calendar = schedule::codexCalendar(field(fields, u"rrule"_s));
     job.file = file;
     job.folder = project(field(fields, u"cwds"_s), home, folders);
     result.outcome = Automation::Outcome::listed;

@@ -67,8 +67,8 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     d.file = file;
     if (const auto directory = PropertyList::text(PropertyList::item(root, "WorkingDirectory")))
         d.folder = project(directory, home, folders);
-    d.schedule = Schedule::trigger(root);
-    d.calendar = Schedule::calendar(root);
+    d.schedule = schedule::trigger(root);
+    d.calendar = schedule::calendar(root);
     d.programProblem = programProblem(root);
     return std::pair{*label, std::move(d)};
 }

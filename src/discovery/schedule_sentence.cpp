@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace lanthorn::Schedule {
+namespace lanthorn::schedule {
 
 namespace {
 
@@ -255,4 +255,4 @@ QString codex(const std::optional<QString>& rule) {
     return codexSentence(*rule).value_or(u"按 Codex 计划"_s);
 }
 
-} // namespace lanthorn::Schedule
+} // namespace lanthorn::schedule

@@ -8,7 +8,7 @@
 #include <optional>
 
 /// Short Chinese sentences that say what starts a task, and the integer reading they need.
-namespace lanthorn::Schedule {
+namespace lanthorn::schedule {
 
 /// An exact integer from a property-list number: an integer, or a real without fraction that
 /// fits in 64 bits. Booleans, texts, dates, data, lists and dictionaries give nothing.
@@ -32,4 +32,4 @@ namespace lanthorn::Schedule {
 /// not describe exactly.
 [[nodiscard]] QString codex(const std::optional<QString>& rule);
 
-} // namespace lanthorn::Schedule
+} // namespace lanthorn::schedule

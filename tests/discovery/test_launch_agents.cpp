@@ -631,8 +631,8 @@ private Q_SLOTS:
         QVERIFY(plist);
         const PlistValue* node = PropertyList::item(plist.root(), "v");
         QVERIFY(node);
-        QCOMPARE(Schedule::integer(node), present ? std::optional(number) : std::nullopt);
-        QCOMPARE(Schedule::integer(nullptr), std::nullopt);
+        QCOMPARE(schedule::integer(node), present ? std::optional(number) : std::nullopt);
+        QCOMPARE(schedule::integer(nullptr), std::nullopt);
     }
 };
 
