@@ -53,7 +53,7 @@ done
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 help=$(timeout 30 lanthorn-scan --help) || fail "lanthorn-scan --help failed"
-[[ "$help" == usage:* ]] || fail "lanthorn-scan --help printed: $help"
+[[ "$help" == Usage:* ]] || fail "lanthorn-scan --help printed: $help"
 HOME=$work/home timeout 30 lanthorn-scan --home "$work/home" --json >"$work/scan.json" ||
   fail "lanthorn-scan could not read an empty home"
 grep -q '"entries"' "$work/scan.json" || fail "lanthorn-scan --json printed no entries"
