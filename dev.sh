@@ -122,8 +122,8 @@ run_tests() {
   if wanted a11y && [ "$(uname)" != Darwin ]; then
     stage "accessibility: the real window through AT-SPI"
     [ -d build/ci ] || cmake --preset ci >/dev/null
-    cmake --build --preset ci -j "$jobs" --target lanthorn
-    tests/a11y/run.sh build/ci/src/ui/lanthorn || { failed=1; failures+=(a11y); }
+    cmake --build --preset ci -j "$jobs" --target lanthorn test_main_window
+    tests/a11y/run.sh build/ci/src/ui/lanthorn build/ci/tests/ui/test_main_window || { failed=1; failures+=(a11y); }
     stage_end "a11y"
   fi
 

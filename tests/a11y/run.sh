@@ -2,9 +2,14 @@
 # Starts the real window under its own X server, session bus and accessibility bus, with a
 # temporary home, and drives it through AT-SPI only (journey.py). Needs no display, no
 # terminal and no desktop; gives up after LANTHORN_A11Y_TIMEOUT seconds instead of hanging.
-# usage: tests/a11y/run.sh PATH/TO/lanthorn
+# Any further programs (QtTest executables) then run on the same X server: the pointer's hover
+# that some faults need is only there under a real one.
+# usage: tests/a11y/run.sh PATH/TO/lanthorn [PATH/TO/test ...]
 set -euo pipefail
 app=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+extra=()
+for t in "$@"; do extra+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${LANTHORN_A11Y_TIMEOUT:-240}
 # The distribution's interpreter: pyatspi comes as a Debian package.
@@ -46,4 +51,5 @@ env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   LANTHORN_APP="$app" LANTHORN_AT_SPI_LAUNCHER="$launcher" LANTHORN_PY="$py" \
   timeout -k 10 "$limit" dbus-run-session -- bash -c '
     "$LANTHORN_AT_SPI_LAUNCHER" --launch-immediately >/dev/null 2>&1 &
-    "$LANTHORN_PY" "$0"' "$here/journey.py" </dev/null
+    "$LANTHORN_PY" "$0" || exit 1
+    for t in "$@"; do "$t" || exit 1; done' "$here/journey.py" "${extra[@]}" </dev/null

@@ -110,6 +110,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!fileMenu->property("visible").toBool());
     }
 
+    // A menu opened by a click and closed with Escape leaves the next click on another title
+    // to open that title's menu, however the first menu was opened.
+    void clickAfterEscape_data() {
+        QTest::addColumn<bool>("byPress");
+        QTest::newRow("opened by a click") << false;
+        QTest::newRow("opened by the accessibility press") << true;
+    }
+    void clickAfterEscape() {
+        QFETCH(bool, byPress);
+        QQuickItem* view = titleItems().at(1);
+        QObject* viewMenu = view->property("menu").value<QObject*>();
+        if (byPress)
+            QVERIFY(press(view));
+        else
+            clickTitle(view);
+        QTRY_VERIFY(viewMenu->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!viewMenu->property("visible").toBool());
+        QQuickItem* help = titleItems().at(2);
+        QObject* helpMenu = help->property("menu").value<QObject*>();
+        clickTitle(help);
+        QTRY_VERIFY2(helpMenu->property("opened").toBool(), "the click was lost");
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!helpMenu->property("visible").toBool());
+    }
+
     // Last: the window goes.
     void quitCloses() {
         QSignalSpy closing(m_window, &QQuickWindow::closing);
@@ -119,6 +145,13 @@ private Q_SLOTS:
     }
 
 private:
+    // As a hand does: the pointer moves onto the title, then clicks.
+    void clickTitle(QQuickItem* title) const {
+        const QPoint at =
+            title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        QTest::mouseMove(m_window, at);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    }
     QQuickItem* menuBar() const { return m_window->property("menuBar").value<QQuickItem*>(); }
     QList<QQuickItem*> titleItems() const { return childrenNamed(menuBar(), "QQuickMenuBarItem"); }
     QStringList titles() const {

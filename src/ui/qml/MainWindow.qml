@@ -40,6 +40,25 @@ ApplicationWindow {
             Accessible.name: title.text
             Accessible.ignored: !visible
             Accessible.onPressAction: title.triggered()
+
+            // A menu closed with Escape while the pointer rests on its title leaves the bar
+            // believing a menu is shown: hovering another title would open that one and the
+            // click on it close it again. Pressing the title once more tells the bar it is shut.
+            property bool closingByTitle: false
+            onTriggered: closingByTitle = menu !== null && menu.visible
+            Connections {
+                target: title.menu
+                function onClosed() {
+                    const byTitle = title.closingByTitle
+                    title.closingByTitle = false
+                    if (byTitle || !title.highlighted || !title.hovered)
+                        return
+                    const keeper = tasks.activeFocusItem
+                    title.triggered()
+                    if (keeper)
+                        keeper.forceActiveFocus()
+                }
+            }
         }
 
         Menu {
