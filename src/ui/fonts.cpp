@@ -21,4 +21,12 @@ QString Fonts::fixedFamily() {
 #endif
 }
 
+QString Fonts::figureFamily() {
+#ifdef Q_OS_MACOS
+    return fixedFamily();
+#else
+    return QStringLiteral("Noto Sans Mono CJK SC");
+#endif
+}
+
 } // namespace lanthorn

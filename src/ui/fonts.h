@@ -14,6 +14,7 @@ class Fonts : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString fixedFamily READ fixedFamily CONSTANT FINAL)
+    Q_PROPERTY(QString figureFamily READ figureFamily CONSTANT FINAL)
 
 public:
     using QObject::QObject;
@@ -23,6 +24,9 @@ public:
     [[nodiscard]] static QStringList chineseFamilies();
     /// For folder paths shown as typed: the system's fixed-pitch face.
     [[nodiscard]] static QString fixedFamily();
+    /// For numbers that change or stand in columns: every digit one width, so figures do not
+    /// jiggle as they update and line up from row to row. Keeps the Chinese glyph shapes.
+    [[nodiscard]] static QString figureFamily();
 };
 
 } // namespace lanthorn

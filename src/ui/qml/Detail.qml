@@ -102,6 +102,7 @@ Pane {
                     Pair {
                         Layout.fillWidth: true
                         label: view.deadline
+                        figures: true
                         value: view.checkLabel
                     }
                     // One line cut in the middle; a click turns it into the whole name,
@@ -192,6 +193,7 @@ Pane {
                         Layout.fillWidth: true
                         visible: view.showsThreshold
                         label: "Token 关注值"
+                        figures: true
                         value: view.thresholdText
                     }
                     RowLayout {
@@ -316,6 +318,7 @@ Pane {
                         objectName: "schedulePair"
                         Layout.fillWidth: true
                         label: "触发"
+                        figures: true
                         value: view.schedule
                     }
                     Pair {
@@ -323,6 +326,7 @@ Pane {
                         Layout.fillWidth: true
                         visible: view.showsNextRun
                         label: "下次运行"
+                        figures: true
                         value: view.nextRun
                     }
                     Pair {
@@ -336,6 +340,7 @@ Pane {
                         Layout.fillWidth: true
                         visible: view.showsPid
                         label: "进程编号"
+                        figures: true
                         value: view.pidText
                     }
                     Pair {
@@ -343,6 +348,7 @@ Pane {
                         Layout.fillWidth: true
                         visible: view.showsLastExit
                         label: "上次退出"
+                        figures: true
                         value: view.lastExit
                     }
                     Pair {

@@ -125,6 +125,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: line.shortCost
                 font.pixelSize: Style.callout
+                font.family: Fonts.figureFamily
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: Math.ceil(Style.callout * 0.9)
                 elide: Text.ElideRight

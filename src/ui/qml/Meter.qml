@@ -41,6 +41,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1
             font.pixelSize: 14
+            font.family: Fonts.figureFamily
             font.weight: Font.DemiBold
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Math.floor(14 * 0.66)

@@ -9,6 +9,8 @@ RowLayout {
 
     required property string label
     required property string value
+    // Figures (times, counts, numbers) take the face whose digits are all one width.
+    property bool figures: false
 
     spacing: 12
 
@@ -30,6 +32,10 @@ RowLayout {
         wrapMode: TextEdit.Wrap
         horizontalAlignment: TextEdit.AlignRight
         font.pixelSize: Style.body
+        Binding on font.family {
+            when: pair.figures
+            value: Fonts.figureFamily
+        }
         color: Colors.primary
         selectionColor: Colors.ink
         Accessible.role: Accessible.StaticText

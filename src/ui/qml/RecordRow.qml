@@ -18,8 +18,10 @@ RowLayout {
     Accessible.ignored: !visible
 
     Text {
+        objectName: "recordDay"
         text: record.day
         font.pixelSize: Style.caption
+        font.family: Fonts.figureFamily
         color: Colors.secondary
         Accessible.ignored: true
     }
@@ -45,6 +47,7 @@ RowLayout {
         horizontalAlignment: Text.AlignRight
         text: record.count
         font.pixelSize: Style.caption
+        font.family: Fonts.figureFamily
         color: Colors.primary
         Accessible.ignored: true
     }

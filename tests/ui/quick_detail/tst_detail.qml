@@ -210,6 +210,21 @@ Item {
                     "会话累计值不能当作单次用量或扣款金额，无法核对时显示未知。")
         }
 
+        // Numbers take the face whose digits are all one width; words keep the application's.
+        function test_figuresTakeTheEvenFace() {
+            readAndShow("codex:nightly")
+            const meter = findChild(item("tokenMeter"), "meterValue")
+            const record = rows("recordRows")[0]
+            for (const t of [meter, findChild(record, "recordCount"),
+                             findChild(record, "recordDay"),
+                             findChild(item("thresholdPair"), "pairValue"),
+                             findChild(item("schedulePair"), "pairValue")])
+                compare(t.font.family, Fonts.figureFamily, t.text)
+            verify(findChild(item("effectPair"), "pairValue").font.family !== Fonts.figureFamily)
+            if (Qt.platform.os === "linux")
+                compare(meter.fontInfo.family, Fonts.figureFamily, "the face is not installed")
+        }
+
         function test_costOfCodex() {
             readAndShow("codex:nightly")
             compare(findChild(item("cpuMeter"), "meterValue").text, "—")
