@@ -110,6 +110,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!fileMenu->property("visible").toBool());
     }
 
+    // Alt pressed and released alone reaches the menu bar as F10 does; Alt in a chord does not.
+    void altAlone_data() {
+        QTest::addColumn<bool>("chord");
+        QTest::newRow("alone") << false;
+        QTest::newRow("with a letter") << true;
+    }
+    void altAlone() {
+        QFETCH(bool, chord);
+        auto* workspace = m_window->findChild<QQuickItem*>(u"workspace"_s);
+        QVERIFY(workspace);
+        workspace->forceActiveFocus();
+        QVERIFY(!menuBar()->hasActiveFocus());
+        QTest::keyPress(m_window, Qt::Key_Alt, Qt::AltModifier);
+        if (chord)
+            QTest::keyClick(m_window, Qt::Key_X, Qt::AltModifier);
+        QTest::keyRelease(m_window, Qt::Key_Alt);
+#ifdef Q_OS_MACOS
+        const bool expected = false;
+#else
+        const bool expected = !chord;
+#endif
+        QTRY_COMPARE(menuBar()->hasActiveFocus(), expected);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        workspace->forceActiveFocus();
+    }
+
     // A menu opened by a click and closed with Escape leaves the next click on another title
     // to open that title's menu, however the first menu was opened.
     void clickAfterEscape_data() {

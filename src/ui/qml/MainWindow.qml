@@ -20,13 +20,19 @@ ApplicationWindow {
         onTriggered: tasks.close()
     }
 
-    // F10 takes the keyboard to the menu bar with its first title lit, as desktop menu bars do.
+    // F10, or Alt alone off the Mac, takes the keyboard to the menu bar with its first title
+    // lit, as desktop menu bars do.
+    function enterMenuBar() {
+        menus.forceActiveFocus(Qt.MenuBarFocusReason)
+        Shell.stepMenuBar(menus)
+    }
     Shortcut {
         sequence: "F10"
-        onActivated: {
-            menus.forceActiveFocus(Qt.MenuBarFocusReason)
-            Shell.stepMenuBar(menus)
-        }
+        onActivated: tasks.enterMenuBar()
+    }
+    AltTap {
+        window: tasks
+        onTapped: tasks.enterMenuBar()
     }
 
     menuBar: MenuBar {
