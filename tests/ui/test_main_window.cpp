@@ -41,6 +41,12 @@ QString nameOf(QObject* item) {
     return a ? a->text(QAccessible::Name) : QString();
 }
 
+#ifdef Q_OS_MACOS
+constexpr bool altOpensMenus = false;
+#else
+constexpr bool altOpensMenus = true;
+#endif
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -126,12 +132,7 @@ private Q_SLOTS:
         if (chord)
             QTest::keyClick(m_window, Qt::Key_X, Qt::AltModifier);
         QTest::keyRelease(m_window, Qt::Key_Alt);
-#ifdef Q_OS_MACOS
-        const bool expected = false;
-#else
-        const bool expected = !chord;
-#endif
-        QTRY_COMPARE(menuBar()->hasActiveFocus(), expected);
+        QTRY_COMPARE(menuBar()->hasActiveFocus(), altOpensMenus && !chord);
         QTest::keyClick(m_window, Qt::Key_Escape);
         workspace->forceActiveFocus();
     }
