@@ -51,7 +51,7 @@ ApplicationWindow {
             // believing a menu is shown: hovering another title would open that one and the
             // click on it close it again. Pressing the title once more tells the bar it is shut.
             property bool closingByTitle: false
-            onTriggered: closingByTitle = menu !== null && menu.visible
+            onTriggered: title.closingByTitle = title.menu !== null && title.menu.visible
             Connections {
                 target: title.menu
                 function onClosed() {
