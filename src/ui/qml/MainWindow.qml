@@ -59,7 +59,7 @@ ApplicationWindow {
                     title.closingByTitle = false
                     if (byTitle || !title.highlighted || !title.hovered)
                         return
-                    const keeper = tasks.activeFocusItem
+                    const keeper = title.Window.activeFocusItem
                     title.triggered()
                     if (keeper)
                         keeper.forceActiveFocus()
