@@ -127,20 +127,28 @@ int runWindow(int argc, char** argv, Library::Ordering ordering) {
     return QApplication::exec();
 }
 
-int runBare(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nWindow { width: 1110; height: 764; visible: true }");
+// Loads a one-window QML text and reports its first frame, which is also its full one.
+bool reportFirstFrame(QQmlApplicationEngine& engine, const QByteArray& qml) {
+    engine.loadData(qml);
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window)
-        return 1;
+        return false;
     QObject::connect(window, &QQuickWindow::frameSwapped, [] {
         report("first");
         report("full");
         std::_Exit(0);
     });
+    return true;
+}
+
+int runBare(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    if (!reportFirstFrame(engine,
+                          "import QtQuick\nWindow { width: 1110; height: 764; visible: true }"))
+        return 1;
     return QGuiApplication::exec();
 }
 
@@ -157,19 +165,10 @@ int runBareControls(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::setUpLikeTheApplication();
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
-                    "ApplicationWindow { width: 1110; height: 764; visible: true\n"
-                    "    Label { anchors.centerIn: parent; text: \"晓灯簿\" } }");
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!window)
+    if (!reportFirstFrame(engine, "import QtQuick\nimport QtQuick.Controls\n"
+                                  "ApplicationWindow { width: 1110; height: 764; visible: true\n"
+                                  "    Label { anchors.centerIn: parent; text: \"晓灯簿\" } }"))
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [] {
-        report("first");
-        report("full");
-        std::_Exit(0);
-    });
     return QApplication::exec();
 }
 
