@@ -19,6 +19,7 @@
 
 using namespace lanthorn;
 using namespace std::chrono_literals;
+using test::kCodexSchema;
 using test::TempHome;
 using test::WritableDatabase;
 
@@ -32,11 +33,6 @@ enum class Sides { none, persistentJournal, runningWriter, leftBehind, walOnly, 
 
 constexpr qint64 kHour = 3600000;
 
-const QString kSchema = QStringLiteral(
-    "CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT NOT NULL, remote_host TEXT,"
-    " last_run_at INTEGER);"
-    "CREATE TABLE automation_runs(automation_id TEXT NOT NULL, created_at INTEGER NOT NULL,"
-    " thread_id TEXT);");
 const QString kStateSchema = QStringLiteral(
     "CREATE TABLE threads(id TEXT PRIMARY KEY, tokens_used INTEGER, has_user_event INTEGER,"
     " created_at_ms INTEGER, updated_at_ms INTEGER, attached_thread_parent_id TEXT);");
@@ -133,7 +129,8 @@ public:
         const QString script =
             QStringLiteral("PRAGMA journal_mode=WAL;ATTACH '%1' AS s;PRAGMA s.journal_mode=WAL;")
                 .arg(state) +
-            kSchema + QString(kStateSchema).replace(u"TABLE threads"_qs, u"TABLE s.threads"_qs) +
+            kCodexSchema +
+            QString(kStateSchema).replace(u"TABLE threads"_qs, u"TABLE s.threads"_qs) +
             automationRows(QStringLiteral("old"), 1, base) +
             threadRow(1, 10, base, QStringLiteral("s.threads")) +
             QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);PRAGMA wal_autocheckpoint=0;") +
@@ -237,7 +234,7 @@ void TestGuardedFiles::leavesNoTrace() {
     std::unique_ptr<RunningWriter> writer;
     if (sides == Sides::none || sides == Sides::persistentJournal) {
         const bool journal = sides == Sides::persistentJournal;
-        QVERIFY(layPlain(codex, kSchema + rows, mode, journal));
+        QVERIFY(layPlain(codex, kCodexSchema + rows, mode, journal));
         QVERIFY(layPlain(state, kStateSchema + threads, mode, journal));
         if (journal)
             QVERIFY(QFileInfo::exists(codex + QStringLiteral("-journal")));
@@ -298,8 +295,8 @@ void TestGuardedFiles::oddSideFilesNeverBlock() {
     const QString codex = home.file(QStringLiteral(".codex/sqlite/codex.db"));
     home.mkdir(QStringLiteral(".codex/sqlite"));
     if (fifo != QStringLiteral("sqlite/codex.db"))
-        QVERIFY(
-            layPlain(codex, kSchema + automationRows(QStringLiteral("old"), 1, base), mode, false));
+        QVERIFY(layPlain(codex, kCodexSchema + automationRows(QStringLiteral("old"), 1, base), mode,
+                         false));
     QVERIFY(layPlain(root + QStringLiteral("/state_5.sqlite"),
                      kStateSchema + threadRow(1, 10, base, QStringLiteral("threads")), mode,
                      false));
@@ -322,8 +319,8 @@ void TestGuardedFiles::swappedDatabaseNeverBlocks() {
     const QString root = home.mkdir(QStringLiteral(".codex"));
     home.mkdir(QStringLiteral(".codex/sqlite"));
     const QString good = home.file(QStringLiteral("good.db"));
-    QVERIFY(layPlain(good, kSchema + automationRows(QStringLiteral("old"), 1, base), Mode::rollback,
-                     false));
+    QVERIFY(layPlain(good, kCodexSchema + automationRows(QStringLiteral("old"), 1, base),
+                     Mode::rollback, false));
     const QString pipe = home.fifo(QStringLiteral("pipe"));
     const QByteArray target = QFile::encodeName(root + QStringLiteral("/sqlite/codex.db"));
     const QByteArray goodName = QFile::encodeName(good);

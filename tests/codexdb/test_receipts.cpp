@@ -15,6 +15,7 @@
 #endif
 
 using namespace lanthorn;
+using test::kCodexSchema;
 using test::TempHome;
 using test::WritableDatabase;
 
@@ -24,11 +25,6 @@ enum class Layout { normal, noCodex, linkedCodex, linkedFolder, noState, linkedS
 
 constexpr qint64 kHour = 3600000;
 
-const QString kCodexSchema = QStringLiteral(
-    "CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT NOT NULL, remote_host TEXT,"
-    " last_run_at INTEGER);"
-    "CREATE TABLE automation_runs(automation_id TEXT NOT NULL, created_at INTEGER NOT NULL,"
-    " thread_id TEXT);");
 const QString kTextTimeSchema = QStringLiteral(
     "CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT, remote_host TEXT,"
     " last_run_at INTEGER);"

@@ -6,6 +6,13 @@ struct sqlite3;
 
 namespace lanthorn::test {
 
+/// The two tables of the Codex application's run database that the reader asks for.
+inline const QString kCodexSchema = QStringLiteral(
+    "CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT NOT NULL, remote_host TEXT,"
+    " last_run_at INTEGER);"
+    "CREATE TABLE automation_runs(automation_id TEXT NOT NULL, created_at INTEGER NOT NULL,"
+    " thread_id TEXT);");
+
 /// A plain read-write SQLite connection for laying out test databases (created on demand).
 class WritableDatabase {
 public:
