@@ -82,7 +82,7 @@ void BM_RunRecords(benchmark::State& state) {
     for (const Job& j : inventory::scan(f.home.home(), f.home.scripted()).jobs)
         ids.append(j.id);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Receipts::fetch(ids, f.home.home() + QStringLiteral("/.codex")));
+        benchmark::DoNotOptimize(receipts::fetch(ids, f.home.home() + QStringLiteral("/.codex")));
 }
 
 void BM_Floor(benchmark::State& state) {

@@ -1,4 +1,4 @@
-// Receipts::fetch over a full Codex home: 200 automations with 5 runs each, every run tied to
+// receipts::fetch over a full Codex home: 200 automations with 5 runs each, every run tied to
 // its own conversation, so each automation costs one run query and five conversation queries.
 #include "codexdb/receipts.h"
 #include "codexdb/writable_database.h"
@@ -75,7 +75,7 @@ void fetchAll(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const auto answer = lanthorn::Receipts::fetch(home.ids, home.root());
+        const auto answer = lanthorn::receipts::fetch(home.ids, home.root());
         if (answer.size() != kAutomations || !answer.begin()->first().tokens) {
             state.SkipWithError("incomplete answer");
             return;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
 
-    const auto answer = lanthorn::Receipts::fetch(ids, root);
+    const auto answer = lanthorn::receipts::fetch(ids, root);
     for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
         require(ids.contains(it.key()));
         require(!it.value().isEmpty() && it.value().size() <= 5);

@@ -232,7 +232,7 @@ void lastExit(Writer& w, const Job& j, int depth) {
     w.key(depth + 1, first, "code");
     w.integer(*j.lastExit);
     w.key(depth + 1, first, "text");
-    w.string(ExitStatus::text(*j.lastExit));
+    w.string(exit_status::text(*j.lastExit));
     w.close(depth, '}');
 }
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace lanthorn::Receipts {
+namespace lanthorn::receipts {
 
 namespace {
 
@@ -164,4 +164,4 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     return result;
 }
 
-} // namespace lanthorn::Receipts
+} // namespace lanthorn::receipts

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
-namespace lanthorn::Receipts {
+namespace lanthorn::receipts {
 
 /// The runs of one automation, newest first: creation time, conversation id, the
 /// automation's recorded last run, how many runs name that conversation, and how many runs
@@ -29,4 +29,4 @@ inline constexpr char kThreadStatement[] =
 /// root (the ".codex" folder). Ids without runs are absent. Never fails.
 [[nodiscard]] QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root);
 
-} // namespace lanthorn::Receipts
+} // namespace lanthorn::receipts

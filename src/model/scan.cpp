@@ -50,13 +50,13 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage) {
 Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
                         const CommandRunner& command) {
     const inventory::Result found = inventory::scan(home, command);
-    QHash<QString, QList<Receipt>> receipts;
+    QHash<QString, QList<Receipt>> runs;
     if (showUsage) {
         QStringList ids;
         ids.reserve(found.jobs.size());
         for (const Job& j : found.jobs)
             ids.append(j.id);
-        receipts = Receipts::fetch(ids, home + QStringLiteral("/.codex"));
+        runs = receipts::fetch(ids, home + QStringLiteral("/.codex"));
     }
 
     Snapshot s;
@@ -81,7 +81,7 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
             e.check = Check::of(Check::Case::review);
         else
             e.check = Check::evaluate(r, s.sampled, calendar);
-        e.records = receipts.value(job.id);
+        e.records = runs.value(job.id);
         s.entries.append(std::move(e));
     }
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {

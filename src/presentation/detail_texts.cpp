@@ -46,7 +46,7 @@ QString effect(const Entry& entry) {
 QString lastExit(const Job& job) {
     if (job.isCodex() || !job.lastExit)
         return {};
-    return ExitStatus::text(*job.lastExit);
+    return exit_status::text(*job.lastExit);
 }
 
 QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) {

@@ -1,6 +1,6 @@
 #include "presentation/disclosure_texts.h"
 
-namespace lanthorn::DisclosureTexts {
+namespace lanthorn::disclosure_texts {
 
 QString hint(bool expanded) {
     return expanded ? QStringLiteral("收起") : QStringLiteral("展开");
@@ -14,4 +14,4 @@ QString tooltip(const QString& title, bool expanded) {
     return hint(expanded) + title;
 }
 
-} // namespace lanthorn::DisclosureTexts
+} // namespace lanthorn::disclosure_texts

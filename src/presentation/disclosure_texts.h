@@ -3,7 +3,7 @@
 #include <QString>
 
 /// The words of an expandable row's header: its hint, accessibility value and tooltip.
-namespace lanthorn::DisclosureTexts {
+namespace lanthorn::disclosure_texts {
 
 /// "收起" while expanded, "展开" while collapsed.
 [[nodiscard]] QString hint(bool expanded);
@@ -12,4 +12,4 @@ namespace lanthorn::DisclosureTexts {
 /// The hint followed directly by the title.
 [[nodiscard]] QString tooltip(const QString& title, bool expanded);
 
-} // namespace lanthorn::DisclosureTexts
+} // namespace lanthorn::disclosure_texts

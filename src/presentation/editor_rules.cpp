@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace lanthorn::EditorRules {
+namespace lanthorn::editor_rules {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool showsRemove(const std::optional<Entry>& forEdit) {
     return forEdit && forEdit->registration.configured();
 }
 
-} // namespace lanthorn::EditorRules
+} // namespace lanthorn::editor_rules

@@ -8,7 +8,7 @@
 
 /// The registration editor's rules: the deadline pickers' arithmetic and which parts of the
 /// form are shown or enabled.
-namespace lanthorn::EditorRules {
+namespace lanthorn::editor_rules {
 
 /// "00 时" to "23 时", one per hour choice.
 [[nodiscard]] QStringList hourChoices();
@@ -40,4 +40,4 @@ namespace lanthorn::EditorRules {
 /// "移除登记" only for a task whose stored registration holds something (not the draft).
 [[nodiscard]] bool showsRemove(const std::optional<Entry>& forEdit);
 
-} // namespace lanthorn::EditorRules
+} // namespace lanthorn::editor_rules

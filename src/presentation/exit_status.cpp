@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace lanthorn::ExitStatus {
+namespace lanthorn::exit_status {
 
 namespace {
 
@@ -49,4 +49,4 @@ QString text(qint64 status) {
     return u"被信号 "_s + name + u" 终止"_s;
 }
 
-} // namespace lanthorn::ExitStatus
+} // namespace lanthorn::exit_status

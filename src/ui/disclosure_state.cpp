@@ -12,15 +12,15 @@ void DisclosureState::setTitle(const QString& title) {
 }
 
 QString DisclosureState::hint() const {
-    return DisclosureTexts::hint(m_expanded);
+    return disclosure_texts::hint(m_expanded);
 }
 
 QString DisclosureState::value() const {
-    return DisclosureTexts::value(m_expanded);
+    return disclosure_texts::value(m_expanded);
 }
 
 QString DisclosureState::tooltip() const {
-    return DisclosureTexts::tooltip(m_title, m_expanded);
+    return disclosure_texts::tooltip(m_title, m_expanded);
 }
 
 void DisclosureState::toggle() {

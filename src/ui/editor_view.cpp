@@ -80,7 +80,7 @@ QStringList EditorView::projects() const {
 }
 
 bool EditorView::showsProjectMenu() const {
-    return EditorRules::showsProjectMenu(projects());
+    return editor_rules::showsProjectMenu(projects());
 }
 
 QStringList EditorView::effects() {
@@ -100,24 +100,24 @@ int EditorView::effectIndex() const {
 
 bool EditorView::showsThreshold() const {
     const Job* j = job();
-    return j && EditorRules::showsThreshold(*j);
+    return j && editor_rules::showsThreshold(*j);
 }
 
 bool EditorView::showsUsageNote() const {
     const Job* j = job();
-    return j && EditorRules::showsUsageNote(*j, m_library->showUsage());
+    return j && editor_rules::showsUsageNote(*j, m_library->showUsage());
 }
 
 bool EditorView::canPaste() const {
-    return m_library && EditorRules::canPaste(m_library->raw());
+    return m_library && editor_rules::canPaste(m_library->raw());
 }
 
 QString EditorView::fileButton() const {
-    return EditorRules::fileButton(path());
+    return editor_rules::fileButton(path());
 }
 
 bool EditorView::showsPath() const {
-    return EditorRules::showsDeadline(path());
+    return editor_rules::showsDeadline(path());
 }
 
 QString EditorView::path() const {
@@ -125,19 +125,19 @@ QString EditorView::path() const {
 }
 
 QStringList EditorView::hourChoices() {
-    return EditorRules::hourChoices();
+    return editor_rules::hourChoices();
 }
 
 QStringList EditorView::minuteChoices() {
-    return EditorRules::minuteChoices();
+    return editor_rules::minuteChoices();
 }
 
 int EditorView::hourIndex() const {
-    return m_library ? EditorRules::shownHour(m_library->draftMinute()).value_or(-1) : -1;
+    return m_library ? editor_rules::shownHour(m_library->draftMinute()).value_or(-1) : -1;
 }
 
 int EditorView::minuteIndex() const {
-    return m_library ? EditorRules::shownMinute(m_library->draftMinute()).value_or(-1) : -1;
+    return m_library ? editor_rules::shownMinute(m_library->draftMinute()).value_or(-1) : -1;
 }
 
 bool EditorView::showsFormError() const {
@@ -145,7 +145,7 @@ bool EditorView::showsFormError() const {
 }
 
 bool EditorView::showsRemove() const {
-    return m_library && EditorRules::showsRemove(m_library->forEdit());
+    return m_library && editor_rules::showsRemove(m_library->forEdit());
 }
 
 bool EditorView::showsSave() const {
@@ -165,12 +165,12 @@ void EditorView::chooseProject(const QString& name) {
 
 void EditorView::chooseHour(int i) {
     if (m_library && i >= 0 && i < 24)
-        m_library->setDraftMinute(EditorRules::withHour(m_library->draftMinute(), i));
+        m_library->setDraftMinute(editor_rules::withHour(m_library->draftMinute(), i));
 }
 
 void EditorView::chooseMinute(int i) {
     if (m_library && i >= 0 && i < 60)
-        m_library->setDraftMinute(EditorRules::withMinute(m_library->draftMinute(), i));
+        m_library->setDraftMinute(editor_rules::withMinute(m_library->draftMinute(), i));
 }
 
 void EditorView::removePath() {

@@ -261,7 +261,7 @@ void TestGuardedFiles::leavesNoTrace() {
     }
 
     const QStringList before = listing(home.path());
-    QCOMPARE(summary(Receipts::fetch(kIds, root)), expected);
+    QCOMPARE(summary(receipts::fetch(kIds, root)), expected);
     QCOMPARE(listing(home.path()), before);
 }
 
@@ -307,7 +307,7 @@ void TestGuardedFiles::oddSideFilesNeverBlock() {
     bool hung = false;
     QElapsedTimer clock;
     clock.start();
-    const auto answer = unblocked([&] { return Receipts::fetch(kIds, root); }, {pipe}, hung);
+    const auto answer = unblocked([&] { return receipts::fetch(kIds, root); }, {pipe}, hung);
     QVERIFY2(!hung, "the fetch waited on the FIFO");
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(answer.contains(QStringLiteral("codex:old")), runsSeen);
@@ -346,7 +346,7 @@ void TestGuardedFiles::swappedDatabaseNeverBlocks() {
     while (total.elapsed() < 2000 && !hung) {
         QElapsedTimer clock;
         clock.start();
-        (void)unblocked([&] { return Receipts::fetch(kIds, root); }, {pipe}, hung);
+        (void)unblocked([&] { return receipts::fetch(kIds, root); }, {pipe}, hung);
         slowest = std::max(slowest, clock.elapsed());
         ++fetches;
     }

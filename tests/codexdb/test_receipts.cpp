@@ -180,8 +180,8 @@ private Q_SLOTS:
 };
 
 void TestReceipts::statementTexts() {
-    const QByteArray runs(Receipts::kRunStatement);
-    const QByteArray threads(Receipts::kThreadStatement);
+    const QByteArray runs(receipts::kRunStatement);
+    const QByteArray threads(receipts::kThreadStatement);
     QCOMPARE(runs.size(), 388);
     QCOMPARE(threads.size(), 138);
     QCOMPARE(runs.count('\n'), 5);
@@ -340,7 +340,7 @@ void TestReceipts::fetch() {
     const qint64 base = baseTime();
     const QString root = layRoot(home, layout, codexSchema, codex, stateSchema, state, base);
     QVERIFY(!root.isEmpty());
-    QCOMPARE(lines(Receipts::fetch(ids, root), base), expected);
+    QCOMPARE(lines(receipts::fetch(ids, root), base), expected);
 }
 
 void TestReceipts::choosesCandidates_data() {
@@ -397,7 +397,7 @@ void TestReceipts::choosesCandidates() {
                 kStateSchema, QString(), base);
     QVERIFY(!root.isEmpty());
 
-    QStringList found = Receipts::fetch(ids, root).keys();
+    QStringList found = receipts::fetch(ids, root).keys();
     found.sort();
     QCOMPARE(found, expected);
 }
@@ -428,10 +428,10 @@ void TestReceipts::touchesNoFileWithoutCodexIds() {
     QVERIFY(watch.add(root) && watch.add(root + QStringLiteral("/sqlite")));
 
     QVERIFY(
-        Receipts::fetch({QStringLiteral("launch:daily"), QStringLiteral("codex")}, root).isEmpty());
+        receipts::fetch({QStringLiteral("launch:daily"), QStringLiteral("codex")}, root).isEmpty());
     QVERIFY(!watch.anything());
     // The watch does see the files being read once there is something to ask.
-    QCOMPARE(Receipts::fetch(kDailyId, root).size(), 1);
+    QCOMPARE(receipts::fetch(kDailyId, root).size(), 1);
     QVERIFY(watch.anything());
 #endif
 }
@@ -467,11 +467,11 @@ void TestReceipts::lockedConversationsCostOnlyTokens() {
     const QString root =
         layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
     QVERIFY(!root.isEmpty());
-    QCOMPARE(Receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
+    QCOMPARE(receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
     WritableDatabase writer(root + QStringLiteral("/state_5.sqlite"));
     QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-    const auto answer = Receipts::fetch(manyIds(), root);
+    const auto answer = receipts::fetch(manyIds(), root);
     QCOMPARE(answer.size(), 200);
     for (const QList<Receipt>& list : answer) {
         QCOMPARE(list.size(), 1);
@@ -495,7 +495,7 @@ void TestReceipts::budgetEndsTheLookups() {
                                  manyLinkedRuns(&threads) + filler, kStateSchema, QString(), base);
     QVERIFY(!root.isEmpty());
     const QString codex = root + QStringLiteral("/sqlite/codex.db");
-    QVERIFY(!Receipts::fetch(manyIds(), root).isEmpty()); // unlocked, found
+    QVERIFY(!receipts::fetch(manyIds(), root).isEmpty()); // unlocked, found
 
     const int watch = ::inotify_init1(IN_CLOEXEC);
     QVERIFY(watch >= 0);
@@ -523,7 +523,7 @@ void TestReceipts::budgetEndsTheLookups() {
 
     QElapsedTimer clock;
     clock.start();
-    const auto answer = Receipts::fetch(manyIds(), root);
+    const auto answer = receipts::fetch(manyIds(), root);
     const qint64 spent = clock.elapsed();
     stop = true;
     locker.join();

@@ -12,12 +12,12 @@ class TestEditorRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void choices() {
-        const QStringList hours = EditorRules::hourChoices();
+        const QStringList hours = editor_rules::hourChoices();
         QCOMPARE(hours.size(), 24);
         QCOMPARE(hours.first(), "00 时");
         QCOMPARE(hours.at(9), "09 时");
         QCOMPARE(hours.last(), "23 时");
-        const QStringList minutes = EditorRules::minuteChoices();
+        const QStringList minutes = editor_rules::minuteChoices();
         QCOMPARE(minutes.size(), 60);
         QCOMPARE(minutes.at(5), "05 分");
         QCOMPARE(minutes.last(), "59 分");
@@ -48,49 +48,49 @@ private Q_SLOTS:
         QFETCH(qint64, minute);
         QFETCH(std::optional<int>, hour);
         QFETCH(std::optional<int>, minuteOfHour);
-        QCOMPARE(EditorRules::shownHour(minute), hour);
-        QCOMPARE(EditorRules::shownMinute(minute), minuteOfHour);
+        QCOMPARE(editor_rules::shownHour(minute), hour);
+        QCOMPARE(editor_rules::shownMinute(minute), minuteOfHour);
     }
 
     void choosing() {
         // Hour 09, then minute 30, then hour 23.
         qint64 m = 540;
-        m = EditorRules::withHour(m, 9);
+        m = editor_rules::withHour(m, 9);
         QCOMPARE(m, 540);
-        m = EditorRules::withMinute(m, 30);
+        m = editor_rules::withMinute(m, 30);
         QCOMPARE(m, 570);
-        m = EditorRules::withHour(m, 23);
+        m = editor_rules::withHour(m, 23);
         QCOMPARE(m, 1410);
-        QCOMPARE(EditorRules::shownHour(m), 23);
-        QCOMPARE(EditorRules::shownMinute(m), 30);
+        QCOMPARE(editor_rules::shownHour(m), 23);
+        QCOMPARE(editor_rules::shownMinute(m), 30);
 
         // An hour brings an out-of-range value back; a minute alone does not.
-        QCOMPARE(EditorRules::withMinute(1500, 30), 1530);
-        QCOMPARE(EditorRules::withHour(1500, 7), 420);
-        QCOMPARE(EditorRules::withHour(1530, 7), 450);
+        QCOMPARE(editor_rules::withMinute(1500, 30), 1530);
+        QCOMPARE(editor_rules::withHour(1500, 7), 420);
+        QCOMPARE(editor_rules::withHour(1530, 7), 450);
         // Negative remainders are carried as the arithmetic says.
-        QCOMPARE(EditorRules::withHour(-30, 5), 270);
-        QCOMPARE(EditorRules::withMinute(-90, 15), -45);
+        QCOMPARE(editor_rules::withHour(-30, 5), 270);
+        QCOMPARE(editor_rules::withMinute(-90, 15), -45);
     }
 
     void choosingNeverWraps() {
         constexpr qint64 top = std::numeric_limits<qint64>::max();
         constexpr qint64 bottom = std::numeric_limits<qint64>::min();
-        QCOMPARE(EditorRules::withMinute(top, 59), top);
-        QCOMPARE(EditorRules::withHour(top, 23), 23 * 60 + top % 60);
-        QCOMPARE(EditorRules::withMinute(bottom, 0), bottom / 60 * 60);
-        QCOMPARE(EditorRules::withHour(bottom, 0), bottom % 60);
+        QCOMPARE(editor_rules::withMinute(top, 59), top);
+        QCOMPARE(editor_rules::withHour(top, 23), 23 * 60 + top % 60);
+        QCOMPARE(editor_rules::withMinute(bottom, 0), bottom / 60 * 60);
+        QCOMPARE(editor_rules::withHour(bottom, 0), bottom % 60);
     }
 
     void visibility() {
-        QCOMPARE(EditorRules::fileButton(QString()), "选择本机文件…");
-        QCOMPARE(EditorRules::fileButton("/tmp/a.md"), "重新选择…");
-        QVERIFY(!EditorRules::showsDeadline(QString()));
-        QVERIFY(EditorRules::showsDeadline("/tmp/a.md"));
-        QVERIFY(!EditorRules::showsProjectMenu({}));
-        QVERIFY(EditorRules::showsProjectMenu({"周报"}));
-        QVERIFY(!EditorRules::canPaste(QString()));
-        QVERIFY(EditorRules::canPaste(" "));
+        QCOMPARE(editor_rules::fileButton(QString()), "选择本机文件…");
+        QCOMPARE(editor_rules::fileButton("/tmp/a.md"), "重新选择…");
+        QVERIFY(!editor_rules::showsDeadline(QString()));
+        QVERIFY(editor_rules::showsDeadline("/tmp/a.md"));
+        QVERIFY(!editor_rules::showsProjectMenu({}));
+        QVERIFY(editor_rules::showsProjectMenu({"周报"}));
+        QVERIFY(!editor_rules::canPaste(QString()));
+        QVERIFY(editor_rules::canPaste(" "));
 
         Job codex;
         codex.source = kCodexSource;
@@ -98,34 +98,34 @@ private Q_SLOTS:
         agent.source = kLaunchAgentSource;
         Job lower;
         lower.source = "codex";
-        QVERIFY(EditorRules::showsThreshold(codex));
-        QVERIFY(!EditorRules::showsThreshold(agent));
-        QVERIFY(!EditorRules::showsThreshold(lower));
-        QVERIFY(EditorRules::showsUsageNote(codex, false));
-        QVERIFY(!EditorRules::showsUsageNote(codex, true));
-        QVERIFY(!EditorRules::showsUsageNote(agent, false));
+        QVERIFY(editor_rules::showsThreshold(codex));
+        QVERIFY(!editor_rules::showsThreshold(agent));
+        QVERIFY(!editor_rules::showsThreshold(lower));
+        QVERIFY(editor_rules::showsUsageNote(codex, false));
+        QVERIFY(!editor_rules::showsUsageNote(codex, true));
+        QVERIFY(!editor_rules::showsUsageNote(agent, false));
     }
 
     void removeRegistration() {
-        QVERIFY(!EditorRules::showsRemove(std::nullopt));
+        QVERIFY(!editor_rules::showsRemove(std::nullopt));
         Entry e;
-        QVERIFY(!EditorRules::showsRemove(e));
+        QVERIFY(!editor_rules::showsRemove(e));
         // Only minute and revision set: nothing worth removing.
         e.registration.minute = 60;
         e.registration.revision = "x|1|2";
-        QVERIFY(!EditorRules::showsRemove(e));
+        QVERIFY(!editor_rules::showsRemove(e));
         e.registration.purpose = "备份";
-        QVERIFY(EditorRules::showsRemove(e));
+        QVERIFY(editor_rules::showsRemove(e));
     }
 
     void disclosure() {
-        QCOMPARE(DisclosureTexts::hint(false), "展开");
-        QCOMPARE(DisclosureTexts::hint(true), "收起");
-        QCOMPARE(DisclosureTexts::value(false), "已收起");
-        QCOMPARE(DisclosureTexts::value(true), "已展开");
-        QCOMPARE(DisclosureTexts::tooltip("用 AI 提供的登记信息填写", false),
+        QCOMPARE(disclosure_texts::hint(false), "展开");
+        QCOMPARE(disclosure_texts::hint(true), "收起");
+        QCOMPARE(disclosure_texts::value(false), "已收起");
+        QCOMPARE(disclosure_texts::value(true), "已展开");
+        QCOMPARE(disclosure_texts::tooltip("用 AI 提供的登记信息填写", false),
                  "展开用 AI 提供的登记信息填写");
-        QCOMPARE(DisclosureTexts::tooltip("标题", true), "收起标题");
+        QCOMPARE(disclosure_texts::tooltip("标题", true), "收起标题");
     }
 };
 

@@ -52,7 +52,7 @@ private Q_SLOTS:
     void words() {
         QFETCH(qint64, status);
         QFETCH(QString, text);
-        QCOMPARE(ExitStatus::text(status), text);
+        QCOMPARE(exit_status::text(status), text);
     }
 };
 

@@ -47,7 +47,7 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
     const Job& j = e.job;
     const QJsonValue lastExit =
         j.lastExit ? QJsonValue(QJsonObject{{"code", *j.lastExit},
-                                            {"text", ExitStatus::text(*j.lastExit)}})
+                                            {"text", exit_status::text(*j.lastExit)}})
                    : QJsonValue(QJsonValue::Null);
     return QJsonObject{{"id", j.id},
                        {"lastExit", lastExit},
