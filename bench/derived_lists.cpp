@@ -41,7 +41,7 @@ struct Model {
     QSettings prefs{dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
     Library l{&prefs, nullptr, [](const Rules&, bool) { return large(); }};
     Model() {
-        l.connect();
+        l.turnReadingOn();
         while (l.working()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);

@@ -177,7 +177,8 @@ public:
     // Actions.
     Q_INVOKABLE void configure();
     Q_INVOKABLE void cancelAccess();
-    Q_INVOKABLE void connect();
+    /// Stores the reading switches, leaves the demonstration and scans at once.
+    Q_INVOKABLE void turnReadingOn();
     Q_INVOKABLE void tryDemo();
     void edit(const Entry& entry);
     Q_INVOKABLE void edit(const QString& id);

@@ -34,7 +34,7 @@ QVariant storeBytes(const QSettings& store) {
 
 } // namespace
 
-void Library::connect() {
+void Library::turnReadingOn() {
     setSheet(Panel::none);
     if (m_defaults) {
         // An unparsable store file is rewritten whole by any write, so it is kept first.

@@ -90,7 +90,7 @@ void FormsView::pressDefault() {
         return;
     switch (m_library->sheet()) {
     case Library::Panel::access:
-        m_library->connect();
+        m_library->turnReadingOn();
         break;
     case Library::Panel::guide:
     case Library::Panel::refused:
@@ -124,9 +124,9 @@ void FormsView::cancelAccess() {
         m_library->cancelAccess();
 }
 
-void FormsView::connect() {
+void FormsView::turnReadingOn() {
     if (m_library)
-        m_library->connect();
+        m_library->turnReadingOn();
 }
 
 void FormsView::tryDemo() {

@@ -58,7 +58,7 @@ public:
     /// "取消" of the reading settings: forgets the toggle and closes.
     Q_INVOKABLE void cancelAccess();
     /// "读取本机任务" / "应用".
-    Q_INVOKABLE void connect();
+    Q_INVOKABLE void turnReadingOn();
     /// "停止读取，回到演示".
     Q_INVOKABLE void tryDemo();
     /// The guide's "读取设置…".

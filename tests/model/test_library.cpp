@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(gated.started.load(), 0);
         QCOMPARE(raw(), bytes);
 
-        l.connect();
+        l.turnReadingOn();
         QVERIFY(!l.demo());
         QCOMPARE(QSettings(path, QSettings::IniFormat).value(Library::keptKey()).toByteArray(),
                  bytes);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         test::SettingsFile prefs;
         GatedScanner gated;
         Library l(prefs.get(), nullptr, gated.scanner());
-        l.connect();
+        l.turnReadingOn();
         QCOMPARE(l.run(), 1);
         // Gates follow the order in which scans start, and the pool may start two queued
         // scans in either order: let the first one take gate 1 before the second exists.
@@ -278,7 +278,7 @@ private Q_SLOTS:
         test::SettingsFile prefs;
         GatedScanner gated;
         Library l(prefs.get(), nullptr, gated.scanner());
-        l.connect();
+        l.turnReadingOn();
         QVERIFY(l.working());
         l.tryDemo();
         QVERIFY(!l.working());
@@ -296,7 +296,7 @@ private Q_SLOTS:
         GatedScanner gated;
         gated.entries = {entry(QStringLiteral("launch:a"), QStringLiteral("甲"))};
         Library l(prefs.get(), nullptr, gated.scanner());
-        l.connect();
+        l.turnReadingOn();
         gated.releaseNext();
         QTRY_VERIFY(!l.working());
         l.choose(Library::Page::all, QStringLiteral("甲"));
@@ -317,7 +317,7 @@ private Q_SLOTS:
             nice = platform::threadNice();
             return Snapshot{};
         });
-        l.connect();
+        l.turnReadingOn();
         QTRY_VERIFY(!l.working());
 #if defined(__linux__)
         QVERIFY2(nice.load() >= platform::BackgroundPriority::kBackgroundNice,
@@ -337,7 +337,7 @@ private Q_SLOTS:
         {
             Library l(prefs.get(), nullptr, stuck);
             l.setPatience(std::chrono::milliseconds(50));
-            l.connect();
+            l.turnReadingOn();
             QTRY_COMPARE(l.message(), Library::slowText());
             QVERIFY(l.working());
             QVERIFY(l.scanInFlight());
@@ -347,7 +347,7 @@ private Q_SLOTS:
         {
             Library l(prefs.get(), nullptr, stuck);
             l.setPatience(std::chrono::milliseconds(50));
-            l.connect();
+            l.turnReadingOn();
             QTRY_COMPARE(l.message(), Library::slowText());
             gate->release();
             QTRY_VERIFY(!l.working());
@@ -362,7 +362,7 @@ private Q_SLOTS:
             seen = usage ? 1 : 0;
             return Snapshot{};
         });
-        l.connect();
+        l.turnReadingOn();
         QTRY_VERIFY(!l.working());
         QCOMPARE(seen.load(), 0);
         // Flipping the sheet's toggle without confirming changes nothing a scan reads.
@@ -370,7 +370,7 @@ private Q_SLOTS:
         l.refresh(false);
         QTRY_VERIFY(!l.working());
         QCOMPARE(seen.load(), 0);
-        l.connect();
+        l.turnReadingOn();
         QTRY_VERIFY(!l.working());
         QCOMPARE(seen.load(), 1);
     }

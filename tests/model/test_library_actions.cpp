@@ -33,7 +33,7 @@ struct Editing {
         home.write("automation.toml", "version = 1\n");
         l = std::make_unique<Library>(prefs.get(), &desktop,
                                       [this](const Rules& rules, bool) { return snapshot(rules); });
-        l->connect();
+        l->turnReadingOn();
         settle();
     }
     Snapshot snapshot(const Rules& rules) {
@@ -281,7 +281,7 @@ private Q_SLOTS:
         t.l->configure();
         QCOMPARE(t.l->sheet(), Library::Panel::access);
         t.l->setShowUsage(false);
-        t.l->connect();
+        t.l->turnReadingOn();
         QVERIFY(t.l->working());
         QVERIFY(t.l->entry(QStringLiteral("codex:nightly"))->records.isEmpty());
         t.settle();
@@ -291,7 +291,7 @@ private Q_SLOTS:
         Editing t;
         t.l->configure();
         t.l->setShowUsage(true);
-        t.l->connect();
+        t.l->turnReadingOn();
         t.settle();
         t.l->edit(QStringLiteral("codex:nightly"));
         t.l->setDraftProject(QStringLiteral("p"));
@@ -356,7 +356,7 @@ private Q_SLOTS:
 
             // Turning reading on still reads, and says it will not last.
             Library fresh(t.prefs.get(), &t.desktop, [](const Rules&, bool) { return Snapshot{}; });
-            fresh.connect();
+            fresh.turnReadingOn();
             QVERIFY(!fresh.demo());
             QCOMPARE(fresh.message(),
                      QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(t.stored(), before);
         // A refused change never reaches the disk with a later write that succeeds.
         t.l->setMessage(QString());
-        t.l->connect();
+        t.l->turnReadingOn();
         t.settle();
         QVERIFY(t.l->message().isEmpty());
         QCOMPARE(t.stored(), before);
@@ -402,7 +402,7 @@ private Q_SLOTS:
                   [&](const Rules& rules, bool) { return t.snapshot(rules); });
         l.start();
         QVERIFY(l.demo());
-        l.connect();
+        l.turnReadingOn();
         QTRY_VERIFY(!l.working());
         QCOMPARE(t.prefs.reopen()->value(Library::recordsKey()).toByteArray(),
                  QByteArray("{not json"));

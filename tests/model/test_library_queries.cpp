@@ -32,7 +32,7 @@ struct Reading {
             s.sampled = QDateTime::currentDateTimeUtc();
             return s;
         });
-        l->connect();
+        l->turnReadingOn();
         QTRY_VERIFY(!l->working());
     }
     QStringList ids() const {
@@ -188,7 +188,7 @@ private Q_SLOTS:
                                                     make("y", kLaunchAgentSource, decomposed)};
             return s;
         });
-        l.connect();
+        l.turnReadingOn();
         QTRY_VERIFY(!l.working());
         l.setSort(Library::Ordering::cpu);
         QCOMPARE(l.rowIndices().size(), 4);

@@ -81,7 +81,7 @@ public:
     Q_INVOKABLE void read(const QString& name) {
         plain = name == u"plain";
         if (library->demo())
-            library->connect();
+            library->turnReadingOn();
         else
             library->refresh(true);
     }

@@ -17,7 +17,7 @@ private Q_SLOTS:
         Shell shell(r.library.get());
         const QString demoHour = text::hourText(r.library->snapshot().sampled);
         QCOMPARE(shell.subtitle(), u"演示 · 6 项 · "_s + demoHour);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         const QString hour = text::hourText(r.library->snapshot().sampled);
         QCOMPARE(shell.subtitle(), u"本机 · 5 项 · "_s + hour + u" 更新"_s);
         r.library->setQuery(u"sync"_s);
@@ -52,7 +52,7 @@ private Q_SLOTS:
         s.warnings = warnings;
         test::ReadingLibrary r(s);
         Shell shell(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         r.library->setMessage(message);
         QCOMPARE(shell.bannerVisible(), visible);
         QCOMPARE(shell.bannerText(), text);
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(shell.settingsEnabled());
         QVERIFY(shell.guideEnabled());
 
-        r.library->connect();
+        r.library->turnReadingOn();
         QVERIFY(shell.refreshVisible());
         QVERIFY(!shell.refreshEnabled()); // a scan is in flight
         QVERIFY(!shell.refreshCommandEnabled());
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void headingChangesOnlyWithPageOrProject() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QSignalSpy heading(&shell, &Shell::headingChanged);
         r.library->setQuery(u"sync"_s);
         r.library->setSelectedId(u"launch:old"_s);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         QVERIFY(shell.hasCurrent());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QCOMPARE(shell.currentId(), u"codex:daily"_s);
         QCOMPARE(shell.currentTitle(), u"daily"_s);
         r.library->setQuery(u"old"_s); // the selected task is filtered out
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void dismissingASheetResetsTheEditor() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         r.library->configure();
         r.library->setShowUsage(true); // changed in the sheet, not confirmed
         shell.dismissSheet();
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void dismissalDuringAnActionKeepsWhatTheActionStored() {
         // The view reports the dismissal as soon as the model closes the sheet, which
-        // connect() does before it stores the switch.
+        // turnReadingOn() does before it stores the switch.
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         QObject::connect(r.library.get(), &Library::sheetChanged, &shell, [&] {
@@ -179,7 +179,7 @@ private Q_SLOTS:
         });
         r.library->configure();
         r.library->setShowUsage(true);
-        r.library->connect();
+        r.library->turnReadingOn();
         QTRY_VERIFY(!r.library->working());
         QVERIFY(r.library->showUsage());
         QVERIFY(r.prefs.reopen()->value(Library::usageKey()).toBool());
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void aSheetOpenedRightAfterADismissalKeepsItsEditor() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         r.library->setSheet(Library::Panel::guide);
         shell.dismissSheet();
         r.library->edit(u"launch:old"_s); // before the event loop runs again
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(!shell.timerRunning()); // demonstration
         shell.tick();
         QCOMPARE(r.scans(), 0);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QVERIFY(shell.timerRunning());
         shell.tick();
         QTRY_COMPARE(r.scans(), 2);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         test::ReadingLibrary r(s);
         QDateTime now = sampled;
         Shell shell(r.library.get(), [&] { return now; });
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QCOMPARE(r.scans(), 1);
         now = sampled.addMSecs(ageMs);
         shell.setActive(true);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         const auto before = r.library->snapshot().sampled;
         shell.activated();
         QCOMPARE(r.library->snapshot().sampled, before);
-        r.library->connect(); // in flight
+        r.library->turnReadingOn(); // in flight
         shell.activated();
         QTRY_VERIFY(!r.library->working());
         QCOMPARE(r.scans(), 1);

@@ -45,7 +45,7 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
 
         const QStringList projects = r.library->projects();
         QCOMPARE(projects.size(), 2);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         test::ReadingLibrary r(Snapshot{});
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QCOMPARE(m.rowCount(), 7);
         QVERIFY(!column(m, SidebarModel::SectionRole).contains(u"项目"_s));
         for (int i = 0; i < m.rowCount(); ++i) {
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, project);
         test::ReadingLibrary r;
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         m.pick(u"启动项"_s);
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void pickingAProjectHighlightsOnlyIt() {
         test::ReadingLibrary r;
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void neighbourFollowsTheRows() {
         test::ReadingLibrary r;
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         SidebarModel m(r.library.get());
         QCOMPARE(m.neighbour(-1), QString());
         QCOMPARE(m.neighbour(1), u"需检查"_s);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(m.footerDetail(), u"没有扫描你的 Mac"_s);
         m.connectMac();
         QCOMPARE(r.library->sheet(), Library::Panel::access);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QVERIFY(footer.size() >= 1);
         QVERIFY(!m.connectVisible());
         QCOMPARE(m.footerIcon(), u"desktopcomputer"_s);

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester rowsTester(m.rows(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
 
         // Grouped: one section per project in order of appearance, the unregistered last.
         QCOMPARE(headers(m), (QStringList{u"经营日报"_s, u"Codex"_s, u"未分组"_s}));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         s.entries[3].registration.project = u"未分组"_s;
         test::ReadingLibrary r(s);
         TaskList m(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QCOMPARE(headers(m), (QStringList{u"经营日报"_s, u"未分组"_s, u"未分组"_s}));
         QCOMPARE(ids(m, 1), QStringList{u"launch:odd"_s});
         QCOMPARE(ids(m, 2), (QStringList{u"launch:old"_s, u"launch:blank"_s}));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         TaskList m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QCOMPARE(selectedIds(m), QStringList{u"codex:daily"_s});
         QSignalSpy resets(m.rows(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(m.rows(), &QAbstractItemModel::dataChanged);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         TaskList m(r.library.get());
         QAbstractItemModelTester tester(m.rows(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QSignalSpy resets(m.rows(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(m.rows(), &QAbstractItemModel::dataChanged);
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void arrowKeysWalkAcrossSections() {
         test::ReadingLibrary r;
         TaskList m(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         m.pick(u"launch:sync"_s);
         QCOMPARE(m.neighbour(1), u"launch:odd"_s);
         QCOMPARE(m.neighbour(-1), u"codex:daily"_s);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!m.canEdit());
         m.edit(u"report"_s);
         QCOMPARE(r.library->sheet(), Library::Panel::none);
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         QVERIFY(m.canEdit());
         m.edit(u"launch:old"_s);
         QCOMPARE(r.library->sheet(), Library::Panel::edit);
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         test::ReadingLibrary r(Snapshot{});
         TaskList m(r.library.get());
-        QVERIFY(r.connect());
+        QVERIFY(r.turnReadingOn());
         r.library->choose(page, QString());
         r.library->setQuery(query);
         QVERIFY(m.emptyVisible());
@@ -282,7 +282,7 @@ private Q_SLOTS:
         TaskList m(r.library.get());
         QVERIFY(!m.emptyVisible());
         QVERIFY(!m.progressVisible());
-        r.library->connect(); // an empty reading until the first scan arrives
+        r.library->turnReadingOn(); // an empty reading until the first scan arrives
         r.library->setQuery(u"zz"_s);
         QVERIFY(r.library->working());
         QVERIFY(m.progressVisible());

@@ -72,7 +72,7 @@ public:
             m_state->snapshot = s;
         }
         if (library->demo())
-            library->connect();
+            library->turnReadingOn();
         else
             library->refresh(true);
     }

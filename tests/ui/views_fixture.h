@@ -68,8 +68,8 @@ public:
     }
 
     /// Turns reading on and waits for the first scan.
-    [[nodiscard]] bool connect() {
-        library->connect();
+    [[nodiscard]] bool turnReadingOn() {
+        library->turnReadingOn();
         return QTest::qWaitFor([&] { return !library->working(); }, 5000);
     }
     /// Lets the next scan return this snapshot.

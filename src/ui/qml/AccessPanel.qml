@@ -92,7 +92,7 @@ SheetPage {
             objectName: "confirmButton"
             isDefault: true
             text: view.confirmTitle
-            onClicked: view.connect()
+            onClicked: view.turnReadingOn()
         }
     ]
 }
