@@ -112,16 +112,17 @@ function(lanthorn_library name)
   lanthorn_strict(lanthorn_${name})
 endfunction()
 
-# lanthorn_test(<name> SOURCES <files> LIBS <deps>): one QtTest executable run by CTest
-# under the offscreen platform with a fixed locale.
+# lanthorn_test(<name> SOURCES <files> LIBS <deps> [LAUNCHER <command...>]): one QtTest
+# executable run by CTest under the offscreen platform with a fixed locale; LAUNCHER runs it
+# inside another program (a private session bus, say).
 function(lanthorn_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test lanthorn_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   lanthorn_strict(${name} TEST_CODE)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
