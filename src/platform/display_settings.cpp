@@ -111,6 +111,9 @@ void DisplaySettings::watchPlatform() {
         return;
     m_watch = std::make_unique<Watch>(this);
     PortalWatch* portal = &m_watch->portal;
+    // The slot's types are looked up by name; until something registers QDBusVariant the
+    // connection is refused and no change would ever arrive.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                 QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), portal,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
