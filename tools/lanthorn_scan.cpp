@@ -4,6 +4,7 @@
 #include "platform/file_paths.h"
 #include "platform/nofollow_open.h"
 #include "presentation/detail_texts.h"
+#include "presentation/entry_texts.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
@@ -80,8 +81,9 @@ void printTable(const Snapshot& s) {
     const auto orDash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; };
     QList<QStringList> lines{heads};
     for (const Entry& e : s.entries)
-        lines.append({e.job.title, e.job.source, e.state(), e.job.schedule, e.statusLine(),
-                      e.shortCost(), orDash(detail_texts::lastExit(e.job)),
+        lines.append({e.job.title, e.job.source, entry_texts::state(e), e.job.schedule,
+                      entry_texts::statusLine(e), entry_texts::shortCost(e),
+                      orDash(detail_texts::lastExit(e.job)),
                       orDash(detail_texts::nextRun(e.job, s.sampled)),
                       orDash(detail_texts::programNote(e.job))});
     QList<int> widths(heads.size(), 0);

@@ -1,5 +1,6 @@
 #include "tools/report_json.h"
 
+#include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/next_run.h"
 
@@ -260,7 +261,7 @@ void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
     w.key(d, first, "active");
     optional(w, j.active);
     w.key(d, first, "attention");
-    w.boolean(e.attention());
+    w.boolean(entry_texts::attention(e));
     w.key(d, first, "check");
     check(w, e.check, d);
     w.key(d, first, "checkLabel");
@@ -272,19 +273,19 @@ void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
     w.key(d, first, "folder");
     optional(w, j.folder);
     w.key(d, first, "icon");
-    w.string(e.icon());
+    w.string(entry_texts::icon(e));
     w.key(d, first, "id");
     w.string(j.id);
     w.key(d, first, "lastExit");
     lastExit(w, j, d);
     w.key(d, first, "memoryText");
-    w.string(e.memoryText());
+    w.string(entry_texts::memoryText(e));
     w.key(d, first, "nextRun");
     date(w, text::nextRun(j.calendar, sampled, text::Calendar::current()));
     w.key(d, first, "note");
     w.string(j.note);
     w.key(d, first, "overThreshold");
-    w.boolean(e.overThreshold());
+    w.boolean(entry_texts::overThreshold(e));
     w.key(d, first, "pid");
     optional(w, j.pid);
     w.key(d, first, "programProblem");
@@ -298,17 +299,17 @@ void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
     w.key(d, first, "schedule");
     w.string(j.schedule);
     w.key(d, first, "shortCost");
-    w.string(e.shortCost());
+    w.string(entry_texts::shortCost(e));
     w.key(d, first, "source");
     w.string(j.source);
     w.key(d, first, "state");
-    w.string(e.state());
+    w.string(entry_texts::state(e));
     w.key(d, first, "statusLine");
-    w.string(e.statusLine());
+    w.string(entry_texts::statusLine(e));
     w.key(d, first, "title");
     w.string(j.title);
     w.key(d, first, "tokenText");
-    w.string(e.tokenText());
+    w.string(entry_texts::tokenText(e));
     w.close(depth, '}');
 }
 

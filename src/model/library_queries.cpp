@@ -1,5 +1,6 @@
 #include "model/library.h"
 
+#include "presentation/entry_texts.h"
 #include "text/locale_text.h"
 #include "text/unicode.h"
 
@@ -134,7 +135,7 @@ bool Library::belongs(const Entry& e, Page page) {
     case Page::all:
         return true;
     case Page::review:
-        return e.attention();
+        return entry_texts::attention(e);
     case Page::reports:
         return !e.registration.path.isEmpty();
     case Page::usage:

@@ -1,5 +1,6 @@
 #include "presentation/detail_texts.h"
 
+#include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -28,7 +29,7 @@ QString lastComponent(QString path) {
 } // namespace
 
 QString subtitle(const Entry& entry) {
-    return entry.job.source + QStringLiteral("  ·  ") + entry.state();
+    return entry.job.source + QStringLiteral("  ·  ") + entry_texts::state(entry);
 }
 
 bool stale(const Entry& entry) {
@@ -147,9 +148,9 @@ QString thresholdText(const Entry& entry) {
 Threshold threshold(const Entry& entry) {
     if (!entry.registration.threshold)
         return Threshold::none;
-    if (entry.overThreshold())
+    if (entry_texts::overThreshold(entry))
         return Threshold::over;
-    if (entry.newestTokens())
+    if (entry_texts::newestTokens(entry))
         return Threshold::counted;
     return Threshold::uncounted;
 }

@@ -1,11 +1,11 @@
-#include "records/records.h"
+#include "presentation/entry_texts.h"
 
 #include "text/locale_text.h"
 #include "text/unicode.h"
 
 #include <algorithm>
 
-namespace lanthorn {
+namespace lanthorn::entry_texts {
 
 namespace {
 
@@ -22,83 +22,84 @@ bool stopped(const Entry& e) {
 
 } // namespace
 
-std::optional<qint64> Entry::newestTokens() const {
-    if (records.isEmpty())
+std::optional<qint64> newestTokens(const Entry& entry) {
+    if (entry.records.isEmpty())
         return std::nullopt;
-    return records.first().tokens;
+    return entry.records.first().tokens;
 }
 
-QString Entry::state() const {
-    if (check.is(Check::Case::missing))
+QString state(const Entry& entry) {
+    if (entry.check.is(Check::Case::missing))
         return QStringLiteral("未发现");
-    if (job.isCodex() && job.note.contains(QStringLiteral("标为已结束")))
+    if (entry.job.isCodex() && entry.job.note.contains(QStringLiteral("标为已结束")))
         return QStringLiteral("已结束");
-    if (job.pid)
+    if (entry.job.pid)
         return QStringLiteral("运行中");
-    if (!job.active)
+    if (!entry.job.active)
         return QStringLiteral("待核实");
-    if (job.isCodex())
-        return *job.active ? QStringLiteral("已启用") : QStringLiteral("已暂停");
-    if (*job.active)
+    if (entry.job.isCodex())
+        return *entry.job.active ? QStringLiteral("已启用") : QStringLiteral("已暂停");
+    if (*entry.job.active)
         return QStringLiteral("已加载");
-    return job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
+    return entry.job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
 }
 
-QString Entry::icon() const {
-    if (text::same(registration.effect, QStringLiteral("发送或发布")))
+QString icon(const Entry& entry) {
+    if (text::same(entry.registration.effect, QStringLiteral("发送或发布")))
         return QStringLiteral("paperplane");
-    if (!registration.path.isEmpty())
+    if (!entry.registration.path.isEmpty())
         return QStringLiteral("doc.text.magnifyingglass");
-    if (text::same(registration.effect, QStringLiteral("同步或写入")))
+    if (text::same(entry.registration.effect, QStringLiteral("同步或写入")))
         return QStringLiteral("arrow.triangle.2.circlepath");
-    if (job.isCodex())
+    if (entry.job.isCodex())
         return QStringLiteral("calendar.badge.clock");
     return QStringLiteral("cpu");
 }
 
-QString Entry::memoryText() const {
-    if (!job.rssBytes)
+QString memoryText(const Entry& entry) {
+    if (!entry.job.rssBytes)
         return kMissingValue;
-    const double m = static_cast<double>(*job.rssBytes) * 9.5367431640625e-7;
+    const double m = static_cast<double>(*entry.job.rssBytes) * 9.5367431640625e-7;
     if (m < 1024)
         return fixed(m, 1, " MiB");
     return fixed(m * 0.0009765625, 2, " GiB");
 }
 
-QString Entry::tokenText() const {
-    if (const auto t = newestTokens())
+QString tokenText(const Entry& entry) {
+    if (const auto t = newestTokens(entry))
         return text::groupedInteger(*t);
-    return job.isCodex() ? QStringLiteral("可能消耗") : QStringLiteral("未知");
+    return entry.job.isCodex() ? QStringLiteral("可能消耗") : QStringLiteral("未知");
 }
 
-QString Entry::shortCost() const {
-    if (check.is(Check::Case::missing))
+QString shortCost(const Entry& entry) {
+    if (entry.check.is(Check::Case::missing))
         return QStringLiteral("保留了本地登记");
-    if (job.isCodex()) {
-        if (newestTokens())
-            return QStringLiteral("关联会话 ") + tokenText() + QStringLiteral(" Token");
+    if (entry.job.isCodex()) {
+        if (newestTokens(entry))
+            return QStringLiteral("关联会话 ") + tokenText(entry) + QStringLiteral(" Token");
         return QStringLiteral("可能消耗 Token");
     }
-    if (!job.cpu && !job.rssBytes) {
-        if (job.active == true && !job.pid)
+    if (!entry.job.cpu && !entry.job.rssBytes) {
+        if (entry.job.active == true && !entry.job.pid)
             return QStringLiteral("暂无主进程") + kSeparator + QStringLiteral("Token 未知");
         return QStringLiteral("未采到占用") + kSeparator + QStringLiteral("Token 未知");
     }
-    const QString cpuText = job.cpu ? fixed(*job.cpu, 1, "%") : kMissingValue;
-    return QStringLiteral("CPU ") + cpuText + kSeparator + memoryText() + QStringLiteral(" RSS");
+    const QString cpuText = entry.job.cpu ? fixed(*entry.job.cpu, 1, "%") : kMissingValue;
+    return QStringLiteral("CPU ") + cpuText + kSeparator + memoryText(entry) +
+           QStringLiteral(" RSS");
 }
 
-bool Entry::overThreshold() const {
-    if (check.is(Check::Case::missing) || check.is(Check::Case::review))
+bool overThreshold(const Entry& entry) {
+    if (entry.check.is(Check::Case::missing) || entry.check.is(Check::Case::review))
         return false;
-    if (!registration.threshold || *registration.threshold <= 0)
+    if (!entry.registration.threshold || *entry.registration.threshold <= 0)
         return false;
-    const auto t = newestTokens();
-    return t && *t >= *registration.threshold;
+    const auto t = newestTokens(entry);
+    return t && *t >= *entry.registration.threshold;
 }
 
-QString Entry::statusLine() const {
-    switch (check.kind()) {
+QString statusLine(const Entry& entry) {
+    switch (entry.check.kind()) {
     case Check::Case::overdue:
         return QStringLiteral("到点未更新");
     case Check::Case::unavailable:
@@ -112,18 +113,18 @@ QString Entry::statusLine() const {
     case Check::Case::waiting:
         break;
     }
-    return overThreshold() ? QStringLiteral("达到关注值") : state();
+    return overThreshold(entry) ? QStringLiteral("达到关注值") : state(entry);
 }
 
-bool Entry::attention() const {
-    if (check.kind() >= Check::Case::overdue)
+bool attention(const Entry& entry) {
+    if (entry.check.kind() >= Check::Case::overdue)
         return true;
-    if (!job.active)
+    if (!entry.job.active)
         return true;
-    return overThreshold();
+    return overThreshold(entry);
 }
 
-QList<Entry> Entry::related(const Entry& to, const QList<Entry>& in) {
+QList<Entry> related(const Entry& to, const QList<Entry>& in) {
     QList<Entry> out;
     const QString& project = to.registration.project;
     if (project.isEmpty())
@@ -142,4 +143,4 @@ QList<Entry> Entry::related(const Entry& to, const QList<Entry>& in) {
     return out;
 }
 
-} // namespace lanthorn
+} // namespace lanthorn::entry_texts

@@ -125,19 +125,6 @@ struct Entry {
 
     [[nodiscard]] const QString& id() const { return job.id; }
     bool operator==(const Entry& other) const = default;
-
-    // Derived texts and states (defined by the presentation library).
-    [[nodiscard]] QString state() const;
-    [[nodiscard]] QString icon() const;
-    [[nodiscard]] QString memoryText() const;
-    [[nodiscard]] QString tokenText() const;
-    [[nodiscard]] QString shortCost() const;
-    [[nodiscard]] bool overThreshold() const;
-    [[nodiscard]] QString statusLine() const;
-    [[nodiscard]] bool attention() const;
-    [[nodiscard]] std::optional<qint64> newestTokens() const;
-    /// The other entries of the same non-empty project, running ones first, then by title.
-    [[nodiscard]] static QList<Entry> related(const Entry& to, const QList<Entry>& in);
 };
 
 /// A definition file discovery left out, and the reason from a fixed set.

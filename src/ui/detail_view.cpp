@@ -2,6 +2,7 @@
 
 #include "library_singleton.h"
 #include "presentation/detail_texts.h"
+#include "presentation/entry_texts.h"
 
 namespace lanthorn {
 
@@ -41,7 +42,8 @@ void DetailView::setEntryId(const QString& id) {
 
 void DetailView::update() {
     m_entry = m_library && !m_id.isEmpty() ? m_library->entry(m_id) : std::nullopt;
-    m_others = m_entry ? Entry::related(*m_entry, m_library->snapshot().entries) : QList<Entry>();
+    m_others =
+        m_entry ? entry_texts::related(*m_entry, m_library->snapshot().entries) : QList<Entry>();
     m_records->set(m_entry ? m_entry->records : QList<Receipt>());
     m_related->set(m_others);
     Q_EMIT changed();
@@ -56,7 +58,7 @@ QString DetailView::title() const {
 }
 
 QString DetailView::icon() const {
-    return m_entry ? m_entry->icon() : QString();
+    return m_entry ? entry_texts::icon(*m_entry) : QString();
 }
 
 QString DetailView::subtitle() const {
@@ -96,11 +98,11 @@ QString DetailView::cpuText() const {
 }
 
 QString DetailView::memoryText() const {
-    return orEmpty(m_entry).memoryText();
+    return entry_texts::memoryText(orEmpty(m_entry));
 }
 
 QString DetailView::tokenText() const {
-    return m_entry ? m_entry->tokenText() : QString();
+    return m_entry ? entry_texts::tokenText(*m_entry) : QString();
 }
 
 bool DetailView::codex() const {

@@ -2,6 +2,7 @@
 
 #include "model/library.h"
 #include "presentation/detail_texts.h"
+#include "presentation/entry_texts.h"
 
 namespace lanthorn {
 
@@ -28,9 +29,10 @@ QVariant RelatedRows::data(const QModelIndex& index, int role) const {
     case SubtitleRole:
         return detail_texts::relatedSubtitle(e);
     case StateRole:
-        return e.state();
+        return entry_texts::state(e);
     case SpokenRole:
-        return QStringList{e.job.title, detail_texts::relatedSubtitle(e), e.state()}.join(u", "_s);
+        return QStringList{e.job.title, detail_texts::relatedSubtitle(e), entry_texts::state(e)}
+            .join(u", "_s);
     case RowsRole:
         return QVariant::fromValue(const_cast<RelatedRows*>(this));
     default:

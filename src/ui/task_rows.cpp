@@ -1,5 +1,7 @@
 #include "task_rows.h"
 
+#include "presentation/entry_texts.h"
+
 #include <vector>
 
 namespace lanthorn {
@@ -15,7 +17,7 @@ QString TaskRows::sourceLabel(const Job& job) {
 }
 
 QString TaskRows::sign(const Entry& entry) {
-    if (entry.attention())
+    if (entry_texts::attention(entry))
         return u"attention"_s;
     const bool stopped = entry.job.active == false && !entry.job.pid;
     return stopped ? u"faint"_s : u"ink"_s;
@@ -27,8 +29,8 @@ QString TaskRows::detailLine(const Job& job) {
 
 QString TaskRows::spoken(const Entry& entry) {
     // The row is one accessibility element that combines its texts.
-    return QStringList{entry.job.title, entry.statusLine(), entry.shortCost(),
-                       detailLine(entry.job)}
+    return QStringList{entry.job.title, entry_texts::statusLine(entry),
+                       entry_texts::shortCost(entry), detailLine(entry.job)}
         .join(u", "_s);
 }
 
@@ -43,13 +45,13 @@ QVariant TaskRows::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return e.job.title;
     case IconRole:
-        return e.icon();
+        return entry_texts::icon(e);
     case SignRole:
         return sign(e);
     case StatusRole:
-        return e.statusLine();
+        return entry_texts::statusLine(e);
     case CostRole:
-        return e.shortCost();
+        return entry_texts::shortCost(e);
     case SourceRole:
         return sourceLabel(e.job);
     case ScheduleRole:

@@ -1,4 +1,5 @@
 #include "presentation/detail_texts.h"
+#include "presentation/entry_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 #include "text/next_run.h"
@@ -427,7 +428,7 @@ private Q_SLOTS:
         stale.registration.effect = "仅本机";
         const QList<Entry> all{self, unloaded, unknown, loaded, unloadedWithPid, stale};
 
-        const auto others = Entry::related(self, all);
+        const auto others = entry_texts::related(self, all);
         QCOMPARE(others.size(), 5);
         // The unloaded one without a process is the only one that cannot keep running; an
         // absent load state counts as possibly running.

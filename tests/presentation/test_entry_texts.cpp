@@ -1,4 +1,4 @@
-#include "records/records.h"
+#include "presentation/entry_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
@@ -152,10 +152,10 @@ private Q_SLOTS:
         QFETCH(QString, shortCost);
         QFETCH(QString, statusLine);
         QFETCH(bool, attention);
-        QCOMPARE(entry.state(), state);
-        QCOMPARE(entry.shortCost(), shortCost);
-        QCOMPARE(entry.statusLine(), statusLine);
-        QCOMPARE(entry.attention(), attention);
+        QCOMPARE(entry_texts::state(entry), state);
+        QCOMPARE(entry_texts::shortCost(entry), shortCost);
+        QCOMPARE(entry_texts::statusLine(entry), statusLine);
+        QCOMPARE(entry_texts::attention(entry), attention);
     }
 
     void memory_data() {
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Entry e = agent();
         e.job.rssBytes = bytes;
-        QCOMPARE(e.memoryText(), text);
+        QCOMPARE(entry_texts::memoryText(e), text);
     }
 
     void icons_data() {
@@ -209,12 +209,12 @@ private Q_SLOTS:
         e.job.source = source;
         e.registration.effect = effect;
         e.registration.path = path;
-        QCOMPARE(e.icon(), icon);
+        QCOMPARE(entry_texts::icon(e), icon);
     }
 
     void tokenTexts() {
-        QCOMPARE(codex().tokenText(), QStringLiteral("可能消耗"));
-        QCOMPARE(agent().tokenText(), QStringLiteral("未知"));
+        QCOMPARE(entry_texts::tokenText(codex()), QStringLiteral("可能消耗"));
+        QCOMPARE(entry_texts::tokenText(agent()), QStringLiteral("未知"));
     }
 
     void related() {
@@ -238,11 +238,11 @@ private Q_SLOTS:
                                other("launch:q", "other project", true, "q"),
                                other("launch:P", "case differs", true, "P")};
         QStringList ids;
-        for (const Entry& e : Entry::related(me, all))
+        for (const Entry& e : entry_texts::related(me, all))
             ids << e.id();
         QCOMPARE(ids, (QStringList{"launch:2", "launch:r", "launch:10", "launch:s"}));
         Entry loner = agent();
-        QVERIFY(Entry::related(loner, {loner, other("launch:e", "e", true, "")}).isEmpty());
+        QVERIFY(entry_texts::related(loner, {loner, other("launch:e", "e", true, "")}).isEmpty());
     }
 };
 

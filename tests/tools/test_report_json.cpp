@@ -1,6 +1,7 @@
 // The streamed report against the same report built as a QJsonDocument: byte for byte.
 #include "tools/report_json.h"
 
+#include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/next_run.h"
 
@@ -67,14 +68,14 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
                        {"check", check},
                        {"checkLabel", e.check.label()},
                        {"records", records},
-                       {"state", e.state()},
-                       {"icon", e.icon()},
-                       {"memoryText", e.memoryText()},
-                       {"tokenText", e.tokenText()},
-                       {"shortCost", e.shortCost()},
-                       {"statusLine", e.statusLine()},
-                       {"attention", e.attention()},
-                       {"overThreshold", e.overThreshold()}};
+                       {"state", entry_texts::state(e)},
+                       {"icon", entry_texts::icon(e)},
+                       {"memoryText", entry_texts::memoryText(e)},
+                       {"tokenText", entry_texts::tokenText(e)},
+                       {"shortCost", entry_texts::shortCost(e)},
+                       {"statusLine", entry_texts::statusLine(e)},
+                       {"attention", entry_texts::attention(e)},
+                       {"overThreshold", entry_texts::overThreshold(e)}};
 }
 
 QByteArray document(const Snapshot& s) {

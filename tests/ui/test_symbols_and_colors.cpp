@@ -1,6 +1,7 @@
 #include "colors.h"
 #include "glyphs.h"
 #include "platform/symbols.h"
+#include "presentation/entry_texts.h"
 #include "sidebar_model.h"
 #include "symbol_provider.h"
 
@@ -56,7 +57,7 @@ QStringList symbolsFromModels() {
         e.registration.effect = effect;
         e.registration.path = path;
         e.job.source = source;
-        out.append(e.icon());
+        out.append(entry_texts::icon(e));
     }
     out.removeDuplicates();
     return out;

@@ -1,3 +1,4 @@
+#include "presentation/entry_texts.h"
 #include "task_list.h"
 #include "views_fixture.h"
 
@@ -139,10 +140,11 @@ private Q_SLOTS:
         const QModelIndex at = rows.index(0);
         QCOMPARE(rows.data(at, TaskRows::SignRole).toString(), sign);
         QCOMPARE(rows.data(at, TaskRows::DetailRole).toString(), detail);
-        QCOMPARE(rows.data(at, TaskRows::StatusRole).toString(), e->statusLine());
-        QCOMPARE(rows.data(at, TaskRows::CostRole).toString(), e->shortCost());
-        QCOMPARE(rows.data(at, TaskRows::IconRole).toString(), e->icon());
-        QVERIFY(rows.data(at, TaskRows::SpokenRole).toString().contains(e->statusLine()));
+        QCOMPARE(rows.data(at, TaskRows::StatusRole).toString(), entry_texts::statusLine(*e));
+        QCOMPARE(rows.data(at, TaskRows::CostRole).toString(), entry_texts::shortCost(*e));
+        QCOMPARE(rows.data(at, TaskRows::IconRole).toString(), entry_texts::icon(*e));
+        QVERIFY(
+            rows.data(at, TaskRows::SpokenRole).toString().contains(entry_texts::statusLine(*e)));
     }
 
     void pickingSelectsAndOpensTheInspector() {
