@@ -1,6 +1,6 @@
 #include "related_rows.h"
 
-#include "model/library.h"
+#include "detail_view.h"
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
 
@@ -8,9 +8,9 @@ namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
-RelatedRows::RelatedRows(Library* library, QObject* parent)
+RelatedRows::RelatedRows(DetailView* view, QObject* parent)
     : QAbstractListModel(parent)
-    , m_library(library) {}
+    , m_view(view) {}
 
 int RelatedRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_others.size());
@@ -33,8 +33,8 @@ QVariant RelatedRows::data(const QModelIndex& index, int role) const {
     case SpokenRole:
         return QStringList{e.job.title, detail_texts::relatedSubtitle(e), entry_texts::state(e)}
             .join(u", "_s);
-    case RowsRole:
-        return QVariant::fromValue(const_cast<RelatedRows*>(this));
+    case ViewRole:
+        return QVariant::fromValue(m_view);
     default:
         return {};
     }
@@ -42,7 +42,7 @@ QVariant RelatedRows::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> RelatedRows::roleNames() const {
     return {{IdRole, "entryId"},      {TitleRole, "title"},   {SubtitleRole, "subtitle"},
-            {StateRole, "stateWord"}, {SpokenRole, "spoken"}, {RowsRole, "rows"}};
+            {StateRole, "stateWord"}, {SpokenRole, "spoken"}, {ViewRole, "view"}};
 }
 
 void RelatedRows::set(const QList<Entry>& others) {
@@ -51,14 +51,6 @@ void RelatedRows::set(const QList<Entry>& others) {
     beginResetModel();
     m_others = others;
     endResetModel();
-}
-
-void RelatedRows::show(const QString& id) {
-    if (!m_library)
-        return;
-    m_library->choose(Library::Page::all, QString());
-    m_library->setSelectedId(id);
-    m_library->setViewInspector(true);
 }
 
 } // namespace lanthorn

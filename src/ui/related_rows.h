@@ -3,12 +3,11 @@
 #include "records/records.h"
 
 #include <QAbstractListModel>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace lanthorn {
 
-class Library;
+class DetailView;
 
 /// The other entries of the same project in the detail pane, one button row each.
 class RelatedRows : public QAbstractListModel {
@@ -23,11 +22,12 @@ public:
         SubtitleRole, ///< the effect, or "登记待复核" for a stale registration
         StateRole,
         SpokenRole, ///< what the row's button says to a screen reader
-        RowsRole,   ///< this model, whose show() the row's button calls
+        ViewRole,   ///< the detail view, whose show() the row's button calls
     };
     Q_ENUM(Role)
 
-    explicit RelatedRows(Library* library, QObject* parent = nullptr);
+    /// Rows of the given detail view (not owned).
+    explicit RelatedRows(DetailView* view, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -36,11 +36,8 @@ public:
     /// Shows these entries; nothing changes when they are the same as before.
     void set(const QList<Entry>& others);
 
-    /// Shows another entry: the whole list, that entry selected, the pane open.
-    Q_INVOKABLE void show(const QString& id);
-
 private:
-    QPointer<Library> m_library;
+    DetailView* m_view;
     QList<Entry> m_others;
 };
 

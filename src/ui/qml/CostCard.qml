@@ -6,7 +6,7 @@ import Lanthorn
 Rectangle {
     id: card
 
-    required property DetailView view
+    required property detailSheet sheet
 
     implicitHeight: meters.implicitHeight + 20
     radius: 12
@@ -23,8 +23,8 @@ Rectangle {
             objectName: "cpuMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: "CPU"
-            value: card.view.cpuText
+            title: card.sheet.cpuTitle
+            value: card.sheet.cpuText
         }
         Hairline {
             vertical: true
@@ -34,8 +34,8 @@ Rectangle {
             objectName: "memoryMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: "内存 RSS"
-            value: card.view.memoryText
+            title: card.sheet.memoryTitle
+            value: card.sheet.memoryText
         }
         Hairline {
             vertical: true
@@ -45,8 +45,8 @@ Rectangle {
             objectName: "tokenMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: "Token"
-            value: card.view.tokenText
+            title: card.sheet.tokenTitle
+            value: card.sheet.tokenText
         }
     }
 }

@@ -16,6 +16,7 @@ Pane {
 
     DetailView {
         id: view
+        library: Library
         entryId: detail.row
         onEntryIdChanged: page.contentY = 0
     }
@@ -49,13 +50,13 @@ Pane {
 
                 DetailHead {
                     Layout.fillWidth: true
-                    view: view
+                    sheet: view.sheet
                 }
 
                 RowLayout {
                     objectName: "staleNotice"
                     Layout.fillWidth: true
-                    visible: view.stale
+                    visible: view.sheet.stale
                     spacing: 6
                     Accessible.role: Accessible.StaticText
                     Accessible.name: staleText.text
@@ -69,7 +70,7 @@ Pane {
                     Text {
                         id: staleText
                         Layout.fillWidth: true
-                        text: "登记已过期，核对后再使用"
+                        text: view.sheet.staleNotice
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.body
                         color: Colors.orange
@@ -79,31 +80,31 @@ Pane {
                 Note {
                     objectName: "purposeNote"
                     Layout.fillWidth: true
-                    visible: view.showsPurpose
-                    text: view.purposeNote
+                    visible: view.sheet.showsPurpose
+                    text: view.sheet.purposeNote
                 }
 
                 // File check, only for a registration that names a file.
                 Hairline {
                     Layout.fillWidth: true
-                    visible: view.showsOutcome
+                    visible: view.sheet.showsOutcome
                 }
                 ColumnLayout {
                     objectName: "outcome"
                     Layout.fillWidth: true
-                    visible: view.showsOutcome
+                    visible: view.sheet.showsOutcome
                     spacing: 9
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: "文件检查"
+                        title: view.sheet.outcomeTitle
                         symbol: "doc.text.magnifyingglass"
                     }
                     Pair {
                         Layout.fillWidth: true
-                        label: view.deadline
+                        label: view.sheet.deadline
                         figures: true
-                        value: view.checkLabel
+                        value: view.sheet.checkLabel
                     }
                     // One line cut in the middle; a click turns it into the whole name,
                     // selectable for copying.
@@ -116,7 +117,7 @@ Pane {
                             objectName: "outcomeFile"
                             anchors.fill: parent
                             visible: !fileCopy.activeFocus
-                            text: view.fileName
+                            text: view.sheet.fileName
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             font.pixelSize: Style.body
@@ -135,7 +136,7 @@ Pane {
                             id: fileCopy
                             objectName: "outcomeFileCopy"
                             anchors.fill: parent
-                            text: view.fileName
+                            text: view.sheet.fileName
                             readOnly: true
                             selectByMouse: true
                             clip: true
@@ -150,12 +151,12 @@ Pane {
                     }
                     Note {
                         Layout.fillWidth: true
-                        text: "只核对文件修改时间。其他程序也能改动文件，内容和发送结果仍需确认。"
+                        text: view.sheet.outcomeNote
                     }
                     Button {
                         objectName: "simulateButton"
-                        visible: view.demo
-                        text: view.simulateTitle
+                        visible: view.sheet.demo
+                        text: view.sheet.simulateTitle
                         font.pixelSize: Style.body
                         Accessible.name: text
                         Accessible.ignored: !visible
@@ -175,31 +176,31 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: "运行代价"
+                        title: view.sheet.costTitle
                         symbol: "gauge.with.dots.needle.50percent"
                     }
                     CostCard {
                         Layout.fillWidth: true
-                        view: view
+                        sheet: view.sheet
                     }
                     Note {
                         objectName: "hostNote"
                         Layout.fillWidth: true
-                        visible: view.codex
-                        text: "日程共用宿主，CPU 和内存无法单独划分。运行可能消耗模型额度。"
+                        visible: view.sheet.codex
+                        text: view.sheet.hostNote
                     }
                     Pair {
                         objectName: "thresholdPair"
                         Layout.fillWidth: true
-                        visible: view.showsThreshold
-                        label: "Token 关注值"
+                        visible: view.sheet.showsThreshold
+                        label: view.sheet.thresholdLabel
                         figures: true
-                        value: view.thresholdText
+                        value: view.sheet.thresholdText
                     }
                     RowLayout {
                         objectName: "overThreshold"
                         Layout.fillWidth: true
-                        visible: view.overThreshold
+                        visible: view.sheet.overThreshold
                         spacing: 6
                         Accessible.role: Accessible.StaticText
                         Accessible.name: overText.text
@@ -213,7 +214,7 @@ Pane {
                         Text {
                             id: overText
                             Layout.fillWidth: true
-                            text: "已达到关注值，任务仍按原计划执行"
+                            text: view.sheet.overNote
                             wrapMode: Text.Wrap
                             font.pixelSize: Style.callout
                             color: Colors.primary
@@ -223,14 +224,14 @@ Pane {
                     Note {
                         objectName: "uncountedNote"
                         Layout.fillWidth: true
-                        visible: view.uncounted
-                        text: "没有可靠计数，暂时无法核对关注值。"
+                        visible: view.sheet.uncounted
+                        text: view.sheet.uncountedNote
                     }
                     Text {
                         objectName: "recordsTitle"
                         Layout.fillWidth: true
-                        visible: view.hasRecords
-                        text: "运行记录  ·  关联会话累计 Token"
+                        visible: view.sheet.hasRecords
+                        text: view.sheet.recordsTitle
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
                         font.weight: Font.Medium
@@ -249,26 +250,26 @@ Pane {
                     Note {
                         objectName: "recordsNote"
                         Layout.fillWidth: true
-                        visible: view.hasRecords
-                        text: view.recordsNote
+                        visible: view.sheet.hasRecords
+                        text: view.sheet.recordsNote
                     }
                     Note {
                         objectName: "noRecordsNote"
                         Layout.fillWidth: true
-                        visible: view.showsNoRecordsNote
-                        text: "暂无可匹配的本机记录。实际费用请查对应账户。"
+                        visible: view.sheet.showsNoRecordsNote
+                        text: view.sheet.noRecordsNote
                     }
                     TextLink {
                         objectName: "countsLink"
-                        visible: view.showsCountsLink
-                        text: "选择是否读取关联会话计数…"
+                        visible: view.sheet.showsCountsLink
+                        text: view.sheet.countsLink
                         onClicked: view.configure()
                     }
                     Note {
                         objectName: "processNote"
                         Layout.fillWidth: true
-                        visible: view.showsProcessNote
-                        text: view.processNote
+                        visible: view.sheet.showsProcessNote
+                        text: view.sheet.processNote
                     }
                 }
 
@@ -283,13 +284,13 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: "同项目的其他入口"
+                        title: view.sheet.relatedTitle
                         symbol: "square.stack.3d.up"
                     }
                     Note {
                         objectName: "relatedNote"
                         Layout.fillWidth: true
-                        text: view.relatedNote
+                        text: view.sheet.relatedNote
                     }
                     Repeater {
                         objectName: "relatedRows"
@@ -311,70 +312,70 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: "来源与影响"
+                        title: view.sheet.sourceTitle
                         symbol: "info.circle"
                     }
                     Pair {
                         objectName: "schedulePair"
                         Layout.fillWidth: true
-                        label: "触发"
+                        label: view.sheet.scheduleLabel
                         figures: true
-                        value: view.schedule
+                        value: view.sheet.schedule
                     }
                     Pair {
                         objectName: "nextRunPair"
                         Layout.fillWidth: true
-                        visible: view.showsNextRun
-                        label: "下次运行"
+                        visible: view.sheet.showsNextRun
+                        label: view.sheet.nextRunLabel
                         figures: true
-                        value: view.nextRun
+                        value: view.sheet.nextRun
                     }
                     Pair {
                         objectName: "effectPair"
                         Layout.fillWidth: true
-                        label: "影响"
-                        value: view.effect
+                        label: view.sheet.effectLabel
+                        value: view.sheet.effect
                     }
                     Pair {
                         objectName: "pidPair"
                         Layout.fillWidth: true
-                        visible: view.showsPid
-                        label: "进程编号"
+                        visible: view.sheet.showsPid
+                        label: view.sheet.pidLabel
                         figures: true
-                        value: view.pidText
+                        value: view.sheet.pidText
                     }
                     Pair {
                         objectName: "lastExitPair"
                         Layout.fillWidth: true
-                        visible: view.showsLastExit
-                        label: "上次退出"
+                        visible: view.sheet.showsLastExit
+                        label: view.sheet.lastExitLabel
                         figures: true
-                        value: view.lastExit
+                        value: view.sheet.lastExit
                     }
                     Pair {
                         objectName: "folderPair"
                         Layout.fillWidth: true
-                        visible: view.showsFolder
-                        label: "工作目录"
-                        value: view.folderName
+                        visible: view.sheet.showsFolder
+                        label: view.sheet.folderLabel
+                        value: view.sheet.folderName
                     }
                     Note {
                         objectName: "programNote"
                         Layout.fillWidth: true
-                        visible: view.showsProgramNote
-                        text: view.programNote
+                        visible: view.sheet.showsProgramNote
+                        text: view.sheet.programNote
                     }
                     Note {
                         objectName: "jobNote"
                         Layout.fillWidth: true
-                        visible: view.showsJobNote
-                        text: view.jobNote
+                        visible: view.sheet.showsJobNote
+                        text: view.sheet.jobNote
                     }
                     Note {
                         objectName: "sourceNote"
                         Layout.fillWidth: true
-                        visible: view.showsSourceNote
-                        text: view.sourceNote
+                        visible: view.sheet.showsSourceNote
+                        text: view.sheet.sourceNote
                     }
                 }
             }
@@ -399,8 +400,8 @@ Pane {
                 Button {
                     objectName: "demoButton"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.demo
-                    text: view.demoButton
+                    visible: view.sheet.demo
+                    text: view.sheet.demoButton
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
@@ -411,16 +412,16 @@ Pane {
                 TextLink {
                     objectName: "settingsLink"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.demo
-                    text: "读取设置…"
+                    visible: view.sheet.demo
+                    text: view.sheet.settingsLink
                     onClicked: view.configure()
                 }
                 Button {
                     objectName: "editButton"
                     Layout.fillWidth: true
-                    visible: !view.demo
-                    enabled: view.canEdit
-                    text: "登记与文件检查…"
+                    visible: !view.sheet.demo
+                    enabled: view.sheet.canEdit
+                    text: view.sheet.editTitle
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
@@ -431,8 +432,8 @@ Pane {
                 TextLink {
                     objectName: "manageLink"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.showsManage
-                    text: view.manageTitle
+                    visible: view.sheet.showsManage
+                    text: view.sheet.manageTitle
                     onClicked: view.manage()
                 }
             }

@@ -7,13 +7,13 @@ import Lanthorn
 RowLayout {
     id: head
 
-    required property DetailView view
+    required property detailSheet sheet
 
     spacing: 11
 
     Mark {
         Layout.alignment: Qt.AlignVCenter
-        symbol: head.view.icon
+        symbol: head.sheet.icon
         size: 30
     }
     ColumnLayout {
@@ -24,7 +24,7 @@ RowLayout {
         TextEdit {
             objectName: "detailTitle"
             Layout.fillWidth: true
-            text: head.view.title
+            text: head.sheet.title
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
@@ -39,7 +39,7 @@ RowLayout {
         Text {
             objectName: "detailSubtitle"
             Layout.fillWidth: true
-            text: head.view.subtitle
+            text: head.sheet.subtitle
             wrapMode: Text.Wrap
             font.pixelSize: Style.callout
             color: Colors.secondary

@@ -13,7 +13,7 @@ AbstractButton {
     required property string subtitle
     required property string stateWord
     required property string spoken
-    required property RelatedRows rows
+    required property DetailView view
 
     hoverEnabled: true
     topPadding: 4
@@ -21,8 +21,8 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: spoken
     Accessible.ignored: !visible
-    Accessible.onPressAction: related.rows.show(related.entryId)
-    onClicked: related.rows.show(related.entryId)
+    Accessible.onPressAction: related.view.show(related.entryId)
+    onClicked: related.view.show(related.entryId)
 
     background: Rectangle {
         radius: 6

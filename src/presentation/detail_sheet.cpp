@@ -1,0 +1,113 @@
+#include "presentation/detail_sheet.h"
+
+#include "presentation/detail_texts.h"
+#include "presentation/entry_texts.h"
+
+namespace lanthorn {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The headings and labels that stand whatever the entry.
+void label(DetailSheet& s) {
+    s.staleNotice = u"登记已过期，核对后再使用"_s;
+    s.outcomeTitle = u"文件检查"_s;
+    s.outcomeNote = u"只核对文件修改时间。其他程序也能改动文件，内容和发送结果仍需确认。"_s;
+    s.costTitle = u"运行代价"_s;
+    s.cpuTitle = u"CPU"_s;
+    s.memoryTitle = u"内存 RSS"_s;
+    s.tokenTitle = u"Token"_s;
+    s.hostNote = u"日程共用宿主，CPU 和内存无法单独划分。运行可能消耗模型额度。"_s;
+    s.thresholdLabel = u"Token 关注值"_s;
+    s.overNote = u"已达到关注值，任务仍按原计划执行"_s;
+    s.uncountedNote = u"没有可靠计数，暂时无法核对关注值。"_s;
+    s.recordsTitle = u"运行记录  ·  关联会话累计 Token"_s;
+    s.noRecordsNote = u"暂无可匹配的本机记录。实际费用请查对应账户。"_s;
+    s.countsLink = u"选择是否读取关联会话计数…"_s;
+    s.relatedTitle = u"同项目的其他入口"_s;
+    s.sourceTitle = u"来源与影响"_s;
+    s.scheduleLabel = u"触发"_s;
+    s.nextRunLabel = u"下次运行"_s;
+    s.effectLabel = u"影响"_s;
+    s.pidLabel = u"进程编号"_s;
+    s.lastExitLabel = u"上次退出"_s;
+    s.folderLabel = u"工作目录"_s;
+    s.settingsLink = u"读取设置…"_s;
+    s.editTitle = u"登记与文件检查…"_s;
+}
+
+} // namespace
+
+DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
+                        const DetailContext& context, const text::Calendar& cal) {
+    using namespace detail_texts;
+    static const Entry none;
+    const Entry& e = entry ? *entry : none;
+    DetailSheet s;
+    label(s);
+    s.present = entry != nullptr;
+    s.demo = context.demo;
+
+    s.title = e.job.title;
+    s.stale = entry && stale(e);
+    if (entry) {
+        s.icon = entry_texts::icon(e);
+        s.subtitle = subtitle(e);
+        s.purposeNote = purposeNote(e);
+    }
+    s.showsPurpose = !s.purposeNote.isEmpty();
+
+    s.showsOutcome = entry && showsOutcome(e);
+    s.deadline = deadline(e.registration.minute);
+    s.checkLabel = e.check.label();
+    s.fileName = fileName(e.registration.path);
+    s.simulateTitle = simulateTitle(context.changed);
+
+    s.cpuText = cpuText(e.job);
+    s.memoryText = entry_texts::memoryText(e);
+    s.codex = entry && e.job.isCodex();
+    const Threshold t = s.codex ? threshold(e) : Threshold::none;
+    s.showsThreshold = t != Threshold::none;
+    s.thresholdText = thresholdText(e);
+    s.overThreshold = t == Threshold::over;
+    s.uncounted = t == Threshold::uncounted;
+    s.hasRecords = s.codex && !e.records.isEmpty();
+    if (s.hasRecords)
+        s.recordsNote = recordsNote(e.records);
+    const NoRecords offer = entry ? noRecords(e, context.demo, context.showUsage) : NoRecords::none;
+    s.showsNoRecordsNote = offer == NoRecords::note;
+    s.showsCountsLink = offer == NoRecords::link;
+    if (entry) {
+        s.tokenText = entry_texts::tokenText(e);
+        s.processNote = processNote(e.job);
+        s.relatedNote = others.isEmpty() ? emptyRelatedNote(e) : relatedNote(others);
+        s.effect = effect(e);
+        s.nextRun = nextRun(e.job, context.sampled, cal);
+        s.sourceNote = sourceNote(e, context.demo);
+    }
+    s.showsProcessNote = !s.processNote.isEmpty();
+    s.hasRelated = !others.isEmpty();
+
+    s.schedule = e.job.schedule;
+    s.showsNextRun = !s.nextRun.isEmpty();
+    s.pidText = pidText(e.job);
+    s.showsPid = !s.pidText.isEmpty();
+    s.lastExit = lastExit(e.job);
+    s.showsLastExit = !s.lastExit.isEmpty();
+    s.folderName = folderName(e.job);
+    s.showsFolder = !s.folderName.isEmpty();
+    s.programNote = programNote(e.job);
+    s.showsProgramNote = !s.programNote.isEmpty();
+    s.jobNote = e.job.note;
+    s.showsJobNote = !s.jobNote.isEmpty();
+    s.showsSourceNote = !s.sourceNote.isEmpty();
+
+    s.demoButton = demoButton(e, context.paused);
+    s.canEdit = entry && canEdit(e);
+    s.showsManage = entry && !context.demo && showsManage(e);
+    s.manageTitle = manageTitle(e);
+    return s;
+}
+
+} // namespace lanthorn

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "records/records.h"
+#include "text/dates.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace lanthorn {
+
+/// The detail pane for one entry as one value: every text, figure and visibility rule of its
+/// head, file check, running cost, related entries, source section and action bar, including
+/// the fixed headings and labels, so the pane only lays it out.
+struct DetailSheet {
+    Q_GADGET
+    Q_PROPERTY(bool present MEMBER present FINAL)
+    Q_PROPERTY(bool demo MEMBER demo FINAL)
+    // Head.
+    Q_PROPERTY(QString title MEMBER title FINAL)
+    Q_PROPERTY(QString icon MEMBER icon FINAL)
+    Q_PROPERTY(QString subtitle MEMBER subtitle FINAL)
+    Q_PROPERTY(bool stale MEMBER stale FINAL)
+    Q_PROPERTY(QString staleNotice MEMBER staleNotice FINAL)
+    Q_PROPERTY(QString purposeNote MEMBER purposeNote FINAL)
+    Q_PROPERTY(bool showsPurpose MEMBER showsPurpose FINAL)
+    // File check.
+    Q_PROPERTY(bool showsOutcome MEMBER showsOutcome FINAL)
+    Q_PROPERTY(QString outcomeTitle MEMBER outcomeTitle FINAL)
+    Q_PROPERTY(QString deadline MEMBER deadline FINAL)
+    Q_PROPERTY(QString checkLabel MEMBER checkLabel FINAL)
+    Q_PROPERTY(QString fileName MEMBER fileName FINAL)
+    Q_PROPERTY(QString outcomeNote MEMBER outcomeNote FINAL)
+    Q_PROPERTY(QString simulateTitle MEMBER simulateTitle FINAL)
+    // Running cost.
+    Q_PROPERTY(QString costTitle MEMBER costTitle FINAL)
+    Q_PROPERTY(QString cpuTitle MEMBER cpuTitle FINAL)
+    Q_PROPERTY(QString cpuText MEMBER cpuText FINAL)
+    Q_PROPERTY(QString memoryTitle MEMBER memoryTitle FINAL)
+    Q_PROPERTY(QString memoryText MEMBER memoryText FINAL)
+    Q_PROPERTY(QString tokenTitle MEMBER tokenTitle FINAL)
+    Q_PROPERTY(QString tokenText MEMBER tokenText FINAL)
+    Q_PROPERTY(bool codex MEMBER codex FINAL)
+    Q_PROPERTY(QString hostNote MEMBER hostNote FINAL)
+    Q_PROPERTY(bool showsThreshold MEMBER showsThreshold FINAL)
+    Q_PROPERTY(QString thresholdLabel MEMBER thresholdLabel FINAL)
+    Q_PROPERTY(QString thresholdText MEMBER thresholdText FINAL)
+    Q_PROPERTY(bool overThreshold MEMBER overThreshold FINAL)
+    Q_PROPERTY(QString overNote MEMBER overNote FINAL)
+    Q_PROPERTY(bool uncounted MEMBER uncounted FINAL)
+    Q_PROPERTY(QString uncountedNote MEMBER uncountedNote FINAL)
+    Q_PROPERTY(bool hasRecords MEMBER hasRecords FINAL)
+    Q_PROPERTY(QString recordsTitle MEMBER recordsTitle FINAL)
+    Q_PROPERTY(QString recordsNote MEMBER recordsNote FINAL)
+    Q_PROPERTY(bool showsNoRecordsNote MEMBER showsNoRecordsNote FINAL)
+    Q_PROPERTY(QString noRecordsNote MEMBER noRecordsNote FINAL)
+    Q_PROPERTY(bool showsCountsLink MEMBER showsCountsLink FINAL)
+    Q_PROPERTY(QString countsLink MEMBER countsLink FINAL)
+    Q_PROPERTY(QString processNote MEMBER processNote FINAL)
+    Q_PROPERTY(bool showsProcessNote MEMBER showsProcessNote FINAL)
+    // Other entries of the same project.
+    Q_PROPERTY(QString relatedTitle MEMBER relatedTitle FINAL)
+    Q_PROPERTY(bool hasRelated MEMBER hasRelated FINAL)
+    Q_PROPERTY(QString relatedNote MEMBER relatedNote FINAL)
+    // Source and effect.
+    Q_PROPERTY(QString sourceTitle MEMBER sourceTitle FINAL)
+    Q_PROPERTY(QString scheduleLabel MEMBER scheduleLabel FINAL)
+    Q_PROPERTY(QString schedule MEMBER schedule FINAL)
+    Q_PROPERTY(QString nextRunLabel MEMBER nextRunLabel FINAL)
+    Q_PROPERTY(QString nextRun MEMBER nextRun FINAL)
+    Q_PROPERTY(bool showsNextRun MEMBER showsNextRun FINAL)
+    Q_PROPERTY(QString effectLabel MEMBER effectLabel FINAL)
+    Q_PROPERTY(QString effect MEMBER effect FINAL)
+    Q_PROPERTY(QString pidLabel MEMBER pidLabel FINAL)
+    Q_PROPERTY(QString pidText MEMBER pidText FINAL)
+    Q_PROPERTY(bool showsPid MEMBER showsPid FINAL)
+    Q_PROPERTY(QString lastExitLabel MEMBER lastExitLabel FINAL)
+    Q_PROPERTY(QString lastExit MEMBER lastExit FINAL)
+    Q_PROPERTY(bool showsLastExit MEMBER showsLastExit FINAL)
+    Q_PROPERTY(QString folderLabel MEMBER folderLabel FINAL)
+    Q_PROPERTY(QString folderName MEMBER folderName FINAL)
+    Q_PROPERTY(bool showsFolder MEMBER showsFolder FINAL)
+    Q_PROPERTY(QString programNote MEMBER programNote FINAL)
+    Q_PROPERTY(bool showsProgramNote MEMBER showsProgramNote FINAL)
+    Q_PROPERTY(QString jobNote MEMBER jobNote FINAL)
+    Q_PROPERTY(bool showsJobNote MEMBER showsJobNote FINAL)
+    Q_PROPERTY(QString sourceNote MEMBER sourceNote FINAL)
+    Q_PROPERTY(bool showsSourceNote MEMBER showsSourceNote FINAL)
+    // Action bar.
+    Q_PROPERTY(QString demoButton MEMBER demoButton FINAL)
+    Q_PROPERTY(QString settingsLink MEMBER settingsLink FINAL)
+    Q_PROPERTY(QString editTitle MEMBER editTitle FINAL)
+    Q_PROPERTY(bool canEdit MEMBER canEdit FINAL)
+    Q_PROPERTY(bool showsManage MEMBER showsManage FINAL)
+    Q_PROPERTY(QString manageTitle MEMBER manageTitle FINAL)
+
+public:
+    bool present = false;
+    bool demo = false;
+
+    QString title;
+    QString icon;
+    QString subtitle;
+    bool stale = false;
+    QString staleNotice;
+    QString purposeNote;
+    bool showsPurpose = false;
+
+    bool showsOutcome = false;
+    QString outcomeTitle;
+    QString deadline;
+    QString checkLabel;
+    QString fileName;
+    QString outcomeNote;
+    QString simulateTitle;
+
+    QString costTitle;
+    QString cpuTitle;
+    QString cpuText;
+    QString memoryTitle;
+    QString memoryText;
+    QString tokenTitle;
+    QString tokenText;
+    bool codex = false;
+    QString hostNote;
+    bool showsThreshold = false;
+    QString thresholdLabel;
+    QString thresholdText;
+    bool overThreshold = false;
+    QString overNote;
+    bool uncounted = false;
+    QString uncountedNote;
+    bool hasRecords = false;
+    QString recordsTitle;
+    QString recordsNote;
+    bool showsNoRecordsNote = false;
+    QString noRecordsNote;
+    bool showsCountsLink = false;
+    QString countsLink;
+    QString processNote;
+    bool showsProcessNote = false;
+
+    QString relatedTitle;
+    bool hasRelated = false;
+    QString relatedNote;
+
+    QString sourceTitle;
+    QString scheduleLabel;
+    QString schedule;
+    QString nextRunLabel;
+    QString nextRun;
+    bool showsNextRun = false;
+    QString effectLabel;
+    QString effect;
+    QString pidLabel;
+    QString pidText;
+    bool showsPid = false;
+    QString lastExitLabel;
+    QString lastExit;
+    bool showsLastExit = false;
+    QString folderLabel;
+    QString folderName;
+    bool showsFolder = false;
+    QString programNote;
+    bool showsProgramNote = false;
+    QString jobNote;
+    bool showsJobNote = false;
+    QString sourceNote;
+    bool showsSourceNote = false;
+
+    QString demoButton;
+    QString settingsLink;
+    QString editTitle;
+    bool canEdit = false;
+    bool showsManage = false;
+    QString manageTitle;
+
+    bool operator==(const DetailSheet&) const = default;
+};
+
+/// What the pane shows besides the entry itself: the model's switches and the reading's time.
+struct DetailContext {
+    bool demo = false;
+    bool paused = false;    ///< the demonstration's Sunday resend is paused
+    bool changed = false;   ///< the demonstration's sample file counts as updated
+    bool showUsage = false; ///< conversation counts may be read
+    Date sampled;
+};
+
+/// The pane for entry (none: every entry text empty, the headings kept) beside the other
+/// entries of its project; the next run is told in cal.
+[[nodiscard]] DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
+                                      const DetailContext& context,
+                                      const text::Calendar& cal = text::Calendar::current());
+
+} // namespace lanthorn

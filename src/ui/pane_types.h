@@ -1,0 +1,18 @@
+#pragma once
+
+#include "presentation/detail_sheet.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace lanthorn {
+
+// The panes' values, made below the interface, as QML value types.
+
+struct DetailSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::DetailSheet)
+    QML_VALUE_TYPE(detailSheet)
+};
+
+} // namespace lanthorn

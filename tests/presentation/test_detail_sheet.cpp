@@ -1,0 +1,182 @@
+#include "presentation/detail_sheet.h"
+#include "text/dates.h"
+#include "text/locale_text.h"
+
+#include "support/entries.h"
+
+#include <QMetaProperty>
+#include <QTest>
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using test::agent;
+using test::codex;
+
+Receipt counted(std::optional<qint64> tokens) {
+    Receipt r;
+    r.date = QDateTime::fromSecsSinceEpoch(1700000000);
+    r.tokens = tokens;
+    return r;
+}
+
+Entry sibling(const QString& id, const QString& project) {
+    Entry e = agent();
+    e.job.id = id;
+    e.job.title = id;
+    e.registration.project = project;
+    return e;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class TestDetailSheet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        text::setUserLocale("zh_CN");
+        text::setDefaultZone("Asia/Shanghai");
+    }
+
+    // Without an entry every entry text is empty and nothing is offered, but the headings
+    // and labels stand, since the pane lays them out whatever it shows.
+    void noEntry() {
+        DetailContext demo;
+        demo.demo = true;
+        const DetailSheet s = detailSheet(nullptr, {}, demo);
+        QVERIFY(!s.present);
+        QVERIFY(s.demo);
+        QVERIFY(s.title.isEmpty() && s.icon.isEmpty() && s.subtitle.isEmpty());
+        QVERIFY(s.relatedNote.isEmpty() && s.effect.isEmpty() && s.nextRun.isEmpty());
+        QVERIFY(!s.stale && !s.showsOutcome && !s.codex && !s.canEdit && !s.showsManage);
+        QVERIFY(!s.showsNoRecordsNote && !s.showsCountsLink && !s.hasRelated);
+        QCOMPARE(s.outcomeTitle, u"文件检查"_s);
+        QCOMPARE(s.editTitle, u"登记与文件检查…"_s);
+        QCOMPARE(s.cpuTitle, u"CPU"_s);
+    }
+
+    // Every text the pane reads off the sheet is filled for an entry; a label left empty
+    // would leave a blank heading on screen.
+    void everyLabelFilled() {
+        const Entry e = codex();
+        const DetailSheet s = detailSheet(&e, {}, {});
+        const QMetaObject& mo = DetailSheet::staticMetaObject;
+        for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
+            const QMetaProperty p = mo.property(i);
+            const QByteArray name = p.name();
+            if (!name.endsWith("Title") && !name.endsWith("Label") && !name.endsWith("Note") &&
+                !name.endsWith("Link"))
+                continue;
+            // The entry's own notes are empty for a bare Codex entry.
+            static const QList<QByteArray> own{"purposeNote", "recordsNote", "processNote",
+                                               "programNote", "jobNote",     "sourceNote"};
+            if (own.contains(name))
+                continue;
+            QVERIFY2(!p.readOnGadget(&s).toString().isEmpty(), name.constData());
+        }
+        QCOMPARE(s.title, u"x"_s);
+    }
+
+    // What only a Codex entry shows: the threshold pair and its note, the records and the
+    // offer when there are none; and the shows* flags follow their texts.
+    void costSection_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("showUsage");
+        QTest::addColumn<bool>("showsThreshold");
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<bool>("uncounted");
+        QTest::addColumn<bool>("hasRecords");
+        QTest::addColumn<bool>("noRecordsNote");
+        QTest::addColumn<bool>("countsLink");
+
+        Entry over = codex();
+        over.registration.threshold = 100;
+        over.records = {counted(150), counted(std::nullopt)};
+        Entry uncounted = over;
+        uncounted.records = {counted(std::nullopt)};
+        Entry agentWithThreshold = agent();
+        agentWithThreshold.registration.threshold = 100;
+        agentWithThreshold.records = {counted(150)};
+
+        QTest::newRow("codex over its threshold")
+            << over << false << true << true << true << false << true << false << false;
+        QTest::newRow("codex without a count")
+            << uncounted << false << true << true << false << true << true << false << false;
+        QTest::newRow("agent: threshold and records are not its own")
+            << agentWithThreshold << false << true << false << false << false << false << false
+            << false;
+        QTest::newRow("codex without records, reading refused")
+            << codex() << false << false << false << false << false << false << false << true;
+        QTest::newRow("codex without records, reading allowed")
+            << codex() << false << true << false << false << false << false << true << false;
+        QTest::newRow("codex without records, demonstration")
+            << codex() << true << false << false << false << false << false << true << false;
+    }
+    void costSection() {
+        QFETCH(Entry, entry);
+        DetailContext context;
+        QFETCH(bool, demo);
+        QFETCH(bool, showUsage);
+        context.demo = demo;
+        context.showUsage = showUsage;
+        const DetailSheet s = detailSheet(&entry, {}, context);
+        QCOMPARE(s.codex, entry.job.isCodex());
+        QTEST(s.showsThreshold, "showsThreshold");
+        QTEST(s.overThreshold, "over");
+        QTEST(s.uncounted, "uncounted");
+        QTEST(s.hasRecords, "hasRecords");
+        QCOMPARE(s.recordsNote.isEmpty(), !s.hasRecords);
+        QTEST(s.showsNoRecordsNote, "noRecordsNote");
+        QTEST(s.showsCountsLink, "countsLink");
+        QCOMPARE(s.showsProcessNote, !s.processNote.isEmpty());
+        QCOMPARE(s.processNote.isEmpty(), entry.job.isCodex());
+    }
+
+    // The source pairs show only when their value is known.
+    void sourcePairsFollowTheirValues() {
+        Entry e = agent();
+        DetailSheet s = detailSheet(&e, {}, {});
+        QVERIFY(!s.showsPid && !s.showsFolder && !s.showsLastExit && !s.showsJobNote);
+        e.job.pid = 4242;
+        e.job.folder = u"/Users/me/work/nightly"_s;
+        e.job.lastExit = 0;
+        e.job.note = u"note"_s;
+        s = detailSheet(&e, {}, {});
+        QVERIFY(s.showsPid && s.showsFolder && s.showsLastExit && s.showsJobNote);
+        QCOMPARE(s.pidText, u"4242"_s);
+        QCOMPARE(s.folderName, u"nightly"_s);
+    }
+
+    // The related note counts the others; with none it says so, and no rows are offered.
+    void relatedEntries() {
+        const Entry e = sibling(u"a"_s, u"P"_s);
+        const DetailSheet alone = detailSheet(&e, {}, {});
+        QVERIFY(!alone.hasRelated);
+        QVERIFY(!alone.relatedNote.isEmpty());
+        const DetailSheet with = detailSheet(&e, {sibling(u"b"_s, u"P"_s)}, {});
+        QVERIFY(with.hasRelated);
+        QVERIFY(!with.relatedNote.isEmpty());
+        QVERIFY(with.relatedNote != alone.relatedNote);
+    }
+
+    // The manage link is never offered in demonstration mode; the edit button follows the
+    // entry, not the mode.
+    void actionBar() {
+        Entry e = agent();
+        e.job.file = u"/Users/me/Library/LaunchAgents/x.plist"_s;
+        DetailContext demo;
+        demo.demo = true;
+        QVERIFY(detailSheet(&e, {}, {}).showsManage);
+        QVERIFY(!detailSheet(&e, {}, demo).showsManage);
+        QVERIFY(detailSheet(&e, {}, demo).canEdit);
+        QVERIFY(!detailSheet(&e, {}, demo).showsSourceNote);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailSheet)
+#include "test_detail_sheet.moc"
