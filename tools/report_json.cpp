@@ -2,6 +2,7 @@
 
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
+#include "text/iso_local_dates.h"
 #include "text/next_run.h"
 
 #include <QByteArray>
@@ -100,6 +101,11 @@ public:
         const QByteArray b = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         m_out.append(b.constData(), static_cast<size_t>(b.size()));
     }
+    void date(const QDateTime& t) {
+        m_out += '"';
+        m_dates.append(m_out, t);
+        m_out += '"';
+    }
     void boolean(bool b) { m_out.append(b ? "true" : "false"); }
     void null() { m_out.append("null"); }
 
@@ -143,18 +149,15 @@ private:
 
     const Sink& m_sink;
     std::string m_out;
+    const text::IsoLocalDates m_dates;
 };
 
 // An ISO date with milliseconds and the local offset, or null.
 void date(Writer& w, const std::optional<Date>& d) {
-    if (!d || !d->isValid()) {
+    if (!d || !d->isValid())
         w.null();
-        return;
-    }
-    // A fixed offset prints as "+08:00"; a local-time value would print without one. The
-    // offset is asked of the local time once: each asking is a time-zone lookup.
-    const int offset = d->toLocalTime().offsetFromUtc();
-    w.string(d->toOffsetFromUtc(offset).toString(Qt::ISODateWithMs));
+    else
+        w.date(*d);
 }
 
 template <typename T> void optional(Writer& w, const std::optional<T>& v) {
@@ -253,7 +256,7 @@ void refused(Writer& w, const QList<RefusedFile>& files, int depth) {
     w.close(depth, ']');
 }
 
-void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
+void entry(Writer& w, const Entry& e, const Date& sampled, const text::Calendar& cal, int depth) {
     const Job& j = e.job;
     const int d = depth + 1;
     bool first = true;
@@ -281,7 +284,7 @@ void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
     w.key(d, first, "memoryText");
     w.string(entry_texts::memoryText(e));
     w.key(d, first, "nextRun");
-    date(w, text::nextRun(j.calendar, sampled, text::Calendar::current()));
+    date(w, text::nextRun(j.calendar, sampled, cal));
     w.key(d, first, "note");
     w.string(j.note);
     w.key(d, first, "overThreshold");
@@ -317,6 +320,8 @@ void entry(Writer& w, const Entry& e, const Date& sampled, int depth) {
 
 void writeJson(const Snapshot& s, const Sink& sink) {
     Writer w(sink);
+    // One zone for the whole report, as for its dates.
+    const text::Calendar cal = text::Calendar::current();
     bool first = true;
     w.raw("{");
     w.key(1, first, "entries");
@@ -324,7 +329,7 @@ void writeJson(const Snapshot& s, const Sink& sink) {
     w.raw("[");
     for (const Entry& e : s.entries) {
         w.element(2, firstEntry);
-        entry(w, e, s.sampled, 2);
+        entry(w, e, s.sampled, cal, 2);
         w.flushIfLarge();
     }
     w.close(1, ']');

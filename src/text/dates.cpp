@@ -89,7 +89,7 @@ std::unique_ptr<icu::TimeZone> zoneOf(const Calendar& cal) {
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
 }
 
-std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal) {
+std::unique_ptr<icu::Calendar> newCalendar(const Calendar& cal) {
     UErrorCode status = U_ZERO_ERROR;
     auto c = std::make_unique<icu::GregorianCalendar>(zoneOf(cal).release(), status);
     if (U_FAILURE(status))
@@ -98,6 +98,35 @@ std::unique_ptr<icu::Calendar> calendarOf(const Calendar& cal) {
     c->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
     c->setLenient(true);
     return c;
+}
+
+// One calendar of the zone asked for last, kept per thread: making one resolves the default
+// locale's week data and loads the zone, which costs far more than the arithmetic asked of it.
+// Every use starts with setTime, which clears whatever fields the previous use set. Without
+// a zone name the host zone is detected again each time, as it may have changed.
+class CalendarSlot {
+public:
+    icu::Calendar* get(const Calendar& cal) {
+        if (cal.zone.isEmpty()) {
+            m_fresh = newCalendar(cal);
+            return m_fresh.get();
+        }
+        if (!m_kept || m_zone != cal.zone) {
+            m_kept = newCalendar(cal);
+            m_zone = m_kept ? cal.zone : QByteArray();
+        }
+        return m_kept.get();
+    }
+
+private:
+    QByteArray m_zone;
+    std::unique_ptr<icu::Calendar> m_kept;
+    std::unique_ptr<icu::Calendar> m_fresh;
+};
+
+icu::Calendar* calendarOf(const Calendar& cal) {
+    thread_local CalendarSlot slot;
+    return slot.get(cal);
 }
 
 UDate toUDate(const QDateTime& t) {
@@ -157,7 +186,7 @@ std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int sec
     if (!t.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
         second > 59)
         return std::nullopt;
-    auto c = calendarOf(cal);
+    icu::Calendar* const c = calendarOf(cal);
     if (!c)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -175,7 +204,7 @@ std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int sec
 }
 
 std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal) {
-    auto c = calendarOf(cal);
+    icu::Calendar* const c = calendarOf(cal);
     if (!c || !t.isValid())
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -196,7 +225,7 @@ std::optional<QDateTime> startOfDay(const QDateTime& t, const Calendar& cal) {
 }
 
 bool sameDay(const QDateTime& a, const QDateTime& b, const Calendar& cal) {
-    auto c = calendarOf(cal);
+    icu::Calendar* const c = calendarOf(cal);
     if (!c)
         return false;
     UErrorCode status = U_ZERO_ERROR;
