@@ -39,8 +39,7 @@ void IsoLocalDates::append(std::string& out, const QDateTime& t) const {
     const int year = tm.tm_year + 1900;
     // Years QDateTime does not write in four digits, and offsets of whole seconds (old local
     // mean times), are left to it.
-    if (year < 0 || year > 9999 || offset % 60 != 0 || offset > 14 * 3600 ||
-        offset < -14 * 3600) {
+    if (year < 0 || year > 9999 || offset % 60 != 0 || offset > 14 * 3600 || offset < -14 * 3600) {
         appendQt(out, t);
         return;
     }
