@@ -1,23 +1,33 @@
 #include "editor_view.h"
 
-#include "library_singleton.h"
 #include "presentation/editor_rules.h"
 #include "text/unicode.h"
 
 namespace lanthorn {
 
 EditorView::EditorView(QObject* parent)
-    : EditorView(LibrarySingleton::instance(), parent) {}
+    : EditorView(nullptr, parent) {}
 
 EditorView::EditorView(Library* library, QObject* parent)
-    : QObject(parent)
-    , m_library(library) {
-    if (!library)
+    : QObject(parent) {
+    setLibrary(library);
+}
+
+void EditorView::setLibrary(Library* library) {
+    if (library == m_library)
         return;
-    for (auto signal : {&Library::editorChanged, &Library::draftChanged, &Library::rawChanged,
-                        &Library::limitInputChanged, &Library::formErrorChanged,
-                        &Library::showUsageChanged, &Library::snapshotChanged})
-        QObject::connect(library, signal, this, &EditorView::changed);
+    for (const auto& c : std::as_const(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
+    m_library = library;
+    if (library) {
+        for (auto signal : {&Library::editorChanged, &Library::draftChanged, &Library::rawChanged,
+                            &Library::limitInputChanged, &Library::formErrorChanged,
+                            &Library::showUsageChanged, &Library::snapshotChanged})
+            m_connections.append(QObject::connect(library, signal, this, &EditorView::changed));
+    }
+    Q_EMIT libraryChanged();
+    Q_EMIT changed();
 }
 
 const Job* EditorView::job() const {

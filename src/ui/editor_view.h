@@ -15,6 +15,8 @@ namespace lanthorn {
 class EditorView : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(lanthorn::Library* library READ library WRITE setLibrary NOTIFY libraryChanged
+                   REQUIRED FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(QString project READ project WRITE setProject NOTIFY changed FINAL)
     Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY changed FINAL)
@@ -43,10 +45,13 @@ class EditorView : public QObject {
     Q_PROPERTY(bool showsSave READ showsSave NOTIFY changed FINAL)
 
 public:
-    /// A view over the application's Library (the QML singleton's instance).
+    /// A view without a model until one is set.
     explicit EditorView(QObject* parent = nullptr);
     /// A view over the given Library (not owned).
     explicit EditorView(Library* library, QObject* parent = nullptr);
+
+    [[nodiscard]] Library* library() const { return m_library; }
+    void setLibrary(Library* library);
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString project() const;
@@ -96,12 +101,14 @@ public:
     Q_INVOKABLE void remove();
 
 Q_SIGNALS:
+    void libraryChanged();
     void changed();
 
 private:
     [[nodiscard]] const Job* job() const;
 
     QPointer<Library> m_library;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace lanthorn

@@ -1,28 +1,36 @@
 #include "forms_view.h"
 
-#include "library_singleton.h"
-
 namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
 FormsView::FormsView(QObject* parent)
-    : FormsView(LibrarySingleton::instance(), parent) {}
+    : FormsView(nullptr, parent) {}
 
 FormsView::FormsView(Library* library, QObject* parent)
-    : QObject(parent)
-    , m_library(library) {
-    if (!library)
-        return;
-    for (auto signal : {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
-                        &Library::editorChanged, &Library::snapshotChanged})
-        QObject::connect(library, signal, this, &FormsView::changed);
+    : QObject(parent) {
+    setLibrary(library);
 }
 
-QString FormsView::panel() const {
-    if (!m_library || m_library->sheet() == Library::Panel::none)
-        return {};
-    return Library::name(m_library->sheet());
+void FormsView::setLibrary(Library* library) {
+    if (library == m_library)
+        return;
+    for (const auto& c : std::as_const(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
+    m_library = library;
+    if (library) {
+        for (auto signal :
+             {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
+              &Library::editorChanged, &Library::snapshotChanged})
+            m_connections.append(QObject::connect(library, signal, this, &FormsView::changed));
+    }
+    Q_EMIT libraryChanged();
+    Q_EMIT changed();
+}
+
+Library::Panel FormsView::panel() const {
+    return m_library ? m_library->sheet() : Library::Panel::none;
 }
 
 int FormsView::spacing(Library::Panel panel) {
@@ -44,12 +52,11 @@ int FormsView::spacing() const {
     return spacing(m_library ? m_library->sheet() : Library::Panel::none);
 }
 
-bool FormsView::showsStop() const {
-    return m_library && !m_library->demo();
-}
-
-QString FormsView::confirmTitle() const {
-    return !m_library || m_library->demo() ? u"读取本机任务"_s : u"应用"_s;
+FormsSheet FormsView::sheet() const {
+    // Without a model the panels read as in demonstration mode.
+    if (!m_library)
+        return formsSheet(true, {});
+    return formsSheet(m_library->demo(), m_library->snapshot().refused);
 }
 
 bool FormsView::showUsage() const {
@@ -147,15 +154,6 @@ void FormsView::askErase() {
 void FormsView::erase() {
     if (m_library)
         m_library->erase();
-}
-
-QString FormsView::refusedText() const {
-    if (!m_library)
-        return {};
-    QStringList lines;
-    for (const RefusedFile& r : m_library->snapshot().refused)
-        lines.append(r.file + u"："_s + r.reason);
-    return lines.join(u'\n');
 }
 
 void FormsView::done() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library.h"
+#include "presentation/forms_sheet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,40 +9,40 @@
 
 namespace lanthorn {
 
-/// The sheets' shared frame and the reading-settings, guide and erase panels: which panel is
-/// shown, its spacing, the reading buttons that depend on the mode, and the buttons' actions.
-/// No panel changes anything itself: each action is one call on the Library.
+/// The sheets' shared frame and the reading-settings, guide, erase and refused-files panels:
+/// which panel is shown, its spacing, the panels' texts, and the buttons' actions. No panel
+/// changes anything itself: each action is one call on the Library.
 class FormsView : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// "access", "edit", "guide", "erase", or empty without a sheet.
-    Q_PROPERTY(QString panel READ panel NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::Library* library READ library WRITE setLibrary NOTIFY libraryChanged
+                   REQUIRED FINAL)
+    Q_PROPERTY(lanthorn::Library::Panel panel READ panel NOTIFY changed FINAL)
     /// The spacing between the panel's parts, in points.
     Q_PROPERTY(int spacing READ spacing NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed FINAL)
-    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::FormsSheet sheet READ sheet NOTIFY changed FINAL)
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY changed FINAL)
     /// Whether the panel has a default button that Return presses.
     Q_PROPERTY(bool hasDefault READ hasDefault NOTIFY changed FINAL)
     /// Whether Escape does anything: every panel's "取消", and closing the guide.
     Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY changed FINAL)
-    /// The refused definition files, one "name：reason" line each, in folder order.
-    Q_PROPERTY(QString refusedText READ refusedText NOTIFY changed FINAL)
 
 public:
     static constexpr int kWidth = 510;
     static constexpr int kPadding = 24;
 
-    /// A view over the application's Library (the QML singleton's instance).
+    /// A view without a model until one is set.
     explicit FormsView(QObject* parent = nullptr);
     /// A view over the given Library (not owned).
     explicit FormsView(Library* library, QObject* parent = nullptr);
 
-    [[nodiscard]] QString panel() const;
+    [[nodiscard]] Library* library() const { return m_library; }
+    void setLibrary(Library* library);
+    /// The panel shown, none without a sheet.
+    [[nodiscard]] Library::Panel panel() const;
     [[nodiscard]] int spacing() const;
     [[nodiscard]] static int spacing(Library::Panel panel);
-    [[nodiscard]] bool showsStop() const;
-    [[nodiscard]] QString confirmTitle() const;
+    [[nodiscard]] FormsSheet sheet() const;
     [[nodiscard]] bool showUsage() const;
     void setShowUsage(bool on);
     [[nodiscard]] bool hasDefault() const;
@@ -69,13 +70,14 @@ public:
     Q_INVOKABLE void erase();
     /// "完成".
     Q_INVOKABLE void done();
-    [[nodiscard]] QString refusedText() const;
 
 Q_SIGNALS:
+    void libraryChanged();
     void changed();
 
 private:
     QPointer<Library> m_library;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace lanthorn

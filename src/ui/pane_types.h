@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/detail_sheet.h"
+#include "presentation/forms_sheet.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,12 @@ struct DetailSheetForeign {
     Q_GADGET
     QML_FOREIGN(lanthorn::DetailSheet)
     QML_VALUE_TYPE(detailSheet)
+};
+
+struct FormsSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::FormsSheet)
+    QML_VALUE_TYPE(formsSheet)
 };
 
 } // namespace lanthorn

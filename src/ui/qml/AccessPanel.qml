@@ -11,26 +11,27 @@ SheetPage {
     objectName: "accessPanel"
 
     spacing: view.spacing
-    title: "查看我的 Mac"
+    title: view.sheet.accessTitle
 
     FormsView {
         id: view
+        library: Library
     }
 
     FormsIntro {
         Layout.fillWidth: true
         title: access.title
-        description: "只检查当前用户的启动项和本地 Codex 日程。不会运行脚本、改动计划或连接模型。"
+        description: view.sheet.accessIntro
     }
     SymbolLine {
         Layout.fillWidth: true
         symbol: "text.badge.checkmark"
-        text: "读取两处配置的名称、触发规则和状态"
+        text: view.sheet.accessNames
     }
     TextEdit {
         objectName: "accessFolders"
         Layout.fillWidth: true
-        text: "~/Library/LaunchAgents\n~/.codex/automations"
+        text: view.sheet.accessFolders
         readOnly: true
         selectByMouse: true
         font.family: Fonts.fixedFamily
@@ -44,7 +45,7 @@ SheetPage {
     SymbolLine {
         Layout.fillWidth: true
         symbol: "cpu"
-        text: "采样已识别主进程的 CPU 和驻留内存"
+        text: view.sheet.accessSampling
     }
     Hairline {
         Layout.fillWidth: true
@@ -53,7 +54,7 @@ SheetPage {
         id: usage
         objectName: "usageToggle"
         Layout.fillWidth: true
-        text: "读取 Codex 关联会话的 Token 计数"
+        text: view.sheet.usageTitle
         checked: view.showUsage
         // A click leaves the keyboard where it was, so Return still confirms the sheet.
         focusPolicy: Qt.TabFocus
@@ -65,7 +66,7 @@ SheetPage {
     }
     Text {
         Layout.fillWidth: true
-        text: "可选。只查询本机数据库中的计划与会话标识、时间、归属标记和计数，不查询消息正文。最多列出近期 5 条记录。关闭后不再查询。"
+        text: view.sheet.usageNote
         wrapMode: Text.Wrap
         font.pixelSize: Style.body
         color: Colors.secondary
@@ -76,8 +77,8 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "stopButton"
-            visible: view.showsStop
-            text: "停止读取，回到演示"
+            visible: view.sheet.showsStop
+            text: view.sheet.stopTitle
             onClicked: view.tryDemo()
         },
         Item {
@@ -85,13 +86,13 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: "取消"
+            text: view.sheet.cancelTitle
             onClicked: view.cancelAccess()
         },
         SheetButton {
             objectName: "confirmButton"
             isDefault: true
-            text: view.confirmTitle
+            text: view.sheet.confirmTitle
             onClicked: view.turnReadingOn()
         }
     ]

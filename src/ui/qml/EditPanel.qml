@@ -15,10 +15,12 @@ SheetPage {
 
     FormsView {
         id: view
+        library: Library
     }
 
     EditorView {
         id: editor
+        library: Library
     }
 
     FormsIntro {

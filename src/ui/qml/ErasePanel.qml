@@ -8,16 +8,17 @@ SheetPage {
     objectName: "erasePanel"
 
     spacing: view.spacing
-    title: "清除登记并停止读取？"
+    title: view.sheet.eraseTitle
 
     FormsView {
         id: view
+        library: Library
     }
 
     FormsIntro {
         Layout.fillWidth: true
         title: erase.title
-        description: "将删除此应用保存的全部项目说明和文件检查规则，清除本机读取偏好并回到演示。不会删除任何文件、会话或后台任务。此操作不可撤销。"
+        description: view.sheet.eraseIntro
     }
     buttons: [
         Item {
@@ -25,13 +26,13 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: "取消"
+            text: view.sheet.cancelTitle
             onClicked: view.cancel()
         },
         SheetButton {
             objectName: "confirmErase"
             destructive: true
-            text: "清除登记"
+            text: view.sheet.eraseConfirm
             onClicked: view.erase()
         }
     ]

@@ -28,6 +28,7 @@ Popup {
 
     FormsView {
         id: view
+        library: Library
     }
 
     contentItem: Loader {
@@ -38,15 +39,15 @@ Popup {
         Accessible.name: ((forms.contentItem as Loader)?.item as SheetPage)?.title ?? ""
         sourceComponent: {
             switch (view.panel) {
-            case "access":
+            case Library.Panel.access:
                 return accessPanel
-            case "guide":
+            case Library.Panel.guide:
                 return guidePanel
-            case "erase":
+            case Library.Panel.erase:
                 return erasePanel
-            case "edit":
+            case Library.Panel.edit:
                 return editPanel
-            case "refused":
+            case Library.Panel.refused:
                 return refusedPanel
             }
             return null

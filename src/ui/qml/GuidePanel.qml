@@ -8,20 +8,21 @@ SheetPage {
     objectName: "guidePanel"
 
     spacing: view.spacing
-    title: "晓灯簿 · 免费预览版"
+    title: view.sheet.guideTitle
 
     FormsView {
         id: view
+        library: Library
     }
 
     FormsIntro {
         Layout.fillWidth: true
         title: guide.title
-        description: "先选一项任务，核对它的代价和结果。把可能重复触发的任务登记在同一个项目，再逐项检查。"
+        description: view.sheet.guideIntro
     }
     Text {
         Layout.fillWidth: true
-        text: "范围与隐私"
+        text: view.sheet.guideScopeTitle
         font.pixelSize: Style.headline
         font.weight: Font.DemiBold
         color: Colors.primary
@@ -30,11 +31,7 @@ SheetPage {
         Accessible.ignored: !visible
     }
     Repeater {
-        model: [
-            "仅读取当前用户的 LaunchAgents 和本地 Codex 计划。没有找到不代表任务不存在。无法覆盖系统守护进程、云任务、其他账号、全部终端和远程机器。",
-            "前台约每 30 秒刷新，⌘R 立即核对。应用本身不调用模型，不发送清单，不创建登录项。退出后停止检查，已有任务继续按原规则运行。",
-            "项目、用途和文件路径保存在本地偏好设置里。只将修改时间当作线索。CPU 和 RSS 取本机主进程快照，短进程可能错过。Token 与套餐、信用额度和实际费用分开核对。"
-        ]
+        model: view.sheet.guideNotes
         delegate: Note {
             required property string modelData
             Layout.fillWidth: true
@@ -49,7 +46,7 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "eraseButton"
-            text: "清除本地登记…"
+            text: view.sheet.eraseLink
             onClicked: view.askErase()
         },
         Item {
@@ -57,13 +54,13 @@ SheetPage {
         },
         SheetButton {
             objectName: "settingsButton"
-            text: "读取设置…"
+            text: view.sheet.settingsLink
             onClicked: view.configure()
         },
         SheetButton {
             objectName: "doneButton"
             isDefault: true
-            text: "完成"
+            text: view.sheet.doneTitle
             onClicked: view.done()
         }
     ]

@@ -13,6 +13,7 @@ ColumnLayout {
 
     EditorView {
         id: editor
+        library: Library
     }
 
     Note {

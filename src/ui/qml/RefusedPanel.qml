@@ -8,21 +8,22 @@ SheetPage {
     objectName: "refusedPanel"
 
     spacing: view.spacing
-    title: "未读入的启动项"
+    title: view.sheet.refusedTitle
 
     FormsView {
         id: view
+        library: Library
     }
 
     FormsIntro {
         Layout.fillWidth: true
         title: refused.title
-        description: "这些文件没有列入清单。晓灯簿只读取，不会改动它们。"
+        description: view.sheet.refusedIntro
     }
     TextEdit {
         objectName: "refusedList"
         Layout.fillWidth: true
-        text: view.refusedText
+        text: view.sheet.refusedText
         readOnly: true
         selectByMouse: true
         activeFocusOnTab: true
@@ -40,7 +41,7 @@ SheetPage {
         SheetButton {
             objectName: "doneButton"
             isDefault: true
-            text: "完成"
+            text: view.sheet.doneTitle
             onClicked: view.done()
         }
     ]
