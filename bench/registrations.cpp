@@ -1,5 +1,7 @@
 // Per-scan costs of the registrations: reading the stored map of a busy user (200 tasks),
 // the fingerprint and the daily verdict of one registered task.
+#include "registrations/file_check.h"
+#include "registrations/registration_paste.h"
 #include "registrations/registration_store.h"
 
 #include <QDateTime>
@@ -71,10 +73,10 @@ void BM_Evaluate(benchmark::State& state) {
     r.path = file.path;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const text::Calendar cal{"Asia/Shanghai"};
-    if (Check::evaluate(r, now, cal).is(Check::Case::unavailable))
+    if (registrations::evaluate(r, now, cal).is(Check::Case::unavailable))
         state.SkipWithError("daily file not judged");
     for (auto _ : state)
-        benchmark::DoNotOptimize(Check::evaluate(r, now, cal));
+        benchmark::DoNotOptimize(registrations::evaluate(r, now, cal));
 }
 BENCHMARK(BM_Evaluate);
 
@@ -84,7 +86,7 @@ void BM_Paste(benchmark::State& state) {
         "\"effect\":\"同步或写入\"}");
     for (auto _ : state) {
         Registration r;
-        benchmark::DoNotOptimize(r.apply(text));
+        benchmark::DoNotOptimize(registrations::apply(r, text));
     }
 }
 BENCHMARK(BM_Paste);

@@ -1,6 +1,6 @@
 // Pasted registration text: whatever comes in, a refusal leaves the draft exactly as it
 // was and an acceptance fills only the three fields, within their limits.
-#include "records/records.h"
+#include "registrations/registration_paste.h"
 #include "text/unicode.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     draft.threshold = 9;
     const Registration before = draft;
 
-    if (!draft.apply(text)) {
+    if (!registrations::apply(draft, text)) {
         require(draft.identical(before));
         return 0;
     }
@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Accepting the same text again changes nothing.
     Registration again = draft;
-    require(again.apply(text) && again.identical(draft));
+    require(registrations::apply(again, text) && again.identical(draft));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "model/preferences.h"
 #include "platform/desktop.h"
 #include "platform/file_paths.h"
+#include "registrations/registration_paste.h"
 #include "registrations/registration_store.h"
 #include "text/decimal.h"
 #include "text/unicode.h"
@@ -266,7 +267,7 @@ void Library::manage(const QString& id) {
 
 void Library::applyPaste() {
     Registration r = m_draft;
-    if (r.apply(m_raw)) {
+    if (registrations::apply(r, m_raw)) {
         setDraft(r);
         setFormError(QString());
         setRaw(QString());

@@ -3,6 +3,7 @@
 #include "codexdb/receipts.h"
 #include "discovery/inventory.h"
 #include "platform/file_paths.h"
+#include "registrations/file_check.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
 #include "text/dates.h"
@@ -80,7 +81,7 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
             (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file))))
             e.check = Check::of(Check::Case::review);
         else
-            e.check = Check::evaluate(r, s.sampled, calendar);
+            e.check = registrations::evaluate(r, s.sampled, calendar);
         e.records = runs.value(job.id);
         s.entries.append(std::move(e));
     }

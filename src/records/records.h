@@ -65,9 +65,6 @@ struct Registration {
     /// The four effects the editor offers, in order.
     [[nodiscard]] static const QStringList& effects();
 
-    /// Fills project, purpose and effect from pasted JSON; false leaves this unchanged.
-    bool apply(const QString& pasted);
-
     bool operator==(const Registration& other) const;
     /// Every field the same code unit for code unit: what an editor shows, not what the
     /// text rules call equal.
@@ -92,11 +89,6 @@ public:
     [[nodiscard]] QString name() const;
     /// The short Chinese label of the verdict.
     [[nodiscard]] QString label() const;
-
-    /// Judges the registration's daily file at the evaluation time in the given calendar
-    /// (defined by the registrations library). Never returns review or missing.
-    [[nodiscard]] static Check evaluate(const Registration& registration, const Date& at,
-                                        const text::Calendar& calendar);
 
     bool operator==(const Check& other) const;
 

@@ -1,18 +1,17 @@
-#include "records/records.h"
+#include "registrations/file_check.h"
 
 #include "platform/file_paths.h"
 #include "text/dates.h"
 
 #include <QTimeZone>
 
-namespace lanthorn {
+namespace lanthorn::registrations {
 
-Check Check::evaluate(const Registration& registration, const Date& at,
-                      const text::Calendar& calendar) {
-    const Check unavailable = Check::of(Case::unavailable);
+Check evaluate(const Registration& registration, const Date& at, const text::Calendar& calendar) {
+    const Check unavailable = Check::of(Check::Case::unavailable);
     const QString& path = registration.path;
     if (path.isEmpty())
-        return Check::of(Case::none);
+        return Check::of(Check::Case::none);
     if (registration.minute < 0 || registration.minute > 1439)
         return unavailable;
     // Never expanded: "~/x" or "x" name nothing we could vouch for.
@@ -38,7 +37,7 @@ Check Check::evaluate(const Registration& registration, const Date& at,
     const Date modified = QDateTime::fromMSecsSinceEpoch(info->modifiedMSecs, QTimeZone::utc());
     if (text::sameDay(modified, at, calendar))
         return Check::changed(modified);
-    return at >= *deadline ? Check::of(Case::overdue) : Check::of(Case::waiting);
+    return at >= *deadline ? Check::of(Check::Case::overdue) : Check::of(Check::Case::waiting);
 }
 
-} // namespace lanthorn
+} // namespace lanthorn::registrations

@@ -1,4 +1,4 @@
-#include "records/records.h"
+#include "registrations/registration_paste.h"
 
 #include "text/unicode.h"
 
@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QSet>
 
-namespace lanthorn {
+namespace lanthorn::registrations {
 
 namespace {
 
@@ -96,7 +96,7 @@ bool isEffect(const QString& s) {
 
 } // namespace
 
-bool Registration::apply(const QString& pasted) {
+bool apply(Registration& registration, const QString& pasted) {
     if (!wellFormed(pasted))
         return false;
     const QByteArray bytes = pasted.toUtf8();
@@ -142,10 +142,10 @@ bool Registration::apply(const QString& pasted) {
             return false;
     }
 
-    project = text::trimmed(newProject);
-    purpose = text::trimmed(newPurpose);
-    effect = newEffect;
+    registration.project = text::trimmed(newProject);
+    registration.purpose = text::trimmed(newPurpose);
+    registration.effect = newEffect;
     return true;
 }
 
-} // namespace lanthorn
+} // namespace lanthorn::registrations

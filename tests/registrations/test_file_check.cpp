@@ -1,4 +1,4 @@
-#include "records/records.h"
+#include "registrations/file_check.h"
 #include "support/temp_home.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -162,7 +162,7 @@ private Q_SLOTS:
         touchAll(mtime);
         const Registration r =
             daily(path.contains(u"%1"_s) ? path.arg(m_home.path()) : path, minute);
-        const Check got = Check::evaluate(r, at(now), text::Calendar{zone});
+        const Check got = registrations::evaluate(r, at(now), text::Calendar{zone});
         QCOMPARE(got.name(), Check::of(expected).name());
         if (expected == Case::changed)
             QCOMPARE(got.date(), mtime);
@@ -171,8 +171,8 @@ private Q_SLOTS:
     void changedLabelShowsTheModificationTime() {
         touchAll(at(u"2026-12-22T07:15:00+08:00"_s));
         const Check got =
-            Check::evaluate(daily(m_home.file(u"daily.txt"_s), 540),
-                            at(u"2026-12-22T10:00:00+08:00"_s), text::Calendar::current());
+            registrations::evaluate(daily(m_home.file(u"daily.txt"_s), 540),
+                                    at(u"2026-12-22T10:00:00+08:00"_s), text::Calendar::current());
         QCOMPARE(got.label(), u"今天 07:15 更新"_s);
     }
 
@@ -185,15 +185,15 @@ private Q_SLOTS:
         const QDateTime scan = at(u"2026-12-22T01:30:00Z"_s);
 
         text::setDefaultZone("Asia/Shanghai");
-        QCOMPARE(Check::evaluate(r, scan, text::Calendar::current()).name(), u"waiting"_s);
+        QCOMPARE(registrations::evaluate(r, scan, text::Calendar::current()).name(), u"waiting"_s);
         text::setDefaultZone("America/Los_Angeles");
-        QCOMPARE(Check::evaluate(r, scan, text::Calendar::current()).name(), u"changed"_s);
+        QCOMPARE(registrations::evaluate(r, scan, text::Calendar::current()).name(), u"changed"_s);
 
         // Without a fresh file the deadline moves too: waiting in Shanghai, overdue in LA.
         touchAll(at(u"2026-12-20T00:00:00Z"_s));
-        QCOMPARE(Check::evaluate(r, scan, text::Calendar::current()).name(), u"overdue"_s);
+        QCOMPARE(registrations::evaluate(r, scan, text::Calendar::current()).name(), u"overdue"_s);
         text::setDefaultZone("Asia/Shanghai");
-        QCOMPARE(Check::evaluate(r, scan, text::Calendar::current()).name(), u"waiting"_s);
+        QCOMPARE(registrations::evaluate(r, scan, text::Calendar::current()).name(), u"waiting"_s);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "records/records.h"
+#include "registrations/registration_paste.h"
 
 #include <QTest>
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
 
         Registration r = draft();
-        QCOMPARE(r.apply(text), accepted);
+        QCOMPARE(registrations::apply(r, text), accepted);
         Registration expected = draft();
         if (accepted) {
             QFETCH(QString, project);
