@@ -1,9 +1,10 @@
-// One whole Snapshot::scan of the largest home it reads in full, against the floor: the
+// One whole snapshot::scan of the largest home it reads in full, against the floor: the
 // system calls alone that any reading of the same files and commands must make.
 #include "codexdb/receipts.h"
 #include "discovery/inventory.h"
 #include "floor.h"
 #include "home_generator.h"
+#include "model/scan.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,7 +51,7 @@ void scan(benchmark::State& state, bool spawning) {
     const CommandRunner runner = spawning ? f.home.spawning() : f.home.scripted();
     Snapshot s;
     for (auto _ : state) {
-        s = Snapshot::scan(rules, true, f.home.home(), runner);
+        s = snapshot::scan(rules, true, f.home.home(), runner);
         benchmark::DoNotOptimize(s.entries.data());
     }
     if (!complete(s))

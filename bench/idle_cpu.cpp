@@ -8,6 +8,7 @@
 #include "home_generator.h"
 #include "library_singleton.h"
 #include "model/library.h"
+#include "model/scan.h"
 #include "registrations/registration_store.h"
 #include "shell.h"
 #include "window_setup.h"
@@ -77,7 +78,7 @@ void BM_IdleWindow(benchmark::State& state) {
     defaults.setValue(Library::recordsKey(), registrations::encode(home.registrations(10)));
     const CommandRunner runner = home.spawning();
     Library library(&defaults, nullptr, [&](const Rules& rules, bool usage) {
-        return Snapshot::scan(rules, usage, home.home(), runner);
+        return snapshot::scan(rules, usage, home.home(), runner);
     });
     Shell shell(&library);
     LibrarySingleton::setInstance(&library);

@@ -2,6 +2,7 @@
 // then checks that nothing hung, that no descriptor is left open (/proc/self/fd) and that no
 // child is left in the process table. Prints one line per case; exits 1 if any case failed.
 #include "home_generator.h"
+#include "model/scan.h"
 #include "sampling/command_runner.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,7 @@ void wideAndDeepHome() {
     const Guard guard;
     QElapsedTimer t;
     t.start();
-    const Snapshot s = Snapshot::scan(home.registrations(64), true, home.home(), home.spawning());
+    const Snapshot s = snapshot::scan(home.registrations(64), true, home.home(), home.spawning());
     const qint64 ms = t.elapsed();
     const QString leaks = guard.leaks();
     verdict("10,000 extra files per folder, 400-deep trees",
@@ -169,7 +170,7 @@ void swappedDefinitions(Swap forms, const char* name) {
     while (t.elapsed() < 5000) {
         QElapsedTimer one;
         one.start();
-        const Snapshot s = Snapshot::scan({}, false, home.home(), home.scripted());
+        const Snapshot s = snapshot::scan({}, false, home.home(), home.scripted());
         slowest = std::max(slowest, one.elapsed());
         for (const Entry& e : s.entries)
             listed += e.job.id == QStringLiteral("launch:com.example.bench.agent0003") ||
@@ -257,7 +258,7 @@ void lockedDatabase(const char* file, const char* name) {
     const Guard guard;
     QElapsedTimer t;
     t.start();
-    const Snapshot s = Snapshot::scan({}, true, home.home(), home.scripted());
+    const Snapshot s = snapshot::scan({}, true, home.home(), home.scripted());
     const qint64 ms = t.elapsed();
     int withRuns = 0;
     int withTokens = 0;

@@ -1,6 +1,7 @@
 // lanthorn-scan: prints one reading of this machine, the same scan the window runs.
 // It only reads: the machine, and the registrations (a file or the application's preferences).
 #include "model/library.h"
+#include "model/scan.h"
 #include "platform/file_paths.h"
 #include "platform/nofollow_open.h"
 #include "presentation/detail_texts.h"
@@ -185,7 +186,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const Snapshot s = Snapshot::scan(rules, usage, home, readSnapshot);
+    const Snapshot s = snapshot::scan(rules, usage, home, readSnapshot);
     if (json) {
         report::writeJson(
             s, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });

@@ -1,8 +1,8 @@
-#include "records/records.h"
+#include "model/demo_snapshot.h"
 
 #include "text/dates.h"
 
-namespace lanthorn {
+namespace lanthorn::snapshot {
 
 namespace {
 
@@ -41,7 +41,7 @@ Receipt receipt(const QDateTime& date, qint64 tokens) {
 
 } // namespace
 
-Snapshot Snapshot::demo(const Date& now, bool paused, bool updated) {
+Snapshot demo(const Date& now, bool paused, bool updated) {
     const text::Calendar cal = text::Calendar::current();
     Snapshot s;
     s.sampled = text::dayAt(now, 9, 30, 0, cal).value_or(now);
@@ -101,4 +101,4 @@ Snapshot Snapshot::demo(const Date& now, bool paused, bool updated) {
     return s;
 }
 
-} // namespace lanthorn
+} // namespace lanthorn::snapshot

@@ -1,6 +1,8 @@
 #include "model/library.h"
 
+#include "model/demo_snapshot.h"
 #include "model/preferences.h"
+#include "model/scan.h"
 #include "platform/thread_priority.h"
 #include "registrations/registration_store.h"
 #include "text/unicode.h"
@@ -41,8 +43,8 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     , m_clock(std::move(clock))
     , m_pool(new QThreadPool) {
     if (!m_scanner)
-        m_scanner = [](const Rules& rules, bool usage) { return Snapshot::scan(rules, usage); };
-    m_snapshot = Snapshot::demo(now(), false, false);
+        m_scanner = [](const Rules& rules, bool usage) { return snapshot::scan(rules, usage); };
+    m_snapshot = snapshot::demo(now(), false, false);
 }
 
 Library::~Library() {
@@ -367,7 +369,7 @@ void Library::start() {
 
 void Library::refresh(bool force) {
     if (m_demo) {
-        setSnapshot(Snapshot::demo(now(), m_paused, m_changed));
+        setSnapshot(snapshot::demo(now(), m_paused, m_changed));
         return;
     }
     if (!force && m_working)

@@ -1,4 +1,4 @@
-#include "records/records.h"
+#include "model/scan.h"
 
 #include "codexdb/receipts.h"
 #include "discovery/inventory.h"
@@ -11,7 +11,7 @@
 
 #include <QSet>
 
-namespace lanthorn {
+namespace lanthorn::snapshot {
 
 namespace {
 
@@ -44,12 +44,12 @@ Entry placeholder(const QString& key, const Registration& registration) {
 
 } // namespace
 
-Snapshot Snapshot::scan(const Rules& rules, bool showUsage) {
+Snapshot scan(const Rules& rules, bool showUsage) {
     return scan(rules, showUsage, platform::homeFolder(), readSnapshot);
 }
 
-Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
-                        const CommandRunner& command) {
+Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
+              const CommandRunner& command) {
     const inventory::Result found = inventory::scan(home, command);
     QHash<QString, QList<Receipt>> runs;
     if (showUsage) {
@@ -94,4 +94,4 @@ Snapshot Snapshot::scan(const Rules& rules, bool showUsage, const QString& home,
     return s;
 }
 
-} // namespace lanthorn
+} // namespace lanthorn::snapshot

@@ -132,15 +132,6 @@ struct Snapshot {
     QStringList warnings;
     QList<RefusedFile> refused; ///< in the order of the folder listing
     Date sampled;
-
-    /// The built-in demonstration reading (defined by the model library).
-    [[nodiscard]] static Snapshot demo(const Date& now, bool paused, bool updated);
-
-    /// One complete reading of this machine for the current user (defined by the model library).
-    [[nodiscard]] static Snapshot scan(const Rules& rules, bool showUsage);
-    /// The same reading of the given home folder through the given command runner.
-    [[nodiscard]] static Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
-                                       const CommandRunner& command);
 };
 
 /// The exact source of every Codex automation.

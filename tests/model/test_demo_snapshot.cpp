@@ -1,3 +1,4 @@
+#include "model/demo_snapshot.h"
 #include "model/library.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -27,7 +28,7 @@ private Q_SLOTS:
     }
 
     void sixTasksInOrder() {
-        const Snapshot s = Snapshot::demo(at("2026-12-22T00:10:00Z"), false, false);
+        const Snapshot s = snapshot::demo(at("2026-12-22T00:10:00Z"), false, false);
         QStringList ids;
         for (const Entry& e : s.entries)
             ids << e.id();
@@ -47,7 +48,7 @@ private Q_SLOTS:
     }
 
     void reportReceipts() {
-        const Snapshot s = Snapshot::demo(at("2026-12-22T05:00:00Z"), false, false);
+        const Snapshot s = snapshot::demo(at("2026-12-22T05:00:00Z"), false, false);
         const Entry& report = byId(s, "report");
         QCOMPARE(report.records.size(), 3);
         QCOMPARE(report.records[0].date, at("2026-12-22T00:30:00Z"));
@@ -61,11 +62,11 @@ private Q_SLOTS:
 
     void switches() {
         const QDateTime now = at("2026-12-22T05:00:00Z");
-        const Snapshot plain = Snapshot::demo(now, false, false);
+        const Snapshot plain = snapshot::demo(now, false, false);
         QCOMPARE(byId(plain, "report").check, Check::of(Check::Case::overdue));
-        const Snapshot updated = Snapshot::demo(now, false, true);
+        const Snapshot updated = snapshot::demo(now, false, true);
         QCOMPARE(byId(updated, "report").check, Check::changed(updated.sampled));
-        const Snapshot paused = Snapshot::demo(now, true, false);
+        const Snapshot paused = snapshot::demo(now, true, false);
         for (qsizetype i = 0; i < plain.entries.size(); ++i) {
             if (plain.entries[i].id() == QLatin1String("retry")) {
                 QCOMPARE(paused.entries[i].job.active, std::optional<bool>(false));
@@ -74,7 +75,7 @@ private Q_SLOTS:
                 QCOMPARE(paused.entries[i], plain.entries[i]);
             }
         }
-        QCOMPARE(Snapshot::demo(now, false, false).entries, plain.entries);
+        QCOMPARE(snapshot::demo(now, false, false).entries, plain.entries);
     }
 };
 

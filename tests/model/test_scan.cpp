@@ -1,5 +1,5 @@
 #include "codexdb/writable_database.h"
-#include "records/records.h"
+#include "model/scan.h"
 #include "registrations/registration_store.h"
 #include "support/temp_home.h"
 #include "text/dates.h"
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void withoutRegistrations() {
         Home home;
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        const Snapshot s = Snapshot::scan({}, false, home.path(), launchctl);
+        const Snapshot s = snapshot::scan({}, false, home.path(), launchctl);
         QCOMPARE(s.entries.size(), 2);
         QVERIFY(s.sampled >= before);
         // Title order: "local.orders.sync" before "Nightly report".
@@ -91,13 +91,13 @@ private Q_SLOTS:
         stamped.revision = registrations::revision(home.agentFile());
         rules.insert(QStringLiteral("launch:local.orders.sync"), stamped);
 
-        Snapshot s = Snapshot::scan(rules, false, home.path(), launchctl);
+        Snapshot s = snapshot::scan(rules, false, home.path(), launchctl);
         QCOMPARE(find(s, "codex:nightly")->check, Check::of(Check::Case::review));
         QCOMPARE(find(s, "codex:nightly")->registration, unstamped);
         QCOMPARE(find(s, "launch:local.orders.sync")->check, Check::of(Check::Case::none));
 
         home.touch("Library/LaunchAgents/local.orders.sync.plist", 1700000000.5);
-        s = Snapshot::scan(rules, false, home.path(), launchctl);
+        s = snapshot::scan(rules, false, home.path(), launchctl);
         QCOMPARE(find(s, "launch:local.orders.sync")->check, Check::of(Check::Case::review));
         QCOMPARE(find(s, "launch:local.orders.sync")->registration, stamped);
     }
@@ -117,7 +117,7 @@ private Q_SLOTS:
         Registration r;
         r.project = QStringLiteral("经营日报");
         r.revision = stored;
-        const Snapshot s = Snapshot::scan({{QStringLiteral("launch:local.orders.sync"), r}}, false,
+        const Snapshot s = snapshot::scan({{QStringLiteral("launch:local.orders.sync"), r}}, false,
                                           home.path(), launchctl);
         const Entry* e = find(s, "launch:local.orders.sync");
         QVERIFY(e && !e->job.file);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         Home home;
         Registration minuteOnly;
         minuteOnly.minute = 600;
-        const Snapshot s = Snapshot::scan({{QStringLiteral("codex:nightly"), minuteOnly}}, false,
+        const Snapshot s = snapshot::scan({{QStringLiteral("codex:nightly"), minuteOnly}}, false,
                                           home.path(), launchctl);
         QCOMPARE(find(s, "codex:nightly")->check, Check::of(Check::Case::none));
     }
@@ -163,7 +163,7 @@ private Q_SLOTS:
         Home home;
         Registration r;
         r.project = QStringLiteral("旧项目");
-        const Snapshot s = Snapshot::scan({{key, r}}, true, home.path(), launchctl);
+        const Snapshot s = snapshot::scan({{key, r}}, true, home.path(), launchctl);
         QCOMPARE(s.entries.size(), 3);
         const Entry& p = s.entries.last();
         QCOMPARE(p.id(), key);
@@ -200,12 +200,12 @@ private Q_SLOTS:
         text::setDefaultZone({});
         // Just after midnight: the file was written yesterday.
         qputenv("TZ", zoneAt(0).first);
-        Snapshot s = Snapshot::scan(rules, false, home.path(), launchctl);
+        Snapshot s = snapshot::scan(rules, false, home.path(), launchctl);
         const Check first = find(s, "launch:local.orders.sync")->check;
         // Noon: written this morning.
         const auto [noon, east] = zoneAt(12);
         qputenv("TZ", noon);
-        s = Snapshot::scan(rules, false, home.path(), launchctl);
+        s = snapshot::scan(rules, false, home.path(), launchctl);
         const Check second = find(s, "launch:local.orders.sync")->check;
         const QString label = second.label();
         qunsetenv("TZ");
@@ -236,7 +236,7 @@ private Q_SLOTS:
                                        "INSERT INTO automations VALUES('nightly','cron',NULL,%1);"
                                        "INSERT INTO automation_runs VALUES('nightly',%1,NULL);")
                             .arg(ran)));
-        const Snapshot s = Snapshot::scan({}, usage, home.path(), launchctl);
+        const Snapshot s = snapshot::scan({}, usage, home.path(), launchctl);
         QCOMPARE(find(s, QStringLiteral("codex:nightly"))->records.size(), receipts);
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
                    agentPlist("local.caf\xc3\xa9"));
         Registration r;
         r.project = QStringLiteral("旧项目");
-        const Snapshot s = Snapshot::scan({{QStringLiteral("launch:local.cafe\u0301"), r}}, false,
+        const Snapshot s = snapshot::scan({{QStringLiteral("launch:local.cafe\u0301"), r}}, false,
                                           home.path(), launchctl);
         QCOMPARE(s.entries.size(), 3);
         const Entry* e = find(s, QStringLiteral("launch:local.caf\u00e9"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
         Home home;
         const QByteArray saved = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
-        const Snapshot s = Snapshot::scan({}, false);
+        const Snapshot s = snapshot::scan({}, false);
         qputenv("HOME", saved);
         QVERIFY(find(s, QStringLiteral("codex:nightly")));
         QVERIFY(find(s, QStringLiteral("launch:local.orders.sync")));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         home.mkdir("elsewhere");
         home.mkdir("Library");
         home.symlink(home.file("elsewhere"), "Library/LaunchAgents");
-        const Snapshot s = Snapshot::scan({}, true, home.path(), launchctl);
+        const Snapshot s = snapshot::scan({}, true, home.path(), launchctl);
         QVERIFY(s.entries.isEmpty());
         QCOMPARE(s.warnings, QStringList{QStringLiteral("部分配置目录不可访问，清单可能不完整。")});
     }

@@ -3,6 +3,7 @@
 // looking at the window and for screen-reader checks; not run by CTest.
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "model/scan.h"
 #include "registrations/registration_store.h"
 #include "shell.h"
 #include "support/settings_file.h"
@@ -111,7 +112,7 @@ int main(int argc, char* argv[]) {
 
     const QString root = home.path();
     Library library(prefs.get(), nullptr, [root, runner](const Rules& r, bool usage) {
-        return Snapshot::scan(r, usage, root, runner);
+        return snapshot::scan(r, usage, root, runner);
     });
     Shell shell(&library);
     // "--select=ID": the task the detail column shows once the first reading is in;
