@@ -3,7 +3,7 @@
 #include "discovery/config_files.h"
 #include "discovery/display_text.h"
 #include "discovery/file_pool.h"
-#include "discovery/inventory.h"
+#include "discovery/project_folder.h"
 #include "discovery/schedule_sentence.h"
 
 #include <vector>

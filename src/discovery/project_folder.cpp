@@ -1,5 +1,6 @@
+#include "discovery/project_folder.h"
+
 #include "discovery/display_text.h"
-#include "discovery/inventory.h"
 #include "platform/nofollow_open.h"
 #include "text/unicode.h"
 

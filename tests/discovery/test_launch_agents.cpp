@@ -1,6 +1,6 @@
 #include "discovery/config_files.h"
-#include "discovery/inventory.h"
 #include "discovery/launch_agents.h"
+#include "discovery/project_folder.h"
 #include "discovery/property_list.h"
 #include "discovery/schedule_sentence.h"
 #include "support/temp_home.h"
