@@ -19,7 +19,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace lanthorn::text {
 
@@ -140,14 +142,23 @@ QDateTime fromUDate(UDate d) {
 QString formatWithSkeleton(const QDateTime& t, const icu::Locale& loc, const char* skeleton,
                            const Calendar& cal) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> gen(
-        icu::DateTimePatternGenerator::createInstance(loc, status));
-    if (U_FAILURE(status) || !gen)
-        return {};
-    const icu::UnicodeString pattern = gen->getBestPattern(icu::UnicodeString::fromUTF8(skeleton),
-                                                           UDATPG_MATCH_HOUR_FIELD_LENGTH, status);
-    if (U_FAILURE(status))
-        return {};
+    // A pattern generator loads the locale's whole date data (about as much work as a
+    // hundred formats), and its answer for one locale and skeleton never changes.
+    thread_local std::map<std::string, icu::UnicodeString> patterns;
+    const std::string key = std::string(loc.getName()) + '|' + skeleton;
+    auto known = patterns.find(key);
+    if (known == patterns.end()) {
+        std::unique_ptr<icu::DateTimePatternGenerator> gen(
+            icu::DateTimePatternGenerator::createInstance(loc, status));
+        if (U_FAILURE(status) || !gen)
+            return {};
+        const icu::UnicodeString best = gen->getBestPattern(icu::UnicodeString::fromUTF8(skeleton),
+                                                            UDATPG_MATCH_HOUR_FIELD_LENGTH, status);
+        if (U_FAILURE(status))
+            return {};
+        known = patterns.emplace(key, best).first;
+    }
+    const icu::UnicodeString& pattern = known->second;
     icu::SimpleDateFormat fmt(pattern, loc, status);
     if (U_FAILURE(status))
         return {};
