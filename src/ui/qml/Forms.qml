@@ -37,20 +37,21 @@ Popup {
         // The sheet as a screen reader meets it: a dialog called by its title.
         Accessible.role: Accessible.Dialog
         Accessible.name: ((forms.contentItem as Loader)?.item as SheetPage)?.title ?? ""
-        sourceComponent: {
+        // By file, so a panel's types are loaded only when it is first shown.
+        source: {
             switch (view.panel) {
             case Library.Panel.access:
-                return accessPanel
+                return Qt.resolvedUrl("AccessPanel.qml")
             case Library.Panel.guide:
-                return guidePanel
+                return Qt.resolvedUrl("GuidePanel.qml")
             case Library.Panel.erase:
-                return erasePanel
+                return Qt.resolvedUrl("ErasePanel.qml")
             case Library.Panel.edit:
-                return editPanel
+                return Qt.resolvedUrl("EditPanel.qml")
             case Library.Panel.refused:
-                return refusedPanel
+                return Qt.resolvedUrl("RefusedPanel.qml")
             }
-            return null
+            return ""
         }
         // A panel that replaces another in place takes the keyboard as a fresh sheet does.
         onLoaded: if (forms.opened) forms.focusFirst()
@@ -64,27 +65,6 @@ Popup {
             if (view.hasCancel)
                 view.pressCancel()
         }
-    }
-
-    Component {
-        id: accessPanel
-        AccessPanel {}
-    }
-    Component {
-        id: guidePanel
-        GuidePanel {}
-    }
-    Component {
-        id: erasePanel
-        ErasePanel {}
-    }
-    Component {
-        id: editPanel
-        EditPanel {}
-    }
-    Component {
-        id: refusedPanel
-        RefusedPanel {}
     }
 
     onPanelChanged: forms.follow()
