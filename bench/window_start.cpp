@@ -101,19 +101,22 @@ int runWindow(int argc, char** argv, Library::Ordering ordering) {
     QSettings defaults(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     defaults.setValue(Library::scanKey(), true);
     Library library(&defaults, nullptr, [](const Rules&, bool) { return largeReading(); });
-    library.setSort(ordering);
     Shell shell(&library);
     LibrarySingleton::setInstance(&library);
     Shell::setInstance(&shell);
+    bool first = true;
+    bool read = false;
+    QObject::connect(&library, &Library::snapshotChanged,
+                     [&] { read = library.snapshot().entries.size() == 2048; });
+    // As main() does, before the views exist. Leaving the demonstration orders by project,
+    // so the ordering asked for comes after.
+    library.start();
+    library.setSort(ordering);
 
     QQmlApplicationEngine engine;
     QQuickWindow* window = bench::loadMainWindow(engine);
     if (!window)
         return 1;
-    bool first = true;
-    bool read = false;
-    QObject::connect(&library, &Library::snapshotChanged,
-                     [&] { read = library.snapshot().entries.size() == 2048; });
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (first) {
             first = false;

@@ -121,6 +121,9 @@ int main(int argc, char* argv[]) {
     lanthorn::Shell shell(&library);
     lanthorn::LibrarySingleton::setInstance(&library);
     lanthorn::Shell::setInstance(&shell);
+    // Before the views exist: they are built once over the state the start leaves (not first
+    // over the demonstration reading), and the first scan runs while they are built.
+    library.start();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
