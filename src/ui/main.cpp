@@ -1,4 +1,5 @@
 // The application: one window over one Library held for the life of the process.
+#include "accessible_states.h"
 #include "desktop_services.h"
 #include "fonts.h"
 #include "glyphs.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[]) {
     // over the demonstration reading), and the first scan runs while they are built.
     library.start();
 
+    lanthorn::ui::installAccessibleStates();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QString::fromLatin1(lanthorn::Glyphs::kProvider),

@@ -3,6 +3,7 @@
 // What every Qt Quick Test of the views sets up before its QML runs: the application's style,
 // locale and accessibility, the module's import path and symbol images, and the one Library and
 // Shell the views find as singletons.
+#include "accessible_states.h"
 #include "glyphs.h"
 #include "library_singleton.h"
 #include "shell.h"
@@ -20,6 +21,7 @@ inline void prepareQuickApplication() {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     // The accessibility interface answers only while it is active.
     QAccessible::setActive(true);
+    ui::installAccessibleStates();
 }
 
 inline void prepareQuickEngine(QQmlEngine* engine, Library* library, Shell* shell) {

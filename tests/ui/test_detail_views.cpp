@@ -117,6 +117,31 @@ public:
         return true;
     }
     /// What a screen reader hears for an item: its name and its description (the value).
+    /// Performs a named accessibility action ("Increase", "Press", …) if the item offers it.
+    Q_INVOKABLE bool act(QObject* item, const QString& action) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        if (!a || !a->actionInterface() || !a->actionInterface()->actionNames().contains(action))
+            return false;
+        a->actionInterface()->doAction(action);
+        return true;
+    }
+    /// The states a screen reader is told of, among those the views set themselves.
+    Q_INVOKABLE QStringList spokenStates(QObject* item) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        if (!a)
+            return {u"no interface"_s};
+        const QAccessible::State s = a->state();
+        QStringList out;
+        if (s.disabled)
+            out << u"disabled"_s;
+        if (s.expandable)
+            out << u"expandable"_s;
+        if (s.expanded)
+            out << u"expanded"_s;
+        if (s.collapsed)
+            out << u"collapsed"_s;
+        return out;
+    }
     Q_INVOKABLE QString spokenName(QObject* item) const {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
         return a ? a->text(QAccessible::Name) : QString();

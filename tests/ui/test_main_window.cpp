@@ -116,6 +116,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!fileMenu->property("visible").toBool());
     }
 
+    // In the demonstration there is nothing to refresh: the command says it is disabled and a
+    // screen reader cannot run it; once reading is on it can.
+    void disabledCommandSaysSo() {
+        QObject* viewMenu = titleItems().at(1)->property("menu").value<QObject*>();
+        QQuickItem* refresh = commandItems(viewMenu).at(1);
+        QCOMPARE(nameOf(refresh), u"刷新任务"_s);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(refresh);
+        QVERIFY(a);
+        QVERIFY(a->state().disabled);
+        QVERIFY2(!press(refresh), "a disabled command offers its press");
+        QCOMPARE(m_reading->scans(), 0);
+        QVERIFY(m_reading->turnReadingOn());
+        const int scans = m_reading->scans();
+        QVERIFY(!a->state().disabled);
+        QVERIFY(press(refresh));
+        QTRY_COMPARE(m_reading->scans(), scans + 1);
+        QTRY_VERIFY(!m_reading->library->working());
+        m_reading->library->tryDemo();
+        QTRY_VERIFY(a->state().disabled);
+    }
+
     // Alt pressed and released alone reaches the menu bar as F10 does; Alt in a chord does not.
     void altAlone_data() {
         QTest::addColumn<bool>("chord");

@@ -40,6 +40,7 @@ ColumnLayout {
         Accessible.ignored: !visible
         Accessible.description: disclosure.value
         Accessible.onPressAction: disclosure.toggle()
+        AccessibleStates.expanded: disclosure.expanded
         ToolTip.visible: hovered
         ToolTip.text: disclosure.tooltip
         ToolTip.delay: 600
