@@ -23,6 +23,15 @@ def check(ok, what):
         failures.append(what)
 
 
+def eventually(fn, what, timeout=5.0):
+    """A check that may take a moment to hold; the journey goes on either way."""
+    try:
+        wait_for(fn, what, timeout)
+        check(True, what)
+    except Missing:
+        check(False, what)
+
+
 def wait_for(fn, what, timeout=15.0):
     end = time.monotonic() + timeout
     while True:
@@ -90,12 +99,28 @@ def find(root, name, role=None, visible=True):
     return None
 
 
-def press(n):
+def actions(n):
+    try:
+        action = n.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i).lower() for i in range(action.nActions)]
+
+
+def act(n, names):
     action = n.queryAction()
     for i in range(action.nActions):
-        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+        if action.getName(i).lower() in names:
             return action.doAction(i)
-    raise Missing("no press action on " + describe(n))
+    raise Missing(f"no {names[0]} action on " + describe(n))
+
+
+def press(n):
+    return act(n, ("press", "click", "activate", "toggle"))
+
+
+def usable(n):
+    return has(n, pyatspi.STATE_ENABLED) and has(n, pyatspi.STATE_SENSITIVE)
 
 
 def key(sym):
@@ -173,14 +198,61 @@ def headings_and_reading_order(frame):
 def menu_commands(frame):
     """A menu title opens its menu when pressed; Escape closes it again."""
     press(wait_for(lambda: find(frame, "显示"), "the menu 显示"))
-    wait_for(lambda: find(application(), "刷新任务"), "the command 刷新任务 in the open menu")
+    refresh = wait_for(lambda: find(application(), "刷新任务"), "the command 刷新任务 in the open menu")
     check(True, "pressing the title 显示 opens its menu")
+    # Nothing to refresh in the demonstration.
+    check(not usable(refresh) and not actions(refresh),
+          "'刷新任务' reports disabled in the demonstration and offers no action")
     key("Escape")
     # The next title pressed after Escape opens its own menu.
     press(wait_for(lambda: find(frame, "帮助"), "the menu 帮助"))
     wait_for(lambda: find(application(), "使用说明与隐私"), "the command 使用说明与隐私")
     check(True, "after Escape, the next title opens its menu")
     key("Escape")
+
+
+def editor_states(app, frame):
+    """The editor of the home's one agent: the paste row says whether it is open, "填入" with an
+    empty box says it is disabled, and the effect picker changes through its own actions."""
+    press(wait_for(lambda: find(frame, "登记与文件检查…", pyatspi.ROLE_PUSH_BUTTON), "the edit button"))
+    editor = wait_for(lambda: find(app, "登记与文件检查", pyatspi.ROLE_DIALOG), "the editor dialog")
+    row = wait_for(lambda: find(editor, "用 AI 提供的登记信息填写"), "the paste row")
+    check(has(row, pyatspi.STATE_EXPANDABLE) and has(row, pyatspi.STATE_COLLAPSED)
+          and not has(row, pyatspi.STATE_EXPANDED), "the paste row reports collapsed")
+    press(row)
+    eventually(lambda: has(row, pyatspi.STATE_EXPANDED) and not has(row, pyatspi.STATE_COLLAPSED),
+               "the paste row reports expanded once pressed")
+    fill = wait_for(lambda: find(editor, "填入"), "the button 填入")
+    check(not usable(fill) and "press" not in actions(fill),
+          "'填入' with an empty box reports disabled and cannot be pressed")
+
+    picker = wait_for(lambda: find(editor, "影响", pyatspi.ROLE_COMBO_BOX), "the picker 影响")
+    # The picker shows its choice in the text inside it, which is what a screen reader reads.
+    shown = lambda: picker.getChildAtIndex(0).queryText().getText(0, -1)
+    before = shown()
+    steps = "increase" in actions(picker) and "decrease" in actions(picker)
+    check(steps, "the picker 影响 offers next and previous: " + ", ".join(actions(picker)))
+    if steps:
+        act(picker, ("increase",))
+        eventually(lambda: shown() != before, f"the picker 影响 changes through its action ({before} →)")
+        act(picker, ("decrease",))
+        eventually(lambda: shown() == before, "the picker 影响 steps back")
+    if "press" not in actions(picker):
+        check(False, "the picker 影响 opens its list when pressed")
+        return cancel(app, editor)
+    press(picker)
+    eventually(lambda: has(picker, pyatspi.STATE_EXPANDED), "pressing the picker 影响 opens its list")
+    key("Escape")
+    wait_for(lambda: not has(picker, pyatspi.STATE_EXPANDED), "the picker's list closes")
+    still = find(app, "登记与文件检查", pyatspi.ROLE_DIALOG) is not None
+    check(still, "Escape closes the picker's list, not the editor")
+    if still:
+        cancel(app, editor)
+
+
+def cancel(app, editor):
+    press(find(editor, "取消"))
+    wait_for(lambda: find(app, "登记与文件检查", pyatspi.ROLE_DIALOG) is None, "the editor closes")
 
 
 def journey():
@@ -201,6 +273,7 @@ def journey():
     check(True, "Return in the reading settings reads this machine")
     check(find(frame, "查看我的 Mac", visible=False) is None,
           "'查看我的 Mac' leaves the tree once reading is on")
+    editor_states(app, frame)
     quit_window(proc, frame)
 
     # Restart: the stored switch turns reading on again.

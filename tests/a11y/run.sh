@@ -43,8 +43,10 @@ for _ in $(seq 100); do
 done
 [ -n "$display" ] || { echo "a11y: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 
-mkdir -p "$work/home" "$work/runtime"
+mkdir -p "$work/home/Library/LaunchAgents" "$work/runtime"
 chmod 700 "$work/runtime"
+# One agent of the home's own, so that reading this machine has a task to register.
+cp "$here/../fixtures/launchagents/xml/calendar-0805.plist" "$work/home/Library/LaunchAgents/"
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
