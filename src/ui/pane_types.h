@@ -2,6 +2,7 @@
 
 #include "presentation/detail_sheet.h"
 #include "presentation/forms_sheet.h"
+#include "presentation/shell_sheet.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,12 @@ struct FormsSheetForeign {
     Q_GADGET
     QML_FOREIGN(lanthorn::FormsSheet)
     QML_VALUE_TYPE(formsSheet)
+};
+
+struct ShellSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::ShellSheet)
+    QML_VALUE_TYPE(shellSheet)
 };
 
 } // namespace lanthorn

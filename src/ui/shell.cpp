@@ -40,6 +40,7 @@ Shell::Shell(Library* library, Clock clock, QObject* parent)
                          [this](Qt::ApplicationState s) { setActive(s == Qt::ApplicationActive); });
     }
     updateTimer();
+    rebuild();
 }
 
 Shell* Shell::create(QQmlEngine* engine, QJSEngine*) {
@@ -64,7 +65,24 @@ void Shell::update() {
         m_headingPending = true;
         QMetaObject::invokeMethod(this, &Shell::settleHeading, Qt::QueuedConnection);
     }
+    rebuild();
     Q_EMIT changed();
+}
+
+void Shell::rebuild() {
+    ShellState state;
+    state.demo = m_library->demo();
+    state.working = m_library->working();
+    state.sheetOpen = m_library->sheet() != Library::Panel::none;
+    state.message = m_library->message();
+    state.warnings = m_library->snapshot().warnings;
+    state.refused = !m_library->snapshot().refused.isEmpty();
+    state.rows = m_library->rows().size();
+    state.sampled = m_library->snapshot().sampled;
+    state.current = m_library->current();
+    // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
+    state.refreshKeys = shortcutText(refreshShortcut());
+    m_sheet = shellSheet(state);
 }
 
 void Shell::settleHeading() {
@@ -76,84 +94,12 @@ void Shell::settleHeading() {
     Q_EMIT headingChanged();
 }
 
-QString Shell::subtitle() const {
-    const bool demo = m_library->demo();
-    QString out = demo ? u"演示 · "_s : u"本机 · "_s;
-    out += QString::number(m_library->rows().size()) + u" 项 · "_s;
-    out += text::hourText(m_library->snapshot().sampled);
-    if (!demo)
-        out += u" 更新"_s;
-    return out;
-}
-
-bool Shell::bannerVisible() const {
-    return !m_library->message().isEmpty() || !m_library->snapshot().warnings.isEmpty();
-}
-
-QString Shell::bannerText() const {
-    QStringList parts{m_library->message()};
-    parts += m_library->snapshot().warnings;
-    parts.removeAll(QString());
-    return parts.join(u' ');
-}
-
-bool Shell::bannerClosable() const {
-    return !m_library->message().isEmpty();
-}
-
-bool Shell::bannerShowsFiles() const {
-    return !m_library->snapshot().refused.isEmpty();
-}
-
-bool Shell::refreshVisible() const {
-    return !m_library->demo();
-}
-
-bool Shell::refreshEnabled() const {
-    return !m_library->working();
-}
-
 QString Shell::shortcutText(const QString& portable) {
     return QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
-QString Shell::refreshToolTip() {
-    // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
-    return u"刷新  "_s + shortcutText(refreshShortcut());
-}
-
-bool Shell::settingsEnabled() const {
-    return !sheetOpen();
-}
-
-bool Shell::refreshCommandEnabled() const {
-    return !m_library->demo() && !m_library->working() && !sheetOpen();
-}
-
-bool Shell::guideEnabled() const {
-    return !sheetOpen();
-}
-
-bool Shell::sheetOpen() const {
-    return m_library->sheet() != Library::Panel::none;
-}
-
 QString Shell::sheetName() const {
     return Library::name(m_library->sheet());
-}
-
-bool Shell::hasCurrent() const {
-    return m_library->current().has_value();
-}
-
-QString Shell::currentId() const {
-    const auto c = m_library->current();
-    return c ? c->id() : QString();
-}
-
-QString Shell::currentTitle() const {
-    const auto c = m_library->current();
-    return c ? c->job.title : QString();
 }
 
 QStringList Shell::orderingTitles() {
@@ -224,7 +170,7 @@ bool Shell::increasedContrast() {
 }
 
 void Shell::openSettings() {
-    if (settingsEnabled())
+    if (m_library->sheet() == Library::Panel::none)
         m_library->configure();
 }
 
@@ -261,12 +207,12 @@ void Shell::toggleSidebar() {
 }
 
 void Shell::openGuide() {
-    if (guideEnabled())
+    if (m_library->sheet() == Library::Panel::none)
         m_library->setSheet(Library::Panel::guide);
 }
 
 void Shell::showRefused() {
-    if (bannerShowsFiles() && !sheetOpen())
+    if (!m_library->snapshot().refused.isEmpty() && m_library->sheet() == Library::Panel::none)
         m_library->setSheet(Library::Panel::refused);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library.h"
+#include "presentation/shell_sheet.h"
 #include "sidebar_model.h"
 #include "task_list.h"
 
@@ -16,10 +17,10 @@ class QJSEngine;
 
 namespace lanthorn {
 
-/// What the window shows around the list, computed from the Library: title and subtitle,
-/// the notice banner, the toolbar and menu commands with their enabled rules, the detail
-/// column's content, the sheet, and the two automatic refresh triggers (the 30-second timer
-/// while the application is active, and becoming active again after more than 3 seconds).
+/// The window around the list over the Library: its sheet of texts and enabled rules, the
+/// list's heading, the sort choice, the commands, and the two automatic refresh triggers (the
+/// 30-second timer while the application is active, and becoming active again after more than 3
+/// seconds).
 class Shell : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,22 +28,9 @@ class Shell : public QObject {
     Q_PROPERTY(lanthorn::SidebarModel* sidebar READ sidebar CONSTANT FINAL)
     Q_PROPERTY(lanthorn::TaskList* tasks READ tasks CONSTANT FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY headingChanged FINAL)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed FINAL)
-    Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY changed FINAL)
-    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
-    Q_PROPERTY(bool bannerClosable READ bannerClosable NOTIFY changed FINAL)
-    Q_PROPERTY(bool bannerShowsFiles READ bannerShowsFiles NOTIFY changed FINAL)
-    Q_PROPERTY(bool refreshVisible READ refreshVisible NOTIFY changed FINAL)
-    Q_PROPERTY(bool refreshEnabled READ refreshEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(QString refreshToolTip READ refreshToolTip CONSTANT FINAL)
-    Q_PROPERTY(bool settingsEnabled READ settingsEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool refreshCommandEnabled READ refreshCommandEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool guideEnabled READ guideEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::ShellSheet sheet READ sheet NOTIFY changed FINAL)
+    /// The open sheet's name ("guide", "edit", ...), empty without one.
     Q_PROPERTY(QString sheetName READ sheetName NOTIFY changed FINAL)
-    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed FINAL)
-    Q_PROPERTY(QString currentId READ currentId NOTIFY changed FINAL)
-    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY changed FINAL)
     Q_PROPERTY(QStringList orderingTitles READ orderingTitles CONSTANT FINAL)
     Q_PROPERTY(int sortIndex READ sortIndex WRITE setSortIndex NOTIFY changed FINAL)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
@@ -74,23 +62,8 @@ public:
     [[nodiscard]] SidebarModel* sidebar() const { return m_sidebar; }
     [[nodiscard]] TaskList* tasks() const { return m_tasks; }
     [[nodiscard]] QString heading() const { return m_heading; }
-    [[nodiscard]] QString subtitle() const;
-    [[nodiscard]] bool bannerVisible() const;
-    [[nodiscard]] QString bannerText() const;
-    [[nodiscard]] bool bannerClosable() const;
-    /// The banner's "查看文件" button: the reading left definition files out.
-    [[nodiscard]] bool bannerShowsFiles() const;
-    [[nodiscard]] bool refreshVisible() const;
-    [[nodiscard]] bool refreshEnabled() const;
-    [[nodiscard]] static QString refreshToolTip();
-    [[nodiscard]] bool settingsEnabled() const;
-    [[nodiscard]] bool refreshCommandEnabled() const;
-    [[nodiscard]] bool guideEnabled() const;
-    [[nodiscard]] bool sheetOpen() const;
+    [[nodiscard]] const ShellSheet& sheet() const { return m_sheet; }
     [[nodiscard]] QString sheetName() const;
-    [[nodiscard]] bool hasCurrent() const;
-    [[nodiscard]] QString currentId() const;
-    [[nodiscard]] QString currentTitle() const;
     [[nodiscard]] static QStringList orderingTitles();
     [[nodiscard]] int sortIndex() const;
     void setSortIndex(int i);
@@ -144,6 +117,7 @@ Q_SIGNALS:
 
 private:
     void update();
+    void rebuild();
     void settleHeading();
     void updateTimer();
     [[nodiscard]] QDateTime now() const;
@@ -153,6 +127,7 @@ private:
     SidebarModel* m_sidebar;
     TaskList* m_tasks;
     QString m_heading;
+    ShellSheet m_sheet;
     bool m_headingPending = false;
     bool m_active = false;
     QTimer m_timer;

@@ -16,12 +16,12 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         const QString demoHour = text::hourText(r.library->snapshot().sampled);
-        QCOMPARE(shell.subtitle(), u"演示 · 6 项 · "_s + demoHour);
+        QCOMPARE(shell.sheet().subtitle, u"演示 · 6 项 · "_s + demoHour);
         QVERIFY(r.turnReadingOn());
         const QString hour = text::hourText(r.library->snapshot().sampled);
-        QCOMPARE(shell.subtitle(), u"本机 · 5 项 · "_s + hour + u" 更新"_s);
+        QCOMPARE(shell.sheet().subtitle, u"本机 · 5 项 · "_s + hour + u" 更新"_s);
         r.library->setQuery(u"sync"_s);
-        QCOMPARE(shell.subtitle(), u"本机 · 1 项 · "_s + hour + u" 更新"_s);
+        QCOMPARE(shell.sheet().subtitle, u"本机 · 1 项 · "_s + hour + u" 更新"_s);
     }
 
     void banner_data() {
@@ -54,36 +54,36 @@ private Q_SLOTS:
         Shell shell(r.library.get());
         QVERIFY(r.turnReadingOn());
         r.library->setMessage(message);
-        QCOMPARE(shell.bannerVisible(), visible);
-        QCOMPARE(shell.bannerText(), text);
-        QCOMPARE(shell.bannerClosable(), closable);
+        QCOMPARE(shell.sheet().bannerVisible, visible);
+        QCOMPARE(shell.sheet().bannerText, text);
+        QCOMPARE(shell.sheet().bannerClosable, closable);
         shell.closeMessage();
         QCOMPARE(r.library->message(), QString());
-        QCOMPARE(shell.bannerVisible(), !warnings.isEmpty());
+        QCOMPARE(shell.sheet().bannerVisible, !warnings.isEmpty());
     }
 
     void commandsFollowModeScanAndSheet() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         // Demonstration: no refresh button, no refresh command.
-        QVERIFY(!shell.refreshVisible());
-        QVERIFY(!shell.refreshCommandEnabled());
-        QVERIFY(shell.settingsEnabled());
-        QVERIFY(shell.guideEnabled());
+        QVERIFY(!shell.sheet().refreshVisible);
+        QVERIFY(!shell.sheet().refreshCommandEnabled);
+        QVERIFY(shell.sheet().settingsEnabled);
+        QVERIFY(shell.sheet().guideEnabled);
 
         r.library->turnReadingOn();
-        QVERIFY(shell.refreshVisible());
-        QVERIFY(!shell.refreshEnabled()); // a scan is in flight
-        QVERIFY(!shell.refreshCommandEnabled());
-        QTRY_VERIFY(shell.refreshEnabled());
-        QVERIFY(shell.refreshCommandEnabled());
+        QVERIFY(shell.sheet().refreshVisible);
+        QVERIFY(!shell.sheet().refreshEnabled); // a scan is in flight
+        QVERIFY(!shell.sheet().refreshCommandEnabled);
+        QTRY_VERIFY(shell.sheet().refreshEnabled);
+        QVERIFY(shell.sheet().refreshCommandEnabled);
 
         // Any open sheet disables settings, refresh and help; search and the inspector work.
         r.library->setSheet(Library::Panel::guide);
-        QVERIFY(shell.sheetOpen());
-        QVERIFY(!shell.settingsEnabled());
-        QVERIFY(!shell.refreshCommandEnabled());
-        QVERIFY(!shell.guideEnabled());
+        QVERIFY(shell.sheet().sheetOpen);
+        QVERIFY(!shell.sheet().settingsEnabled);
+        QVERIFY(!shell.sheet().refreshCommandEnabled);
+        QVERIFY(!shell.sheet().guideEnabled);
         shell.openSettings();
         QCOMPARE(r.library->sheet(), Library::Panel::guide);
         const bool focus = r.library->focus();
@@ -97,11 +97,13 @@ private Q_SLOTS:
     }
 
     void refreshToolTipUsesThePlatformsShortcutText() {
+        test::ReadingLibrary r;
+        Shell shell(r.library.get());
 #ifdef Q_OS_MACOS
-        QCOMPARE(Shell::refreshToolTip(), u"刷新  ⌘R"_s);
+        QCOMPARE(shell.sheet().refreshToolTip, u"刷新  ⌘R"_s);
         QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"⌥⌘I"_s);
 #else
-        QCOMPARE(Shell::refreshToolTip(), u"刷新  Ctrl+R"_s);
+        QCOMPARE(shell.sheet().refreshToolTip, u"刷新  Ctrl+R"_s);
         QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"Ctrl+Alt+I"_s);
 #endif
         QCOMPARE(Shell::orderingTitles(),
@@ -142,13 +144,13 @@ private Q_SLOTS:
     void detailColumnShowsTheCurrentEntry() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
-        QVERIFY(shell.hasCurrent());
+        QVERIFY(shell.sheet().hasCurrent);
         QVERIFY(r.turnReadingOn());
-        QCOMPARE(shell.currentId(), u"codex:daily"_s);
-        QCOMPARE(shell.currentTitle(), u"daily"_s);
+        QCOMPARE(shell.sheet().currentId, u"codex:daily"_s);
+        QCOMPARE(shell.sheet().currentTitle, u"daily"_s);
         r.library->setQuery(u"old"_s); // the selected task is filtered out
-        QVERIFY(!shell.hasCurrent());
-        QCOMPARE(shell.currentTitle(), QString());
+        QVERIFY(!shell.sheet().hasCurrent);
+        QCOMPARE(shell.sheet().currentTitle, QString());
         QCOMPARE(r.library->selectedId(), u"codex:daily"_s);
     }
 

@@ -105,7 +105,7 @@ Popup {
     }
 
     function follow() {
-        if (Shell.sheetOpen)
+        if (forms.panel !== Library.Panel.none)
             forms.open()
         else if (forms.visible)
             forms.close()

@@ -6,7 +6,7 @@ import Lanthorn
 ApplicationWindow {
     id: tasks
     objectName: "tasks"
-    title: "晓灯簿"
+    title: Shell.sheet.windowTitle
     width: 1110
     height: 764
     minimumWidth: 840
@@ -15,7 +15,7 @@ ApplicationWindow {
 
     Action {
         id: quitCommand
-        text: "退出"
+        text: Shell.sheet.quitTitle
         shortcut: "Ctrl+Q"
         onTriggered: tasks.close()
     }
@@ -68,13 +68,13 @@ ApplicationWindow {
         }
 
         Menu {
-            title: "文件"
+            title: Shell.sheet.fileMenu
             CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }
             MenuSeparator {}
             CommandItem { action: quitCommand; shortcut: "Ctrl+Q" }
         }
         Menu {
-            title: "显示"
+            title: Shell.sheet.viewMenu
             CommandItem { action: content.sidebarCommand; shortcut: Shell.sidebarShortcut }
             MenuSeparator {}
             CommandItem { action: content.refreshCommand; shortcut: Shell.refreshShortcut }
@@ -82,7 +82,7 @@ ApplicationWindow {
             CommandItem { action: content.inspectorCommand; shortcut: Shell.inspectorShortcut }
         }
         Menu {
-            title: "帮助"
+            title: Shell.sheet.helpMenu
             CommandItem { action: content.guideCommand; shortcut: Shell.guideShortcut }
         }
     }

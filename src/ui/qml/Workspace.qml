@@ -28,29 +28,29 @@ FocusScope {
     Action {
         id: settingsCommand
         objectName: "settingsCommand"
-        text: "本机读取设置…"
+        text: Shell.sheet.settingsCommand
         shortcut: Shell.settingsShortcut
-        enabled: Shell.settingsEnabled
+        enabled: Shell.sheet.settingsEnabled
         onTriggered: Shell.openSettings()
     }
     Action {
         id: refreshCommand
         objectName: "refreshCommand"
-        text: "刷新任务"
+        text: Shell.sheet.refreshCommand
         shortcut: Shell.refreshShortcut
-        enabled: Shell.refreshCommandEnabled
+        enabled: Shell.sheet.refreshCommandEnabled
         onTriggered: Shell.refreshNow()
     }
     Action {
         id: searchCommand
         objectName: "searchCommand"
-        text: "搜索"
+        text: Shell.sheet.searchCommand
         onTriggered: Shell.search()
     }
     Action {
         id: inspectorCommand
         objectName: "inspectorCommand"
-        text: "显示或隐藏详情"
+        text: Shell.sheet.inspectorCommand
         onTriggered: Shell.toggleInspector()
     }
     // These two still work while a sheet is open, which blocks every window shortcut.
@@ -67,16 +67,16 @@ FocusScope {
     Action {
         id: sidebarCommand
         objectName: "sidebarCommand"
-        text: "显示或隐藏边栏"
+        text: Shell.sheet.sidebarCommand
         shortcut: Shell.sidebarShortcut
         onTriggered: Shell.toggleSidebar()
     }
     Action {
         id: guideCommand
         objectName: "guideCommand"
-        text: "使用说明与隐私"
+        text: Shell.sheet.guideCommand
         shortcut: Shell.guideShortcut
-        enabled: Shell.guideEnabled
+        enabled: Shell.sheet.guideEnabled
         onTriggered: Shell.openGuide()
     }
 
@@ -118,7 +118,7 @@ FocusScope {
                 id: banner
                 objectName: "banner"
                 Layout.fillWidth: true
-                visible: Shell.bannerVisible
+                visible: Shell.sheet.bannerVisible
                 spacing: 0
 
                 RowLayout {
@@ -136,7 +136,7 @@ FocusScope {
                         objectName: "bannerText"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        text: Shell.bannerText
+                        text: Shell.sheet.bannerText
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
                         Accessible.role: Accessible.StaticText
@@ -146,17 +146,17 @@ FocusScope {
                     TextLink {
                         objectName: "bannerFiles"
                         Layout.alignment: Qt.AlignTop
-                        visible: Shell.bannerShowsFiles
-                        text: "查看文件"
+                        visible: Shell.sheet.bannerShowsFiles
+                        text: Shell.sheet.showFilesTitle
                         fontSize: Style.callout
                         onClicked: Shell.showRefused()
                     }
                     ToolButton {
                         objectName: "bannerClose"
                         Layout.alignment: Qt.AlignTop
-                        visible: Shell.bannerClosable
+                        visible: Shell.sheet.bannerClosable
                         flat: true
-                        text: "关闭通知"
+                        text: Shell.sheet.closeBannerTitle
                         icon.source: Glyphs.url("xmark", Colors.secondary)
                         icon.width: 12
                         icon.height: 12
@@ -222,14 +222,14 @@ FocusScope {
                 Detail {
                     id: detail
                     anchors.fill: parent
-                    visible: Shell.hasCurrent
-                    row: Shell.currentId
+                    visible: Shell.sheet.hasCurrent
+                    row: Shell.sheet.currentId
                 }
 
                 ColumnLayout {
                     objectName: "noSelection"
                     anchors.centerIn: parent
-                    visible: !Shell.hasCurrent
+                    visible: !Shell.sheet.hasCurrent
                     spacing: 8
                     Glyph {
                         Layout.alignment: Qt.AlignHCenter
@@ -240,7 +240,7 @@ FocusScope {
                     Label {
                         objectName: "noSelectionTitle"
                         Layout.alignment: Qt.AlignHCenter
-                        text: "选择一项任务"
+                        text: Shell.sheet.noSelection
                         font.pixelSize: Style.title3
                         font.weight: Font.DemiBold
                         Accessible.role: Accessible.StaticText
@@ -271,7 +271,7 @@ FocusScope {
             ToolButton {
                 objectName: "sidebarButton"
                 visible: !Library.sidebarVisible
-                text: "显示或隐藏边栏"
+                text: Shell.sheet.sidebarCommand
                 icon.source: Glyphs.url("sidebar.left", Colors.primary)
                 icon.width: 16
                 icon.height: 16
@@ -308,7 +308,7 @@ FocusScope {
                 Label {
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    text: Shell.subtitle
+                    text: Shell.sheet.subtitle
                     font.pixelSize: Style.caption
                     color: Colors.secondary
                     elide: Text.ElideRight
@@ -320,7 +320,7 @@ FocusScope {
             ToolButton {
                 id: orderingButton
                 objectName: "orderingButton"
-                text: "排列方式"
+                text: Shell.sheet.sortTitle
                 icon.source: Glyphs.url("arrow.up.arrow.down", Colors.primary)
                 icon.width: 16
                 icon.height: 16
@@ -337,7 +337,7 @@ FocusScope {
                 Menu {
                     id: orderingMenu
                     objectName: "orderingMenu"
-                    title: "排列方式"
+                    title: Shell.sheet.sortTitle
 
                     Repeater {
                         model: Shell.orderingTitles
@@ -366,19 +366,19 @@ FocusScope {
             ToolButton {
                 id: refreshButton
                 objectName: "refreshButton"
-                visible: Shell.refreshVisible
-                enabled: Shell.refreshEnabled
-                text: "刷新"
+                visible: Shell.sheet.refreshVisible
+                enabled: Shell.sheet.refreshEnabled
+                text: Shell.sheet.refreshTitle
                 icon.source: Glyphs.url("arrow.clockwise", Colors.primary)
                 icon.width: 16
                 icon.height: 16
                 display: AbstractButton.IconOnly
                 ToolTip.visible: hovered
-                ToolTip.text: Shell.refreshToolTip
+                ToolTip.text: Shell.sheet.refreshToolTip
                 ToolTip.delay: 600
                 Accessible.name: text
                 Accessible.ignored: !visible
-                Accessible.description: Shell.refreshToolTip
+                Accessible.description: Shell.sheet.refreshToolTip
                 Accessible.onPressAction: Shell.refreshNow()
                 onClicked: Shell.refreshNow()
             }
@@ -388,7 +388,7 @@ FocusScope {
                 objectName: "searchField"
                 Layout.preferredWidth: 200
                 Layout.minimumWidth: 120
-                placeholderText: "搜索任务或项目"
+                placeholderText: Shell.sheet.searchPlaceholder
                 text: Library.query
                 selectByMouse: true
                 font.pixelSize: Style.body
@@ -415,7 +415,7 @@ FocusScope {
                     visible: Library.query !== ""
                     flat: true
                     focusPolicy: Qt.NoFocus
-                    text: "清除搜索"
+                    text: Shell.sheet.clearSearchTitle
                     icon.source: Glyphs.url("xmark", Colors.secondary)
                     icon.width: 10
                     icon.height: 10
@@ -432,7 +432,7 @@ FocusScope {
             ToolButton {
                 id: inspectorButton
                 objectName: "inspectorButton"
-                text: "任务详情"
+                text: Shell.sheet.inspectorTitle
                 checkable: true
                 checked: Library.viewInspector
                 icon.source: Glyphs.url("sidebar.right", Colors.primary)

@@ -108,7 +108,7 @@ Item {
             verify(ws.refreshCommand.enabled)
             verify(!item("connectButton").visible)
             compare(item("footerDetail").text, "本机只读")
-            compare(item("refreshButton").ToolTip.text, Shell.refreshToolTip)
+            compare(item("refreshButton").ToolTip.text, Shell.sheet.refreshToolTip)
         }
 
         function test_sheetDisablesCommandsButNotSearchOrInspector() {
@@ -131,7 +131,7 @@ Item {
             // However the sheet goes away, the model is told: no sheet, editor scratch reset.
             Library.showUsage = true
             sheet.close()
-            tryCompare(Shell, "sheetOpen", false)
+            tryVerify(() => !Shell.sheet.sheetOpen)
             tryCompare(Library, "showUsage", false)
             verify(ws.settingsCommand.enabled)
         }
@@ -355,7 +355,7 @@ Item {
                     mouseClick(findChild(sheet.contentItem, "doneButton"))
                 else
                     keyClick(way === "return" ? Qt.Key_Return : Qt.Key_Escape)
-                tryCompare(Shell, "sheetOpen", false)
+                tryVerify(() => !Shell.sheet.sheetOpen)
                 tryCompare(sheet, "visible", false)
             }
         }
@@ -376,7 +376,7 @@ Item {
 
         function test_filteredOutSelectionShowsTheEmptyDetail() {
             readSample()
-            verify(Shell.hasCurrent)
+            verify(Shell.sheet.hasCurrent)
             verify(ws.detail.visible)
             verify(!item("noSelection").visible)
             Library.query = "nothing matches this"
@@ -498,7 +498,7 @@ Item {
             verify(Harness.press(item("helpButton")))
             compare(Shell.sheetName, "guide")
             ws.sheet.close()
-            tryCompare(Shell, "sheetOpen", false)
+            tryVerify(() => !Shell.sheet.sheetOpen)
             verify(Harness.press(item("refreshButton")))
             verify(Library.working)
             tryCompare(Library, "working", false)
@@ -547,7 +547,7 @@ Item {
             compare(Shell.sheetName, "edit")
             compare(Library.draftProject, "")
             ws.sheet.close()
-            tryCompare(Shell, "sheetOpen", false)
+            tryVerify(() => !Shell.sheet.sheetOpen)
         }
 
         function test_rowMenuFromTheKeyboard_data() {
