@@ -85,6 +85,22 @@ void BM_OneRedraw(benchmark::State& state) {
     }
 }
 
+// What one click in the list asks for: the selection moves, then the window's header counts
+// the rows and reads the current entry for each of its three texts.
+void BM_SelectionRedraw(benchmark::State& state) {
+    static Model m;
+    m.l.choose(Library::Page::all, QString());
+    const QList<Entry> all = m.l.rows();
+    qsizetype at = 0;
+    for (auto _ : state) {
+        at = (at + 1) % all.size();
+        m.l.setSelected(all[at].id());
+        benchmark::DoNotOptimize(m.l.rows().size());
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(m.l.current());
+    }
+}
+
 void BM_DerivedLists(benchmark::State& state) {
     fullRecomputation(state, false);
 }
@@ -95,6 +111,7 @@ void BM_DerivedListsWithSearch(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OneRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivedLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivedListsWithSearch)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 #include "model/library.h"
 
 #include "model/demo_snapshot.h"
+#include "model/editor_state.h"
+#include "model/navigation.h"
 #include "model/preferences.h"
 #include "model/scan.h"
 #include "platform/thread_priority.h"
@@ -41,7 +43,24 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     , m_desktop(desktop)
     , m_scanner(std::move(scanner))
     , m_clock(std::move(clock))
-    , m_pool(new QThreadPool) {
+    , m_pool(new QThreadPool)
+    , m_navigation(std::make_unique<Navigation>(m_snapshot))
+    , m_editor(std::make_unique<EditorState>()) {
+    // The first demonstration task is selected at launch.
+    m_navigation->setSelected(QStringLiteral("report"));
+    const Navigation* n = m_navigation.get();
+    QObject::connect(n, &Navigation::pageChanged, this, &Library::pageChanged);
+    QObject::connect(n, &Navigation::queryChanged, this, &Library::queryChanged);
+    QObject::connect(n, &Navigation::selectedChanged, this, &Library::selectedChanged);
+    QObject::connect(n, &Navigation::projectChanged, this, &Library::projectChanged);
+    QObject::connect(n, &Navigation::sortChanged, this, &Library::sortChanged);
+    QObject::connect(n, &Navigation::viewChanged, this, &Library::viewChanged);
+    const EditorState* e = m_editor.get();
+    QObject::connect(e, &EditorState::draftChanged, this, &Library::draftChanged);
+    QObject::connect(e, &EditorState::rawChanged, this, &Library::rawChanged);
+    QObject::connect(e, &EditorState::limitInputChanged, this, &Library::limitInputChanged);
+    QObject::connect(e, &EditorState::formErrorChanged, this, &Library::formErrorChanged);
+    QObject::connect(e, &EditorState::editorChanged, this, &Library::editorChanged);
     if (!m_scanner)
         m_scanner = [](const Rules& rules, bool usage) { return snapshot::scan(rules, usage); };
     m_snapshot = snapshot::demo(now(), false, false);
@@ -138,116 +157,147 @@ const QList<Library::Ordering>& Library::orderings() {
     return list;
 }
 
-// Setters: return early when nothing changed, so views redraw only on real changes.
+// Navigation and the editor's fields are held for the model; the views see them here.
 
-void Library::setPage(Page p) {
-    if (m_page == p)
-        return;
-    m_page = p;
-    Q_EMIT pageChanged();
-    Q_EMIT viewChanged();
+Library::Page Library::page() const {
+    return m_navigation->page();
+}
+
+const QString& Library::query() const {
+    return m_navigation->query();
 }
 
 void Library::setQuery(const QString& q) {
-    if (m_query == q)
-        return;
-    m_query = q;
-    Q_EMIT queryChanged();
-    Q_EMIT viewChanged();
+    m_navigation->setQuery(q);
+}
+
+const std::optional<QString>& Library::selected() const {
+    return m_navigation->selected();
 }
 
 void Library::setSelected(const std::optional<QString>& id) {
-    if (m_selected == id)
-        return;
-    m_selected = id;
-    Q_EMIT selectedChanged();
-    Q_EMIT viewChanged();
+    m_navigation->setSelected(id);
 }
 
 void Library::setSelectedId(const QString& id) {
     setSelected(id);
 }
 
-void Library::setProject(const QString& p) {
-    if (m_project == p)
-        return;
-    m_project = p;
-    Q_EMIT projectChanged();
-    Q_EMIT viewChanged();
+const QString& Library::project() const {
+    return m_navigation->project();
+}
+
+Library::Ordering Library::sort() const {
+    return m_navigation->sort();
 }
 
 void Library::setSort(Ordering s) {
-    if (m_sort == s)
-        return;
-    m_sort = s;
-    Q_EMIT sortChanged();
-    Q_EMIT viewChanged();
+    m_navigation->setSort(s);
 }
+
+QList<qsizetype> Library::rowIndices() const {
+    return m_navigation->rowIndices();
+}
+
+QList<Entry> Library::rows() const {
+    return m_navigation->rows();
+}
+
+std::optional<Entry> Library::current() const {
+    return m_navigation->current();
+}
+
+QString Library::heading() const {
+    return m_navigation->heading();
+}
+
+QStringList Library::groups() const {
+    return m_navigation->groups();
+}
+
+QStringList Library::projects() const {
+    return m_navigation->projects();
+}
+
+bool Library::belongs(const Entry& entry, Page page) {
+    return Navigation::belongs(entry, page);
+}
+
+qsizetype Library::count(Page page) const {
+    return m_navigation->count(page);
+}
+
+std::optional<Entry> Library::entry(const QString& id) const {
+    return m_navigation->entry(id);
+}
+
+void Library::choose(Page page, const QString& project) {
+    m_navigation->choose(page, project);
+}
+
+const Registration& Library::draft() const {
+    return m_editor->draft();
+}
+
+void Library::setDraft(const Registration& r) {
+    m_editor->setDraft(r);
+}
+
+void Library::setDraftProject(const QString& v) {
+    m_editor->setDraftProject(v);
+}
+
+void Library::setDraftPurpose(const QString& v) {
+    m_editor->setDraftPurpose(v);
+}
+
+void Library::setDraftEffect(const QString& v) {
+    m_editor->setDraftEffect(v);
+}
+
+void Library::setDraftPath(const QString& v) {
+    m_editor->setDraftPath(v);
+}
+
+void Library::setDraftMinute(qint64 v) {
+    m_editor->setDraftMinute(v);
+}
+
+const QString& Library::raw() const {
+    return m_editor->raw();
+}
+
+void Library::setRaw(const QString& v) {
+    m_editor->setRaw(v);
+}
+
+const QString& Library::limitInput() const {
+    return m_editor->limitInput();
+}
+
+void Library::setLimitInput(const QString& v) {
+    m_editor->setLimitInput(v);
+}
+
+const QString& Library::formError() const {
+    return m_editor->formError();
+}
+
+const std::optional<Entry>& Library::forEdit() const {
+    return m_editor->forEdit();
+}
+
+const QString& Library::previousStamp() const {
+    return m_editor->previousStamp();
+}
+
+// Setters: return early when nothing changed, so views redraw only on real changes.
 
 void Library::setSheet(Panel p) {
     if (m_sheet == p)
         return;
     m_sheet = p;
     Q_EMIT sheetChanged();
-}
-
-void Library::setDraft(const Registration& r) {
-    // Field-wise identity, not canonical equality: the editor must show exactly what is held.
-    if (m_draft.identical(r))
-        return;
-    m_draft = r;
-    Q_EMIT draftChanged();
-}
-
-void Library::setDraftProject(const QString& v) {
-    Registration r = m_draft;
-    r.project = v;
-    setDraft(r);
-}
-
-void Library::setDraftPurpose(const QString& v) {
-    Registration r = m_draft;
-    r.purpose = v;
-    setDraft(r);
-}
-
-void Library::setDraftEffect(const QString& v) {
-    Registration r = m_draft;
-    r.effect = v;
-    setDraft(r);
-}
-
-void Library::setDraftPath(const QString& v) {
-    Registration r = m_draft;
-    r.path = v;
-    setDraft(r);
-}
-
-void Library::setDraftMinute(qint64 v) {
-    Registration r = m_draft;
-    r.minute = v;
-    setDraft(r);
-}
-
-void Library::setRaw(const QString& v) {
-    if (m_raw == v)
-        return;
-    m_raw = v;
-    Q_EMIT rawChanged();
-}
-
-void Library::setLimitInput(const QString& v) {
-    if (m_limitInput == v)
-        return;
-    m_limitInput = v;
-    Q_EMIT limitInputChanged();
-}
-
-void Library::setFormError(const QString& v) {
-    if (m_formError == v)
-        return;
-    m_formError = v;
-    Q_EMIT formErrorChanged();
 }
 
 void Library::setMessage(const QString& v) {
@@ -316,18 +366,9 @@ void Library::setSidebarVisible(bool v) {
 void Library::setSnapshot(Snapshot s) {
     // A snapshot is replaced whole; there is no equality to return early on.
     m_snapshot = std::move(s);
-    m_searchTextsValid = false;
-    m_searchTexts.clear();
-    m_index.reset();
+    m_navigation->replaced();
     Q_EMIT snapshotChanged();
     Q_EMIT viewChanged();
-}
-
-void Library::setForEdit(std::optional<Entry> e) {
-    const bool had = m_forEdit.has_value();
-    m_forEdit = std::move(e);
-    if (had || m_forEdit)
-        Q_EMIT editorChanged();
 }
 
 bool Library::storedUsage() const {
@@ -407,13 +448,14 @@ void Library::apply(qint64 generation, Snapshot result) {
     setWorking(false);
     if (m_message == slowText())
         setMessage(QString());
-    if (!m_project.isEmpty()) {
+    const QString& project = m_navigation->project();
+    if (!project.isEmpty()) {
         const QStringList known = projects();
         if (std::none_of(known.begin(), known.end(),
-                         [&](const QString& p) { return text::same(p, m_project); }))
+                         [&](const QString& p) { return text::same(p, project); }))
             choose(Page::all, QString());
     }
-    if (wasEmpty && !m_selected) {
+    if (wasEmpty && !selected()) {
         const QList<Entry> r = rows();
         setSelected(r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().id()));
     }

@@ -21,9 +21,13 @@ namespace platform {
 class Desktop;
 }
 
-/// The application's one model object: the current snapshot, navigation, the open sheet, the
-/// registration editor's scratch fields, the demonstration switches, the stored registrations
-/// and the refresh cycle. Touched on the interface thread only.
+class EditorState;
+class Navigation;
+
+/// The application's one model object, the one the views see: the current snapshot, the open
+/// sheet, the demonstration switches, the stored registrations and the refresh cycle, with
+/// navigation (Navigation) and the registration editor's scratch fields (EditorState) held
+/// for it. Touched on the interface thread only.
 class Library : public QObject {
     Q_OBJECT
     Q_PROPERTY(Page page READ page NOTIFY pageChanged FINAL)
@@ -88,36 +92,36 @@ public:
     static const QList<Ordering>& orderings();
 
     // Observed fields.
-    Page page() const { return m_page; }
-    const QString& query() const { return m_query; }
+    Page page() const;
+    const QString& query() const;
     void setQuery(const QString& q);
-    const std::optional<QString>& selected() const { return m_selected; }
+    const std::optional<QString>& selected() const;
     void setSelected(const std::optional<QString>& id);
-    QString selectedId() const { return m_selected.value_or(QString()); }
+    QString selectedId() const { return selected().value_or(QString()); }
     void setSelectedId(const QString& id);
-    bool hasSelection() const { return m_selected.has_value(); }
-    const QString& project() const { return m_project; }
-    Ordering sort() const { return m_sort; }
+    bool hasSelection() const { return selected().has_value(); }
+    const QString& project() const;
+    Ordering sort() const;
     void setSort(Ordering s);
     Panel sheet() const { return m_sheet; }
     void setSheet(Panel p);
-    const Registration& draft() const { return m_draft; }
+    const Registration& draft() const;
     void setDraft(const Registration& r);
-    QString draftProject() const { return m_draft.project; }
+    QString draftProject() const { return draft().project; }
     void setDraftProject(const QString& v);
-    QString draftPurpose() const { return m_draft.purpose; }
+    QString draftPurpose() const { return draft().purpose; }
     void setDraftPurpose(const QString& v);
-    QString draftEffect() const { return m_draft.effect; }
+    QString draftEffect() const { return draft().effect; }
     void setDraftEffect(const QString& v);
-    QString draftPath() const { return m_draft.path; }
+    QString draftPath() const { return draft().path; }
     void setDraftPath(const QString& v);
-    qint64 draftMinute() const { return m_draft.minute; }
+    qint64 draftMinute() const { return draft().minute; }
     void setDraftMinute(qint64 v);
-    const QString& raw() const { return m_raw; }
+    const QString& raw() const;
     void setRaw(const QString& v);
-    const QString& limitInput() const { return m_limitInput; }
+    const QString& limitInput() const;
     void setLimitInput(const QString& v);
-    const QString& formError() const { return m_formError; }
+    const QString& formError() const;
     const QString& message() const { return m_message; }
     void setMessage(const QString& v);
     bool viewInspector() const { return m_viewInspector; }
@@ -137,8 +141,8 @@ public:
     void setSidebarVisible(bool v);
 
     // Unobserved fields.
-    const std::optional<Entry>& forEdit() const { return m_forEdit; }
-    const QString& previousStamp() const { return m_previousStamp; }
+    const std::optional<Entry>& forEdit() const;
+    const QString& previousStamp() const;
     qint64 run() const { return m_run; }
     const Rules& rules() const { return m_rules; }
     /// The Qt key stored as exactly "review.v1" in the preferences store.
@@ -157,7 +161,7 @@ public:
     void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
     static QString slowText() { return QStringLiteral("本机读取耗时过长，仍在等待结果。"); }
 
-    // Derived lists, computed afresh on every read.
+    // Derived lists, worked out again after each change of the view.
     /// Positions in snapshot().entries of the visible rows, in order (rows() without copies).
     [[nodiscard]] QList<qsizetype> rowIndices() const;
     [[nodiscard]] QList<Entry> rows() const;
@@ -219,23 +223,15 @@ Q_SIGNALS:
     void editorChanged();
 
 private:
-    void setPage(Page p);
-    void setProject(const QString& p);
-    void setFormError(const QString& v);
     void setDemo(bool v);
     void setWorking(bool v);
     void setSnapshot(Snapshot s);
-    void setForEdit(std::optional<Entry> e);
     void apply(qint64 generation, Snapshot result);
     void enterReading();
     void refuseStore(QVariant kept);
     [[nodiscard]] bool persist(const QString& id, const std::optional<Registration>& registration);
     bool storedUsage() const;
     QDateTime now() const;
-    const QList<text::SearchText>& searchTexts() const;
-    struct Index;
-    Index& index() const;
-    const std::vector<bool>& searchHits() const;
 
     QSettings* m_defaults;
     platform::Desktop* m_desktop;
@@ -245,16 +241,7 @@ private:
     QThreadPool* m_pool;
     std::chrono::milliseconds m_patience{10000};
 
-    Page m_page = Page::all;
-    QString m_query;
-    std::optional<QString> m_selected = QStringLiteral("report");
-    QString m_project;
-    Ordering m_sort = Ordering::grouped;
     Panel m_sheet = Panel::none;
-    Registration m_draft;
-    QString m_raw;
-    QString m_limitInput;
-    QString m_formError;
     QString m_message;
     bool m_viewInspector = true;
     bool m_demo = true;
@@ -265,20 +252,15 @@ private:
     bool m_changed = false;
     bool m_focus = false;
     bool m_sidebarVisible = true;
-    std::optional<Entry> m_forEdit;
-    QString m_previousStamp;
     qint64 m_run = 0;
     Rules m_rules;
     bool m_started = false;
     // What the store held that could not be read at start, to be kept under keptKey() by the
     // first write that would replace it; a null value means the whole store file.
     std::optional<QVariant> m_unreadable;
-    // The five searched texts of every entry, analysed once per snapshot (derived, not state).
-    mutable QList<text::SearchText> m_searchTexts;
-    mutable bool m_searchTextsValid = false;
-    // Page memberships, projects and every ordering of the snapshot, worked out once per
-    // snapshot (derived, not state): a redraw then filters instead of judging and sorting.
-    mutable std::shared_ptr<Index> m_index;
+    // Both read m_snapshot and forward their signals as the model's own.
+    std::unique_ptr<Navigation> m_navigation;
+    std::unique_ptr<EditorState> m_editor;
 };
 
 } // namespace lanthorn

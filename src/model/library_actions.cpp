@@ -1,12 +1,9 @@
 #include "model/library.h"
 
+#include "model/editor_state.h"
 #include "model/preferences.h"
 #include "platform/desktop.h"
-#include "platform/file_paths.h"
-#include "registrations/registration_paste.h"
 #include "registrations/registration_store.h"
-#include "text/decimal.h"
-#include "text/unicode.h"
 
 #include <QFile>
 
@@ -102,13 +99,7 @@ void Library::tryDemo() {
 void Library::edit(const Entry& entry) {
     if (m_demo)
         return;
-    setForEdit(entry);
-    m_previousStamp = registrations::revision(entry.job.file);
-    setDraft(entry.registration);
-    setRaw(QString());
-    setLimitInput(entry.registration.threshold ? QString::number(*entry.registration.threshold)
-                                               : QString());
-    setFormError(QString());
+    m_editor->open(entry);
     setSheet(Panel::edit);
 }
 
@@ -118,16 +109,12 @@ void Library::edit(const QString& id) {
 }
 
 void Library::clearEditor() {
-    setForEdit(std::nullopt);
-    setDraft(Registration{});
-    setRaw(QString());
-    setLimitInput(QString());
-    m_previousStamp.clear();
+    m_editor->clear();
     setShowUsage(storedUsage());
 }
 
 bool Library::canSave() const {
-    return m_forEdit && m_forEdit->job.file.has_value();
+    return m_editor->canSave();
 }
 
 void Library::pickFile() {
@@ -137,14 +124,7 @@ void Library::pickFile() {
                                               QStringLiteral("检查这个文件"));
     if (!chosen || chosen->isEmpty())
         return;
-    const auto info = platform::itemInfo(*chosen);
-    if (info && info->regularFile && !info->symbolicLink &&
-        platform::reachedWithoutLinks(*chosen)) {
-        setDraftPath(*chosen);
-        setFormError(QString());
-    } else {
-        setFormError(QStringLiteral("请选择真实的本机文件。"));
-    }
+    m_editor->takeFile(*chosen);
 }
 
 bool Library::persist(const QString& id, const std::optional<Registration>& registration) {
@@ -183,49 +163,18 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
 }
 
 void Library::save(bool remove) {
-    if (!m_forEdit || m_demo)
+    if (!forEdit() || m_demo)
         return;
-    const Job& job = m_forEdit->job;
-    std::optional<Registration> put;
-    if (!remove) {
-        if (!job.file) {
-            setFormError(QStringLiteral("没有可核对的任务定义。"));
-            return;
-        }
-        const QString stamp = registrations::revision(job.file);
-        if (stamp.isEmpty() || stamp != m_previousStamp) {
-            setFormError(QStringLiteral("定义不可用，请刷新后重试。"));
-            return;
-        }
-        Registration r = m_draft;
-        r.project = text::graphemePrefix(text::trimmed(r.project), 42);
-        r.purpose = text::graphemePrefix(text::trimmed(r.purpose), 140);
-        setDraft(r);
-        r.threshold.reset();
-        if (job.isCodex() && !m_limitInput.isEmpty()) {
-            const auto value = text::decimalInteger(m_limitInput);
-            if (!value || *value <= 0) {
-                setFormError(QStringLiteral("Token 关注值请填正整数，或留空。"));
-                return;
-            }
-            r.threshold = value;
-        }
-        r.revision = stamp;
-        setDraft(r);
-        if (!r.configured()) {
-            setFormError(QStringLiteral("先填写一项，或取消。"));
-            return;
-        }
-        put = r;
-    }
+    const QString id = forEdit()->job.id;
+    const auto put = m_editor->checked(remove);
+    if (!put)
+        return;
     // Not written: the editor stays open with everything typed, the map as it was.
-    if (!persist(job.id, put)) {
-        setFormError(QStringLiteral("登记未能保存：无法写入本机偏好设置。"));
+    if (!persist(id, put->registration)) {
+        m_editor->setFormError(QStringLiteral("登记未能保存：无法写入本机偏好设置。"));
         return;
     }
-    setForEdit(std::nullopt);
-    setDraft(Registration{});
-    setRaw(QString());
+    m_editor->close();
     setSheet(Panel::none);
     refresh(true);
 }
@@ -243,9 +192,7 @@ void Library::erase() {
         m_unreadable.reset();
     }
     m_rules.clear();
-    setForEdit(std::nullopt);
-    setDraft(Registration{});
-    setRaw(QString());
+    m_editor->close();
     tryDemo();
 }
 
@@ -266,14 +213,7 @@ void Library::manage(const QString& id) {
 }
 
 void Library::applyPaste() {
-    Registration r = m_draft;
-    if (registrations::apply(r, m_raw)) {
-        setDraft(r);
-        setFormError(QString());
-        setRaw(QString());
-    } else {
-        setFormError(QStringLiteral("请检查登记格式和影响选项。只支持三个文本字段。"));
-    }
+    m_editor->applyPaste();
 }
 
 } // namespace lanthorn

@@ -1,4 +1,4 @@
-#include "model/library.h"
+#include "model/navigation.h"
 
 #include "presentation/entry_texts.h"
 #include "text/locale_text.h"
@@ -22,17 +22,17 @@ qint64 tokensKey(const Entry& e) {
 
 constexpr size_t kOrderings = 4;
 
-size_t slot(Library::Ordering o) {
+size_t slot(Navigation::Ordering o) {
     return static_cast<size_t>(o);
 }
 
-quint8 bit(Library::Page p) {
+quint8 bit(Navigation::Page p) {
     return static_cast<quint8>(1u << static_cast<unsigned>(p));
 }
 
 } // namespace
 
-struct Library::Index {
+struct Navigation::Index {
     std::vector<quint8> pages;   ///< per entry, one bit per page it belongs to
     std::vector<int> project;    ///< per entry, its project's number; -1 without a project
     QHash<QString, int> numbers; ///< canonical project name to its number
@@ -43,17 +43,83 @@ struct Library::Index {
     std::vector<bool> hits; ///< per entry, whether one of its five texts contains query
 };
 
-Library::Index& Library::index() const {
+Navigation::Navigation(const Snapshot& snapshot, QObject* parent)
+    : QObject(parent)
+    , m_snapshot(snapshot) {}
+
+Navigation::~Navigation() = default;
+
+// Setters: return early when nothing changed, so views redraw only on real changes.
+
+void Navigation::changed() {
+    m_visible.reset();
+    m_rows.reset();
+    m_current.reset();
+    Q_EMIT viewChanged();
+}
+
+void Navigation::setPage(Page p) {
+    if (m_page == p)
+        return;
+    m_page = p;
+    Q_EMIT pageChanged();
+    changed();
+}
+
+void Navigation::setQuery(const QString& q) {
+    if (m_query == q)
+        return;
+    m_query = q;
+    Q_EMIT queryChanged();
+    changed();
+}
+
+void Navigation::setSelected(const std::optional<QString>& id) {
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    // The rows do not depend on the selection; only where the current entry is does.
+    m_current.reset();
+    Q_EMIT selectedChanged();
+    Q_EMIT viewChanged();
+}
+
+void Navigation::setProject(const QString& p) {
+    if (m_project == p)
+        return;
+    m_project = p;
+    Q_EMIT projectChanged();
+    changed();
+}
+
+void Navigation::setSort(Ordering s) {
+    if (m_sort == s)
+        return;
+    m_sort = s;
+    Q_EMIT sortChanged();
+    changed();
+}
+
+void Navigation::replaced() {
+    m_searchTextsValid = false;
+    m_searchTexts.clear();
+    m_index.reset();
+    m_visible.reset();
+    m_rows.reset();
+    m_current.reset();
+}
+
+Navigation::Index& Navigation::index() const {
     if (m_index)
         return *m_index;
-    auto index = std::make_shared<Index>();
+    auto index = std::make_unique<Index>();
     const QList<Entry>& entries = m_snapshot.entries;
     const auto n = static_cast<size_t>(entries.size());
     index->pages.reserve(n);
     index->project.reserve(n);
     for (const Entry& e : entries) {
         quint8 mask = 0;
-        for (Page p : pages()) {
+        for (Page p : Library::pages()) {
             if (belongs(e, p)) {
                 mask |= bit(p);
                 ++index->counts[static_cast<size_t>(p)];
@@ -109,7 +175,7 @@ Library::Index& Library::index() const {
 }
 
 // The last search's answer for every entry: page switches and redraws ask again and again.
-const std::vector<bool>& Library::searchHits() const {
+const std::vector<bool>& Navigation::searchHits() const {
     Index& at = index();
     if (at.hits.empty() || at.query != m_query) {
         const text::Containment needle(m_query);
@@ -126,11 +192,11 @@ const std::vector<bool>& Library::searchHits() const {
     return at.hits;
 }
 
-qsizetype Library::count(Page page) const {
+qsizetype Navigation::count(Page page) const {
     return index().counts[static_cast<size_t>(page)];
 }
 
-bool Library::belongs(const Entry& e, Page page) {
+bool Navigation::belongs(const Entry& e, Page page) {
     switch (page) {
     case Page::all:
         return true;
@@ -150,7 +216,7 @@ bool Library::belongs(const Entry& e, Page page) {
     return false;
 }
 
-const QList<text::SearchText>& Library::searchTexts() const {
+const QList<text::SearchText>& Navigation::searchTexts() const {
     if (!m_searchTextsValid) {
         m_searchTexts.clear();
         m_searchTexts.reserve(m_snapshot.entries.size() * 5);
@@ -164,7 +230,7 @@ const QList<text::SearchText>& Library::searchTexts() const {
     return m_searchTexts;
 }
 
-QList<qsizetype> Library::rowIndices() const {
+QList<qsizetype> Navigation::filtered() const {
     const Index& at = index();
     QList<qsizetype> out;
     out.reserve(m_snapshot.entries.size());
@@ -187,26 +253,42 @@ QList<qsizetype> Library::rowIndices() const {
     return out;
 }
 
-QList<Entry> Library::rows() const {
-    const QList<qsizetype> indices = rowIndices();
-    QList<Entry> out;
-    out.reserve(indices.size());
-    for (qsizetype i : indices)
-        out.append(m_snapshot.entries[i]);
-    return out;
+QList<qsizetype> Navigation::rowIndices() const {
+    if (!m_visible)
+        m_visible = filtered();
+    return *m_visible;
 }
 
-std::optional<Entry> Library::current() const {
-    if (!m_selected)
-        return std::nullopt;
-    for (qsizetype i : rowIndices()) {
-        if (text::same(m_snapshot.entries[i].id(), *m_selected))
-            return m_snapshot.entries[i];
+QList<Entry> Navigation::rows() const {
+    if (!m_rows) {
+        const QList<qsizetype> indices = rowIndices();
+        QList<Entry> out;
+        out.reserve(indices.size());
+        for (qsizetype i : indices)
+            out.append(m_snapshot.entries[i]);
+        m_rows = std::move(out);
     }
-    return std::nullopt;
+    return *m_rows;
 }
 
-std::optional<Entry> Library::entry(const QString& id) const {
+std::optional<Entry> Navigation::current() const {
+    if (!m_current) {
+        m_current = -1;
+        if (m_selected) {
+            for (qsizetype i : rowIndices()) {
+                if (text::same(m_snapshot.entries[i].id(), *m_selected)) {
+                    m_current = i;
+                    break;
+                }
+            }
+        }
+    }
+    if (*m_current < 0)
+        return std::nullopt;
+    return m_snapshot.entries[*m_current];
+}
+
+std::optional<Entry> Navigation::entry(const QString& id) const {
     for (const Entry& e : m_snapshot.entries) {
         if (text::same(e.id(), id))
             return e;
@@ -214,13 +296,13 @@ std::optional<Entry> Library::entry(const QString& id) const {
     return std::nullopt;
 }
 
-QString Library::heading() const {
-    return m_project.isEmpty() ? title(m_page) : m_project;
+QString Navigation::heading() const {
+    return m_project.isEmpty() ? Library::title(m_page) : m_project;
 }
 
-QStringList Library::groups() const {
+QStringList Navigation::groups() const {
     if (m_sort != Ordering::grouped)
-        return {title(m_sort)};
+        return {Library::title(m_sort)};
     const Index& at = index();
     QStringList names;
     std::vector<bool> seen(static_cast<size_t>(at.projects.size()), false);
@@ -239,11 +321,11 @@ QStringList Library::groups() const {
     return names;
 }
 
-QStringList Library::projects() const {
+QStringList Navigation::projects() const {
     return index().projects;
 }
 
-void Library::choose(Page page, const QString& project) {
+void Navigation::choose(Page page, const QString& project) {
     setQuery(QString());
     setPage(page);
     setProject(project);

@@ -1,8 +1,10 @@
 #include "model/library.h"
+#include "model/navigation.h"
 #include "support/settings_file.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -21,26 +23,23 @@ Entry make(const QString& id, const QString& source, const QString& project) {
     return e;
 }
 
-/// A model in reading mode whose snapshot holds exactly the given entries.
+QStringList idsOf(const QList<Entry>& rows) {
+    QStringList out;
+    for (const Entry& e : rows)
+        out << e.id();
+    return out;
+}
+
+/// The navigation over a reading that holds exactly the given entries.
 struct Reading {
-    test::SettingsFile prefs;
-    std::unique_ptr<Library> l;
+    Snapshot snapshot;
+    Navigation n{snapshot};
     explicit Reading(const QList<Entry>& entries) {
-        l = std::make_unique<Library>(prefs.get(), nullptr, [entries](const Rules&, bool) {
-            Snapshot s;
-            s.entries = entries;
-            s.sampled = QDateTime::currentDateTimeUtc();
-            return s;
-        });
-        l->turnReadingOn();
-        QTRY_VERIFY(!l->working());
+        snapshot.entries = entries;
+        snapshot.sampled = QDateTime::currentDateTimeUtc();
+        n.replaced();
     }
-    QStringList ids() const {
-        QStringList out;
-        for (const Entry& e : l->rows())
-            out << e.id();
-        return out;
-    }
+    QStringList ids() const { return idsOf(n.rows()); }
 };
 
 QList<Entry> mixed() {
@@ -63,7 +62,7 @@ QList<Entry> mixed() {
 
 } // namespace
 
-class TestLibraryQueries : public QObject {
+class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
@@ -88,18 +87,18 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QStringList, expected);
         Reading r(mixed());
-        r.l->choose(static_cast<Library::Page>(page), QString());
+        r.n.choose(static_cast<Library::Page>(page), QString());
         QCOMPARE(r.ids(), expected);
-        QCOMPARE(r.l->selected(),
+        QCOMPARE(r.n.selected(),
                  expected.isEmpty() ? std::nullopt : std::optional<QString>(expected.first()));
     }
 
     void projectIgnoresThePage() {
         Reading r(mixed());
-        r.l->choose(Library::Page::running, QString());
-        r.l->choose(Library::Page::all, QStringLiteral("经营日报"));
+        r.n.choose(Library::Page::running, QString());
+        r.n.choose(Library::Page::all, QStringLiteral("经营日报"));
         QCOMPARE(r.ids(), (QStringList{"a", "d"}));
-        QCOMPARE(r.l->heading(), QStringLiteral("经营日报"));
+        QCOMPARE(r.n.heading(), QStringLiteral("经营日报"));
     }
 
     void search_data() {
@@ -115,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
         Reading r(mixed());
-        r.l->setQuery(query);
+        r.n.setQuery(query);
         QCOMPARE(r.ids(), expected);
     }
 
@@ -140,9 +139,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, groups);
         Reading r(mixed());
-        r.l->setSort(static_cast<Library::Ordering>(ordering));
+        r.n.setSort(static_cast<Library::Ordering>(ordering));
         QCOMPARE(r.ids(), expected);
-        QCOMPARE(r.l->groups(), groups);
+        QCOMPARE(r.n.groups(), groups);
     }
 
     // The ordering applies to the page's or project's rows only, ties in snapshot order.
@@ -168,9 +167,48 @@ private Q_SLOTS:
         QFETCH(QString, project);
         QFETCH(QStringList, expected);
         Reading r(mixed());
-        r.l->setSort(static_cast<Library::Ordering>(ordering));
-        r.l->choose(static_cast<Library::Page>(page), project);
+        r.n.setSort(static_cast<Library::Ordering>(ordering));
+        r.n.choose(static_cast<Library::Page>(page), project);
         QCOMPARE(r.ids(), expected);
+    }
+
+    // Every list a redraw reads again is worked out anew after each change of the view, and
+    // only then; setting what is already set announces nothing.
+    void theVisibleRowsFollowEveryChangeOfTheView() {
+        Reading r(mixed());
+        QSignalSpy view(&r.n, &Navigation::viewChanged);
+        r.n.setSelected(QStringLiteral("d"));
+        QCOMPARE(r.ids(), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(r.n.current()->id(), QStringLiteral("d"));
+        QCOMPARE(r.n.groups(), (QStringList{"经营日报", "读者通讯", ""}));
+
+        r.n.setSort(Library::Ordering::cpu);
+        QCOMPARE(r.ids(), (QStringList{"d", "b", "a", "c"}));
+        QCOMPARE(r.n.rowIndices(), (QList<qsizetype>{3, 1, 0, 2}));
+        r.n.setQuery(QStringLiteral("读者"));
+        QCOMPARE(r.ids(), QStringList{"c"});
+        QVERIFY(!r.n.current());
+        r.n.setSelected(QStringLiteral("c"));
+        QCOMPARE(r.n.current()->id(), QStringLiteral("c"));
+        r.n.choose(Library::Page::running, QString());
+        QCOMPARE(r.ids(), QStringList{"b"});
+        QCOMPARE(r.n.current()->id(), QStringLiteral("b"));
+        r.n.choose(Library::Page::all, QStringLiteral("经营日报"));
+        QCOMPARE(r.ids(), (QStringList{"d", "a"}));
+        QCOMPARE(r.n.heading(), QStringLiteral("经营日报"));
+        const int announced = int(view.count());
+        r.n.setSort(Library::Ordering::cpu);
+        r.n.setSelected(QStringLiteral("d"));
+        r.n.choose(Library::Page::all, QStringLiteral("经营日报"));
+        QCOMPARE(view.count(), announced);
+
+        // A replaced reading under the same view: the same entry d changes its project.
+        r.snapshot.entries[3].registration.project = QStringLiteral("读者通讯");
+        r.n.replaced();
+        QCOMPARE(r.ids(), QStringList{"a"});
+        QVERIFY(!r.n.current());
+        QCOMPARE(r.n.projects(), (QStringList{"读者通讯", "经营日报"}));
+        QCOMPARE(r.n.count(Library::Page::reports), 1);
     }
 
     // Nothing derived from one reading survives into the next; canonically equal project
@@ -217,7 +255,7 @@ private Q_SLOTS:
                    make("2", kLaunchAgentSource, QString()),
                    make("3", kLaunchAgentSource, QStringLiteral("读者通讯")),
                    make("4", kLaunchAgentSource, QStringLiteral("经营日报"))});
-        QCOMPARE(r.l->groups(), (QStringList{"经营日报", "读者通讯", ""}));
+        QCOMPARE(r.n.groups(), (QStringList{"经营日报", "读者通讯", ""}));
     }
 
     void projectsIgnoreSearchPageAndProject() {
@@ -225,24 +263,24 @@ private Q_SLOTS:
                    make("2", kLaunchAgentSource, QStringLiteral("项目 9")),
                    make("3", kLaunchAgentSource, QString()),
                    make("4", kLaunchAgentSource, QStringLiteral("项目 9"))});
-        r.l->choose(Library::Page::running, QString());
-        r.l->setQuery(QStringLiteral("zzz"));
-        QCOMPARE(r.l->projects(), (QStringList{"项目 9", "项目 10"}));
+        r.n.choose(Library::Page::running, QString());
+        r.n.setQuery(QStringLiteral("zzz"));
+        QCOMPARE(r.n.projects(), (QStringList{"项目 9", "项目 10"}));
     }
 
     void currentFollowsTheVisibleRows() {
         Reading r(mixed());
-        r.l->setSelectedId(QStringLiteral("b"));
-        QCOMPARE(r.l->current()->id(), QStringLiteral("b"));
-        r.l->setQuery(QStringLiteral("读者"));
-        QVERIFY(!r.l->current());
-        QCOMPARE(r.l->selected(), std::optional<QString>(QStringLiteral("b")));
-        r.l->choose(Library::Page::usage, QString());
-        QVERIFY(r.l->query().isEmpty());
-        r.l->choose(Library::Page::running, QStringLiteral("没有这个项目"));
-        QVERIFY(!r.l->selected());
+        r.n.setSelected(QStringLiteral("b"));
+        QCOMPARE(r.n.current()->id(), QStringLiteral("b"));
+        r.n.setQuery(QStringLiteral("读者"));
+        QVERIFY(!r.n.current());
+        QCOMPARE(r.n.selected(), std::optional<QString>(QStringLiteral("b")));
+        r.n.choose(Library::Page::usage, QString());
+        QVERIFY(r.n.query().isEmpty());
+        r.n.choose(Library::Page::running, QStringLiteral("没有这个项目"));
+        QVERIFY(!r.n.selected());
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibraryQueries)
-#include "test_library_queries.moc"
+QTEST_GUILESS_MAIN(TestNavigation)
+#include "test_navigation.moc"
