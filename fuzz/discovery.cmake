@@ -4,3 +4,4 @@ lanthorn_fuzzer(fuzz_schedule_fields SOURCES schedule_fields.cpp LIBS lanthorn_d
 lanthorn_fuzzer(fuzz_codex_rule SOURCES codex_rule.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_agent_definition SOURCES agent_definition.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_displayable SOURCES displayable.cpp LIBS lanthorn_discovery)
+lanthorn_fuzzer(fuzz_xml_plist SOURCES xml_plist.cpp LIBS lanthorn_discovery)

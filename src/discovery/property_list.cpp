@@ -168,8 +168,7 @@ PropertyList PropertyList::parse(const QByteArray& bytes) {
         qsizetype first = 0;
         while (first < text->size() && xmlSpace(text->at(first)))
             ++first;
-        const QString body = text->sliced(first);
-        root = readXmlPlist(body, *values, kDeepestPlistNesting);
+        root = readXmlPlist(QStringView(*text).sliced(first), *values, kDeepestPlistNesting);
     }
     if (root) {
         list.m_values = std::move(values);

@@ -3,6 +3,7 @@
 #include "discovery/property_list.h"
 
 #include <QString>
+#include <optional>
 
 namespace lanthorn {
 
@@ -11,7 +12,19 @@ namespace lanthorn {
 /// value, containers hold only elements, comments and white space, and every scalar element's
 /// text is read as written (see plist_scalars.h). Containers nest at most depth levels.
 /// Returns the top value, or nullptr when the text is refused.
-[[nodiscard]] const PlistValue* readXmlPlist(const QString& text, PropertyList::Values& values,
+[[nodiscard]] const PlistValue* readXmlPlist(QStringView text, PropertyList::Values& values,
                                              int depth);
+
+/// The same reading through QXmlStreamReader alone, which knows every form of XML.
+[[nodiscard]] const PlistValue* readXmlPlistStream(const QString& text,
+                                                   PropertyList::Values& values, int depth);
+
+/// The same reading by a plain scan that knows only the forms property lists are written in
+/// (the usual declaration and document type, elements, a few kinds of attribute, white space,
+/// comments, the predefined and numeric references). Nothing when the text holds anything
+/// else or would be refused: readXmlPlistStream decides those. Its values are readXmlPlistStream's
+/// wherever it answers.
+[[nodiscard]] std::optional<const PlistValue*>
+readXmlPlistPlain(QStringView text, PropertyList::Values& values, int depth);
 
 } // namespace lanthorn
