@@ -16,11 +16,11 @@ QString fixed(double v, int decimals, const char* unit) {
     return text::fixedDecimal(v, decimals) + QLatin1StringView(unit);
 }
 
+} // namespace
+
 bool stopped(const Entry& e) {
     return e.job.active == false && !e.job.pid;
 }
-
-} // namespace
 
 std::optional<qint64> newestTokens(const Entry& entry) {
     if (entry.records.isEmpty())

@@ -23,6 +23,8 @@ namespace lanthorn::entry_texts {
 [[nodiscard]] bool overThreshold(const Entry& entry);
 /// The row's status: the file check's warning, else the threshold, else the state word.
 [[nodiscard]] QString statusLine(const Entry& entry);
+/// Known to be unloaded and without a process.
+[[nodiscard]] bool stopped(const Entry& entry);
 /// The entry belongs on the attention page.
 [[nodiscard]] bool attention(const Entry& entry);
 /// The tokens of the newest run, when it has a count.

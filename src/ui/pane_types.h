@@ -3,6 +3,7 @@
 #include "presentation/detail_sheet.h"
 #include "presentation/forms_sheet.h"
 #include "presentation/shell_sheet.h"
+#include "presentation/sidebar_texts.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +28,12 @@ struct ShellSheetForeign {
     Q_GADGET
     QML_FOREIGN(lanthorn::ShellSheet)
     QML_VALUE_TYPE(shellSheet)
+};
+
+struct SidebarFooterForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::SidebarFooter)
+    QML_VALUE_TYPE(sidebarFooter)
 };
 
 } // namespace lanthorn

@@ -63,10 +63,11 @@ QList<SidebarModel::Row> SidebarModel::build() const {
     }
     for (const QString& name : m_library->projects()) {
         const qsizetype count = perProject.value(text::canonical(name));
-        out.append(Row{name, u"folder"_s, 0.7, count, projectTag(name), u"项目"_s, true});
+        out.append(Row{name, u"folder"_s, 0.7, count, projectTag(name),
+                       sidebar_texts::projectsSection(), true});
     }
-    pageRow(Library::Page::codex, u"来源"_s);
-    pageRow(Library::Page::agents, u"来源"_s);
+    pageRow(Library::Page::codex, sidebar_texts::sourcesSection());
+    pageRow(Library::Page::agents, sidebar_texts::sourcesSection());
     return out;
 }
 
@@ -125,16 +126,18 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         return row.tag == m_selection;
     case ProjectRole:
         return row.project;
+    case SpokenRole:
+        return sidebar_texts::spoken(row.title, row.count);
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
-    return {{TitleRole, "title"},    {IconRole, "symbol"},     {IconOpacityRole, "iconOpacity"},
-            {CountRole, "count"},    {BadgeRole, "badge"},     {HasBadgeRole, "hasBadge"},
-            {TagRole, "tag"},        {SectionRole, "section"}, {SelectedRole, "selected"},
-            {ProjectRole, "project"}};
+    return {{TitleRole, "title"},     {IconRole, "symbol"},     {IconOpacityRole, "iconOpacity"},
+            {CountRole, "count"},     {BadgeRole, "badge"},     {HasBadgeRole, "hasBadge"},
+            {TagRole, "tag"},         {SectionRole, "section"}, {SelectedRole, "selected"},
+            {ProjectRole, "project"}, {SpokenRole, "spoken"}};
 }
 
 QString SidebarModel::selection() const {
@@ -172,20 +175,8 @@ void SidebarModel::openGuide() {
     m_library->setSheet(Library::Panel::guide);
 }
 
-bool SidebarModel::connectVisible() const {
-    return m_library->demo();
-}
-
-QString SidebarModel::footerIcon() const {
-    return m_library->demo() ? u"rectangle.on.rectangle.angled"_s : u"desktopcomputer"_s;
-}
-
-QString SidebarModel::footerTitle() const {
-    return m_library->demo() ? u"演示数据"_s : u"我的 Mac"_s;
-}
-
-QString SidebarModel::footerDetail() const {
-    return m_library->demo() ? u"没有扫描你的 Mac"_s : u"本机只读"_s;
+SidebarFooter SidebarModel::footer() const {
+    return sidebarFooter(m_library->demo());
 }
 
 } // namespace lanthorn

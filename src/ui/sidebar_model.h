@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library.h"
+#include "presentation/sidebar_texts.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -16,10 +17,7 @@ class SidebarModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("The shell owns the sidebar")
     Q_PROPERTY(QString selection READ selection NOTIFY selectionChanged FINAL)
-    Q_PROPERTY(bool connectVisible READ connectVisible NOTIFY footerChanged FINAL)
-    Q_PROPERTY(QString footerIcon READ footerIcon NOTIFY footerChanged FINAL)
-    Q_PROPERTY(QString footerTitle READ footerTitle NOTIFY footerChanged FINAL)
-    Q_PROPERTY(QString footerDetail READ footerDetail NOTIFY footerChanged FINAL)
+    Q_PROPERTY(lanthorn::SidebarFooter footer READ footer NOTIFY footerChanged FINAL)
 
 public:
     enum Role {
@@ -33,6 +31,7 @@ public:
         SectionRole,  ///< "", "项目" or "来源"
         SelectedRole, ///< the row's tag is the selection
         ProjectRole,  ///< a project row
+        SpokenRole,   ///< what a screen reader says of the row
     };
     Q_ENUM(Role)
 
@@ -70,10 +69,7 @@ public:
     /// The footer's help button.
     Q_INVOKABLE void openGuide();
 
-    [[nodiscard]] bool connectVisible() const;
-    [[nodiscard]] QString footerIcon() const;
-    [[nodiscard]] QString footerTitle() const;
-    [[nodiscard]] QString footerDetail() const;
+    [[nodiscard]] SidebarFooter footer() const;
 
 Q_SIGNALS:
     void selectionChanged();

@@ -30,7 +30,7 @@ TaskList::TaskList(Library* library, QObject* parent)
 }
 
 QString TaskList::header(const QString& group) {
-    return group.isEmpty() ? u"未分组"_s : group;
+    return list_texts::groupTitle(group);
 }
 
 QString TaskList::sectionTitle(const QString& key) {
@@ -134,35 +134,41 @@ bool TaskList::progressVisible() const {
 }
 
 QString TaskList::progressText() {
-    return u"正在核对本机清单…"_s;
+    return list_texts::progressText();
 }
 
 bool TaskList::emptyVisible() const {
     return m_rows.rowCount() == 0 && !m_library->working();
 }
 
+list_texts::EmptyList TaskList::empty() const {
+    list_texts::Shelf shelf = list_texts::Shelf::other;
+    switch (m_library->page()) {
+    case Library::Page::review:
+        shelf = list_texts::Shelf::review;
+        break;
+    case Library::Page::reports:
+        shelf = list_texts::Shelf::reports;
+        break;
+    case Library::Page::usage:
+        shelf = list_texts::Shelf::usage;
+        break;
+    default:
+        break;
+    }
+    return list_texts::emptyList(m_library->query(), shelf);
+}
+
 QString TaskList::emptyIcon() const {
-    return m_library->query().isEmpty() ? u"tray"_s : u"magnifyingglass"_s;
+    return empty().icon;
 }
 
 QString TaskList::emptyTitle() const {
-    if (!m_library->query().isEmpty())
-        return u"没有“"_s + m_library->query() + u"”的结果"_s;
-    return m_library->page() == Library::Page::review ? u"本轮没有待检查项"_s
-                                                      : u"这里暂时没有任务"_s;
+    return empty().title;
 }
 
 QString TaskList::emptyDescription() const {
-    if (!m_library->query().isEmpty())
-        return u"请检查拼写或尝试新的搜索。"_s;
-    switch (m_library->page()) {
-    case Library::Page::reports:
-        return u"在任务详情中登记每天应更新的文件。"_s;
-    case Library::Page::usage:
-        return u"仅显示能匹配到运行记录的本地 Codex 日程。"_s;
-    default:
-        return u"当前只识别用户启动项和本地 Codex 计划。"_s;
-    }
+    return empty().description;
 }
 
 void TaskList::pick(const QString& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library.h"
+#include "presentation/list_texts.h"
 #include "task_rows.h"
 
 #include <QAbstractListModel>
@@ -22,6 +23,8 @@ class TaskList : public QAbstractListModel {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged FINAL)
     Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY emptyChanged FINAL)
     Q_PROPERTY(QString progressText READ progressText CONSTANT FINAL)
+    Q_PROPERTY(QString showDetailTitle READ showDetailTitle CONSTANT FINAL)
+    Q_PROPERTY(QString editTitle READ editTitle CONSTANT FINAL)
     Q_PROPERTY(bool emptyVisible READ emptyVisible NOTIFY emptyChanged FINAL)
     Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY emptyChanged FINAL)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyChanged FINAL)
@@ -52,10 +55,13 @@ public:
     [[nodiscard]] bool canEdit() const;
     [[nodiscard]] bool progressVisible() const;
     [[nodiscard]] static QString progressText();
+    [[nodiscard]] static QString showDetailTitle() { return list_texts::showDetailTitle(); }
+    [[nodiscard]] static QString editTitle() { return list_texts::editTitle(); }
     [[nodiscard]] bool emptyVisible() const;
     [[nodiscard]] QString emptyIcon() const;
     [[nodiscard]] QString emptyTitle() const;
     [[nodiscard]] QString emptyDescription() const;
+    [[nodiscard]] list_texts::EmptyList empty() const;
 
     /// The user picked a row (or "查看详情"): selects it and opens the inspector. An empty id
     /// (the selection was cleared) changes nothing.

@@ -1,6 +1,7 @@
 #include "task_rows.h"
 
 #include "presentation/entry_texts.h"
+#include "presentation/list_texts.h"
 
 #include <vector>
 
@@ -10,28 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 int TaskRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_order.size());
-}
-
-QString TaskRows::sourceLabel(const Job& job) {
-    return job.source == kCodexSource ? u"Codex"_s : u"Mac 启动项"_s;
-}
-
-QString TaskRows::sign(const Entry& entry) {
-    if (entry_texts::attention(entry))
-        return u"attention"_s;
-    const bool stopped = entry.job.active == false && !entry.job.pid;
-    return stopped ? u"faint"_s : u"ink"_s;
-}
-
-QString TaskRows::detailLine(const Job& job) {
-    return sourceLabel(job) + u"  ·  "_s + job.schedule;
-}
-
-QString TaskRows::spoken(const Entry& entry) {
-    // The row is one accessibility element that combines its texts.
-    return QStringList{entry.job.title, entry_texts::statusLine(entry),
-                       entry_texts::shortCost(entry), detailLine(entry.job)}
-        .join(u", "_s);
 }
 
 QVariant TaskRows::data(const QModelIndex& index, int role) const {
@@ -47,21 +26,21 @@ QVariant TaskRows::data(const QModelIndex& index, int role) const {
     case IconRole:
         return entry_texts::icon(e);
     case SignRole:
-        return sign(e);
+        return list_texts::sign(e);
     case StatusRole:
         return entry_texts::statusLine(e);
     case CostRole:
         return entry_texts::shortCost(e);
     case SourceRole:
-        return sourceLabel(e.job);
+        return list_texts::sourceLabel(e.job);
     case ScheduleRole:
         return e.job.schedule;
     case DetailRole:
-        return detailLine(e.job);
+        return list_texts::detailLine(e.job);
     case SelectedRole:
         return !m_current.isEmpty() && e.id() == m_current;
     case SpokenRole:
-        return spoken(e);
+        return list_texts::spoken(e);
     case SectionRole:
         return m_sections.at(index.row());
     default:

@@ -47,13 +47,6 @@ public:
     /// The row showing this id, or -1.
     [[nodiscard]] int rowOf(const QString& id) const;
 
-    /// The label of a source: "Codex" only for exactly "Codex".
-    [[nodiscard]] static QString sourceLabel(const Job& job);
-    /// The status sign: "attention" (orange triangle), "ink" (accent dot) or "faint" (grey dot).
-    [[nodiscard]] static QString sign(const Entry& entry);
-    [[nodiscard]] static QString detailLine(const Job& job);
-    [[nodiscard]] static QString spoken(const Entry& entry);
-
 private:
     QList<Entry> m_entries; // shared with the reading, never detached here
     QList<qsizetype> m_order;

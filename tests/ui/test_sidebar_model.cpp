@@ -174,18 +174,18 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         SidebarModel m(r.library.get());
         QSignalSpy footer(&m, &SidebarModel::footerChanged);
-        QVERIFY(m.connectVisible());
-        QCOMPARE(m.footerIcon(), u"rectangle.on.rectangle.angled"_s);
-        QCOMPARE(m.footerTitle(), u"演示数据"_s);
-        QCOMPARE(m.footerDetail(), u"没有扫描你的 Mac"_s);
+        QVERIFY(m.footer().connectVisible);
+        QCOMPARE(m.footer().icon, u"rectangle.on.rectangle.angled"_s);
+        QCOMPARE(m.footer().title, u"演示数据"_s);
+        QCOMPARE(m.footer().detail, u"没有扫描你的 Mac"_s);
         m.connectMac();
         QCOMPARE(r.library->sheet(), Library::Panel::access);
         QVERIFY(r.turnReadingOn());
         QVERIFY(footer.size() >= 1);
-        QVERIFY(!m.connectVisible());
-        QCOMPARE(m.footerIcon(), u"desktopcomputer"_s);
-        QCOMPARE(m.footerTitle(), u"我的 Mac"_s);
-        QCOMPARE(m.footerDetail(), u"本机只读"_s);
+        QVERIFY(!m.footer().connectVisible);
+        QCOMPARE(m.footer().icon, u"desktopcomputer"_s);
+        QCOMPARE(m.footer().title, u"我的 Mac"_s);
+        QCOMPARE(m.footer().detail, u"本机只读"_s);
         m.openGuide();
         QCOMPARE(r.library->sheet(), Library::Panel::guide);
     }

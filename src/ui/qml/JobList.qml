@@ -91,7 +91,7 @@ FocusScope {
 
         MenuItem {
             objectName: "showDetail"
-            text: "查看详情"
+            text: jobs.tasks.showDetailTitle
             Accessible.name: text
             Accessible.ignored: !visible
             Accessible.onPressAction: {
@@ -102,7 +102,7 @@ FocusScope {
         }
         MenuItem {
             objectName: "editEntry"
-            text: "登记与文件检查…"
+            text: jobs.tasks.editTitle
             visible: jobs.tasks.canEdit
             height: visible ? implicitHeight : 0
             Accessible.name: text

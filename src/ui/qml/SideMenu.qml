@@ -26,7 +26,7 @@ Pane {
             activeFocusOnTab: true
             keyNavigationEnabled: false
             Accessible.role: Accessible.List
-            Accessible.name: "边栏"
+            Accessible.name: Shell.sidebar.footer.listName
             Accessible.ignored: !visible
 
             Keys.onUpPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(-1))
@@ -56,6 +56,7 @@ Pane {
                 required property bool hasBadge
                 required property string tag
                 required property bool selected
+                required property string spoken
 
                 width: ListView.view.width
                 leftPadding: 14
@@ -65,7 +66,7 @@ Pane {
                 highlighted: selected
                 focusPolicy: Qt.NoFocus
                 Accessible.role: Accessible.ListItem
-                Accessible.name: hasBadge ? title + "，" + badge + " 项" : title
+                Accessible.name: spoken
                 Accessible.ignored: !visible
                 Accessible.selectable: true
                 Accessible.selected: selected
@@ -135,8 +136,8 @@ Pane {
                 id: connectButton
                 objectName: "connectButton"
                 Layout.fillWidth: true
-                visible: Shell.sidebar.connectVisible
-                text: "查看我的 Mac"
+                visible: Shell.sidebar.footer.connectVisible
+                text: Shell.sidebar.footer.connectTitle
                 highlighted: true
                 font.pixelSize: Style.body
                 implicitHeight: 34
@@ -155,7 +156,7 @@ Pane {
                 spacing: 9
 
                 Glyph {
-                    symbol: Shell.sidebar.footerIcon
+                    symbol: Shell.sidebar.footer.icon
                     size: 20
                     color: Colors.secondary
                 }
@@ -163,13 +164,13 @@ Pane {
                     spacing: 2
                     Label {
                         objectName: "footerTitle"
-                        text: Shell.sidebar.footerTitle
+                        text: Shell.sidebar.footer.title
                         font.pixelSize: Style.headline
                         font.weight: Font.DemiBold
                     }
                     Label {
                         objectName: "footerDetail"
-                        text: Shell.sidebar.footerDetail
+                        text: Shell.sidebar.footer.detail
                         font.pixelSize: Style.caption
                         color: Colors.secondary
                     }
@@ -186,13 +187,13 @@ Pane {
                     icon.width: 18
                     icon.height: 18
                     display: AbstractButton.IconOnly
-                    text: "使用说明"
+                    text: Shell.sidebar.footer.helpTitle
                     ToolTip.visible: hovered
-                    ToolTip.text: "范围与隐私"
+                    ToolTip.text: Shell.sidebar.footer.helpDetail
                     ToolTip.delay: 600
-                    Accessible.name: "使用说明"
+                    Accessible.name: Shell.sidebar.footer.helpTitle
                     Accessible.ignored: !visible
-                    Accessible.description: "范围与隐私"
+                    Accessible.description: Shell.sidebar.footer.helpDetail
                     Accessible.onPressAction: Shell.sidebar.openGuide()
                     onClicked: Shell.sidebar.openGuide()
                 }

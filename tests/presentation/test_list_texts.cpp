@@ -1,0 +1,71 @@
+#include "presentation/list_texts.h"
+#include "presentation/sidebar_texts.h"
+
+#include "support/entries.h"
+
+#include <QTest>
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(Entry)
+
+class TestListTexts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The mark is faint only for a task known to be unloaded without a process; a process
+    // outweighs the load state, and an unknown load state asks for attention.
+    void sign_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("sign");
+        Entry loaded = test::agent();
+        loaded.job.active = true;
+        Entry unloaded = test::agent();
+        unloaded.job.active = false;
+        Entry unloadedRunning = unloaded;
+        unloadedRunning.job.pid = 42;
+        QTest::newRow("loaded") << loaded << u"ink"_s;
+        QTest::newRow("unloaded") << unloaded << u"faint"_s;
+        QTest::newRow("unloaded with a process") << unloadedRunning << u"ink"_s;
+        QTest::newRow("load state unknown") << test::agent() << u"attention"_s;
+    }
+    void sign() {
+        QFETCH(Entry, entry);
+        QTEST(list_texts::sign(entry), "sign");
+    }
+
+    // Only the exact source "Codex" reads as Codex.
+    void sourceLabel() {
+        Job job = test::codex().job;
+        job.schedule = u"每天 08:30"_s;
+        QCOMPARE(list_texts::detailLine(job), u"Codex  ·  每天 08:30"_s);
+        job.source = u"codex"_s;
+        QCOMPARE(list_texts::detailLine(job), u"Mac 启动项  ·  每天 08:30"_s);
+    }
+
+    void groupTitle() {
+        QCOMPARE(list_texts::groupTitle(QString()), u"未分组"_s);
+        QCOMPARE(list_texts::groupTitle(u"晨报"_s), u"晨报"_s);
+    }
+
+    // A sidebar row says its count only when it has a badge.
+    void sidebarSpoken() {
+        QCOMPARE(sidebar_texts::spoken(u"全部"_s, 0), u"全部"_s);
+        QCOMPARE(sidebar_texts::spoken(u"全部"_s, 12), u"全部，12 项"_s);
+    }
+
+    void sidebarFooterFollowsTheMode() {
+        const SidebarFooter demo = sidebarFooter(true);
+        QVERIFY(demo.connectVisible);
+        QCOMPARE(demo.title, u"演示数据"_s);
+        QCOMPARE(demo.detail, u"没有扫描你的 Mac"_s);
+        const SidebarFooter mine = sidebarFooter(false);
+        QVERIFY(!mine.connectVisible);
+        QCOMPARE(mine.title, u"我的 Mac"_s);
+        QCOMPARE(mine.detail, u"本机只读"_s);
+        QCOMPARE(mine.helpTitle, demo.helpTitle);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListTexts)
+#include "test_list_texts.moc"
