@@ -92,6 +92,22 @@ function(lanthorn_strict target)
   endif()
 endfunction()
 
+# Autogen reruns when a source it already knows changes, not when the folder gains a file:
+# a new header with Q_OBJECT or Q_GADGET would go without moc until something else changed.
+# When a target's list of files differs from its last configure, its autogen stamp goes.
+function(lanthorn_autogen_follows target)
+  set(_seen ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_files.txt)
+  string(REPLACE ";" "\n" _now "${ARGN}")
+  set(_before "")
+  if(EXISTS ${_seen})
+    file(READ ${_seen} _before)
+  endif()
+  if(NOT _before STREQUAL _now)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${_seen} "${_now}")
+  endif()
+endfunction()
+
 # lanthorn_library(<folder> LIBS <deps...>): every .cpp of src/<folder> becomes
 # the static library lanthorn_<folder>.
 function(lanthorn_library name)
@@ -109,6 +125,7 @@ function(lanthorn_library name)
   target_include_directories(lanthorn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(lanthorn_${name} PUBLIC ${ARG_LIBS})
   set_target_properties(lanthorn_${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  lanthorn_autogen_follows(lanthorn_${name} ${_sources} ${ARG_SOURCES})
   lanthorn_strict(lanthorn_${name})
 endfunction()
 
