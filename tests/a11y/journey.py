@@ -152,8 +152,8 @@ def quit_window(proc, frame):
     press(wait_for(lambda: find(frame, "文件"), "the menu 文件"))
     press(wait_for(lambda: find(application(), "退出"), "the command 退出"))
     try:
-        proc.wait(15)
-        check(True, "退出 through the menu bar ends the application")
+        code = proc.wait(15)
+        check(code == 0, f"退出 through the menu bar ends the application (exit status {code})")
     except subprocess.TimeoutExpired:
         check(False, "退出 through the menu bar ends the application")
         proc.kill()
