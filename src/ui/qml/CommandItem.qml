@@ -18,6 +18,10 @@ MenuItem {
         command.menu?.dismiss()
     }
 
+    // A command has no submenu and no tick: the style's arrow and check mark are never built.
+    arrow: null
+    indicator: null
+
     contentItem: RowLayout {
         spacing: 24
         Label {

@@ -89,8 +89,11 @@ FocusScope {
 
         property string entryId
 
+        // Plain commands: the style's submenu arrow and check mark are never built.
         MenuItem {
             objectName: "showDetail"
+            arrow: null
+            indicator: null
             text: jobs.tasks.showDetailTitle
             Accessible.name: text
             Accessible.ignored: !visible
@@ -102,6 +105,8 @@ FocusScope {
         }
         MenuItem {
             objectName: "editEntry"
+            arrow: null
+            indicator: null
             text: jobs.tasks.editTitle
             visible: jobs.tasks.canEdit
             height: visible ? implicitHeight : 0

@@ -346,6 +346,8 @@ FocusScope {
                             required property string modelData
                             text: modelData
                             checkable: true
+                            // No submenu: the style's arrow is never built.
+                            arrow: null
                             checked: Shell.sortIndex === index
                             Accessible.name: text
                             Accessible.ignored: !visible
