@@ -374,6 +374,22 @@ Item {
             tryVerify(() => jobList() !== second && jobList() !== null)
         }
 
+        // The detail column is made when a task is first chosen and then follows the choice.
+        function test_detailFollowsTheChosenTask() {
+            readSample()
+            Library.selected = "launch:sync"
+            tryVerify(() => findChild(ws, "detailTitle") !== null && item("detailTitle").visible)
+            const title = item("detailTitle")
+            compare(title.text, lineTitled("sync").title)
+            Library.selected = "launch:old"
+            tryCompare(title, "text", lineTitled("old").title)
+            Library.query = "nothing matches this"
+            tryVerify(() => !title.visible)
+            Library.query = ""
+            tryVerify(() => title.visible)
+            compare(item("detailTitle"), title)
+        }
+
         function test_filteredOutSelectionShowsTheEmptyDetail() {
             readSample()
             verify(Shell.sheet.hasCurrent)
