@@ -30,15 +30,20 @@ void EditorView::setLibrary(Library* library) {
     Q_EMIT changed();
 }
 
-const Job* EditorView::job() const {
-    if (!m_library || !m_library->forEdit())
-        return nullptr;
-    return &m_library->forEdit()->job;
-}
-
-QString EditorView::title() const {
-    const Job* j = job();
-    return j ? j->title : QString();
+EditorSheet EditorView::sheet() const {
+    EditorInputs in;
+    if (m_library) {
+        in.forEdit = m_library->forEdit();
+        in.canSave = m_library->canSave();
+        in.projects = m_library->projects();
+        in.effect = m_library->draft().effect;
+        in.path = m_library->draft().path;
+        in.minute = m_library->draftMinute();
+        in.raw = m_library->raw();
+        in.formError = m_library->formError();
+        in.showUsage = m_library->showUsage();
+    }
+    return editorSheet(in);
 }
 
 QString EditorView::project() const {
@@ -77,61 +82,8 @@ void EditorView::setRaw(const QString& v) {
         m_library->setRaw(v);
 }
 
-QString EditorView::formError() const {
-    return m_library ? m_library->formError() : QString();
-}
-
-bool EditorView::showsForm() const {
-    return m_library && m_library->canSave();
-}
-
-QStringList EditorView::projects() const {
-    return m_library ? m_library->projects() : QStringList();
-}
-
-bool EditorView::showsProjectMenu() const {
-    return editor_rules::showsProjectMenu(projects());
-}
-
 QStringList EditorView::effects() {
     return Registration::effects();
-}
-
-int EditorView::effectIndex() const {
-    if (!m_library)
-        return -1;
-    const QStringList& all = Registration::effects();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (text::same(all.at(i), m_library->draft().effect))
-            return int(i);
-    }
-    return -1;
-}
-
-bool EditorView::showsThreshold() const {
-    const Job* j = job();
-    return j && editor_rules::showsThreshold(*j);
-}
-
-bool EditorView::showsUsageNote() const {
-    const Job* j = job();
-    return j && editor_rules::showsUsageNote(*j, m_library->showUsage());
-}
-
-bool EditorView::canPaste() const {
-    return m_library && editor_rules::canPaste(m_library->raw());
-}
-
-QString EditorView::fileButton() const {
-    return editor_rules::fileButton(path());
-}
-
-bool EditorView::showsPath() const {
-    return editor_rules::showsDeadline(path());
-}
-
-QString EditorView::path() const {
-    return m_library ? m_library->draft().path : QString();
 }
 
 QStringList EditorView::hourChoices() {
@@ -140,26 +92,6 @@ QStringList EditorView::hourChoices() {
 
 QStringList EditorView::minuteChoices() {
     return editor_rules::minuteChoices();
-}
-
-int EditorView::hourIndex() const {
-    return m_library ? editor_rules::shownHour(m_library->draftMinute()).value_or(-1) : -1;
-}
-
-int EditorView::minuteIndex() const {
-    return m_library ? editor_rules::shownMinute(m_library->draftMinute()).value_or(-1) : -1;
-}
-
-bool EditorView::showsFormError() const {
-    return m_library && !m_library->formError().isEmpty();
-}
-
-bool EditorView::showsRemove() const {
-    return m_library && editor_rules::showsRemove(m_library->forEdit());
-}
-
-bool EditorView::showsSave() const {
-    return showsForm();
 }
 
 void EditorView::chooseEffect(int i) {
@@ -189,7 +121,7 @@ void EditorView::removePath() {
 }
 
 void EditorView::paste() {
-    if (canPaste())
+    if (m_library && editor_rules::canPaste(m_library->raw()))
         m_library->applyPaste();
 }
 
@@ -199,12 +131,12 @@ void EditorView::pickFile() {
 }
 
 void EditorView::save() {
-    if (showsSave())
+    if (m_library && m_library->canSave())
         m_library->save(false);
 }
 
 void EditorView::remove() {
-    if (showsRemove())
+    if (m_library && editor_rules::showsRemove(m_library->forEdit()))
         m_library->save(true);
 }
 

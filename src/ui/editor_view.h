@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library.h"
+#include "presentation/editor_sheet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,40 +10,22 @@
 
 namespace lanthorn {
 
-/// The registration editor's view of the Library: which parts of the form are shown or
-/// enabled, the choices of its menus and pickers, the deadline pickers' arithmetic, and the
-/// draft's text fields, which edit the Library's working copy at once.
+/// The registration editor's view of the Library: its sheet, the choices of its menus and
+/// pickers, the deadline pickers' arithmetic, and the draft's text fields, which edit the
+/// Library's working copy at once.
 class EditorView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(lanthorn::Library* library READ library WRITE setLibrary NOTIFY libraryChanged
                    REQUIRED FINAL)
-    Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::EditorSheet sheet READ sheet NOTIFY changed FINAL)
     Q_PROPERTY(QString project READ project WRITE setProject NOTIFY changed FINAL)
     Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY changed FINAL)
     Q_PROPERTY(QString limit READ limit WRITE setLimit NOTIFY changed FINAL)
     Q_PROPERTY(QString raw READ raw WRITE setRaw NOTIFY changed FINAL)
-    Q_PROPERTY(QString formError READ formError NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsForm READ showsForm NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList projects READ projects NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsProjectMenu READ showsProjectMenu NOTIFY changed FINAL)
     Q_PROPERTY(QStringList effects READ effects CONSTANT FINAL)
-    Q_PROPERTY(int effectIndex READ effectIndex NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsThreshold READ showsThreshold NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsUsageNote READ showsUsageNote NOTIFY changed FINAL)
-    Q_PROPERTY(bool canPaste READ canPaste NOTIFY changed FINAL)
-    Q_PROPERTY(QString fileButton READ fileButton NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsPath READ showsPath NOTIFY changed FINAL)
-    Q_PROPERTY(QString path READ path NOTIFY changed FINAL)
     Q_PROPERTY(QStringList hourChoices READ hourChoices CONSTANT FINAL)
     Q_PROPERTY(QStringList minuteChoices READ minuteChoices CONSTANT FINAL)
-    /// The hour choice shown, or -1 when the deadline's hour is not one of them.
-    Q_PROPERTY(int hourIndex READ hourIndex NOTIFY changed FINAL)
-    /// The minute choice shown, or -1.
-    Q_PROPERTY(int minuteIndex READ minuteIndex NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsFormError READ showsFormError NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsRemove READ showsRemove NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsSave READ showsSave NOTIFY changed FINAL)
 
 public:
     /// A view without a model until one is set.
@@ -52,8 +35,9 @@ public:
 
     [[nodiscard]] Library* library() const { return m_library; }
     void setLibrary(Library* library);
+    /// Made afresh on every read, so a handler of the model's signals never sees it behind.
+    [[nodiscard]] EditorSheet sheet() const;
 
-    [[nodiscard]] QString title() const;
     [[nodiscard]] QString project() const;
     void setProject(const QString& v);
     [[nodiscard]] QString purpose() const;
@@ -62,25 +46,9 @@ public:
     void setLimit(const QString& v);
     [[nodiscard]] QString raw() const;
     void setRaw(const QString& v);
-    [[nodiscard]] QString formError() const;
-    [[nodiscard]] bool showsForm() const;
-    [[nodiscard]] QStringList projects() const;
-    [[nodiscard]] bool showsProjectMenu() const;
     [[nodiscard]] static QStringList effects();
-    [[nodiscard]] int effectIndex() const;
-    [[nodiscard]] bool showsThreshold() const;
-    [[nodiscard]] bool showsUsageNote() const;
-    [[nodiscard]] bool canPaste() const;
-    [[nodiscard]] QString fileButton() const;
-    [[nodiscard]] bool showsPath() const;
-    [[nodiscard]] QString path() const;
     [[nodiscard]] static QStringList hourChoices();
     [[nodiscard]] static QStringList minuteChoices();
-    [[nodiscard]] int hourIndex() const;
-    [[nodiscard]] int minuteIndex() const;
-    [[nodiscard]] bool showsFormError() const;
-    [[nodiscard]] bool showsRemove() const;
-    [[nodiscard]] bool showsSave() const;
 
     /// Sets the draft's effect to choice i of effects.
     Q_INVOKABLE void chooseEffect(int i);
@@ -105,8 +73,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] const Job* job() const;
-
     QPointer<Library> m_library;
     QList<QMetaObject::Connection> m_connections;
 };

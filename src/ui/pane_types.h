@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/detail_sheet.h"
+#include "presentation/editor_sheet.h"
 #include "presentation/forms_sheet.h"
 #include "presentation/shell_sheet.h"
 #include "presentation/sidebar_texts.h"
@@ -34,6 +35,12 @@ struct SidebarFooterForeign {
     Q_GADGET
     QML_FOREIGN(lanthorn::SidebarFooter)
     QML_VALUE_TYPE(sidebarFooter)
+};
+
+struct EditorSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::EditorSheet)
+    QML_VALUE_TYPE(editorSheet)
 };
 
 } // namespace lanthorn

@@ -11,7 +11,7 @@ SheetPage {
     objectName: "editPanel"
 
     spacing: view.spacing
-    title: "登记与文件检查"
+    title: editor.sheet.panelTitle
 
     FormsView {
         id: view
@@ -26,13 +26,13 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: edit.title
-        description: editor.title
+        description: editor.sheet.title
     }
 
     ColumnLayout {
         objectName: "editForm"
         Layout.fillWidth: true
-        visible: editor.showsForm
+        visible: editor.sheet.showsForm
         spacing: edit.spacing
 
         RowLayout {
@@ -42,7 +42,7 @@ SheetPage {
             TextField {
                 objectName: "projectField"
                 Layout.fillWidth: true
-                placeholderText: "项目名"
+                placeholderText: editor.sheet.projectPlaceholder
                 text: editor.project
                 selectByMouse: true
                 font.pixelSize: Style.body
@@ -52,14 +52,14 @@ SheetPage {
             }
             ComboBox {
                 objectName: "projectsMenu"
-                visible: editor.showsProjectMenu
-                model: editor.projects
+                visible: editor.sheet.showsProjectMenu
+                model: editor.sheet.projects
                 currentIndex: -1
-                displayText: "已有项目"
+                displayText: editor.sheet.projectMenu
                 implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
                 font.pixelSize: Style.body
                 Accessible.role: Accessible.ButtonMenu
-                Accessible.name: "已有项目"
+                Accessible.name: editor.sheet.projectMenu
                 Accessible.ignored: !visible
                 onActivated: index => {
                     editor.chooseProject(textAt(index))
@@ -68,7 +68,7 @@ SheetPage {
             }
             Text {
                 objectName: "effectLabel"
-                text: "影响"
+                text: editor.sheet.effectLabel
                 font.pixelSize: Style.body
                 color: Colors.primary
                 // The picker carries the same name.
@@ -77,10 +77,10 @@ SheetPage {
             ComboBox {
                 objectName: "effectPicker"
                 model: editor.effects
-                currentIndex: editor.effectIndex
+                currentIndex: editor.sheet.effectIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: "影响"
+                Accessible.name: editor.sheet.effectLabel
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseEffect(index)
             }
@@ -89,7 +89,7 @@ SheetPage {
         TextField {
             objectName: "purposeField"
             Layout.fillWidth: true
-            placeholderText: "用途和停用影响（可选）"
+            placeholderText: editor.sheet.purposePlaceholder
             text: editor.purpose
             selectByMouse: true
             font.pixelSize: Style.body
@@ -101,7 +101,7 @@ SheetPage {
         ColumnLayout {
             objectName: "thresholdRow"
             Layout.fillWidth: true
-            visible: editor.showsThreshold
+            visible: editor.sheet.showsThreshold
             spacing: 4
 
             RowLayout {
@@ -109,7 +109,7 @@ SheetPage {
                 spacing: 8
 
                 Text {
-                    text: "Token 关注值"
+                    text: editor.sheet.thresholdLabel
                     font.pixelSize: Style.body
                     color: Colors.primary
                     Accessible.ignored: true
@@ -117,18 +117,18 @@ SheetPage {
                 TextField {
                     objectName: "limitField"
                     Layout.preferredWidth: 134
-                    placeholderText: "可选，填正整数"
+                    placeholderText: editor.sheet.thresholdPlaceholder
                     text: editor.limit
                     selectByMouse: true
                     font.pixelSize: Style.body
-                    Accessible.name: "Token 关注值"
+                    Accessible.name: editor.sheet.thresholdLabel
                     Accessible.ignored: !visible
                     Accessible.description: placeholderText
                     onTextEdited: editor.limit = text
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "最近关联会话达到此值时标记，不会自动停用。"
+                    text: editor.sheet.thresholdNote
                     wrapMode: Text.Wrap
                     font.pixelSize: Style.caption
                     color: Colors.secondary
@@ -140,8 +140,8 @@ SheetPage {
             Text {
                 objectName: "usageNote"
                 Layout.fillWidth: true
-                visible: editor.showsUsageNote
-                text: "需在读取设置中开启会话计数才可判断。"
+                visible: editor.sheet.showsUsageNote
+                text: editor.sheet.usageNote
                 wrapMode: Text.Wrap
                 font.pixelSize: Style.caption
                 color: Colors.secondary
@@ -154,7 +154,7 @@ SheetPage {
         DisclosureRow {
             objectName: "pasteRow"
             Layout.fillWidth: true
-            title: "用 AI 提供的登记信息填写"
+            title: editor.sheet.pasteTitle
             content: PasteBox {}
         }
 
@@ -168,7 +168,7 @@ SheetPage {
 
             Text {
                 Layout.fillWidth: true
-                text: "每天应更新的文件"
+                text: editor.sheet.fileLabel
                 font.pixelSize: Style.headline
                 font.weight: Font.DemiBold
                 color: Colors.primary
@@ -178,13 +178,13 @@ SheetPage {
             }
             SheetButton {
                 objectName: "chooseFile"
-                text: editor.fileButton
+                text: editor.sheet.fileButton
                 onClicked: editor.pickFile()
             }
             SheetButton {
                 objectName: "removePath"
-                visible: editor.showsPath
-                text: "移除"
+                visible: editor.sheet.showsPath
+                text: editor.sheet.removePathTitle
                 onClicked: editor.removePath()
             }
         }
@@ -192,8 +192,8 @@ SheetPage {
         Text {
             objectName: "pathLine"
             Layout.fillWidth: true
-            visible: editor.showsPath
-            text: editor.path
+            visible: editor.sheet.showsPath
+            text: editor.sheet.path
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: Style.body
@@ -206,17 +206,17 @@ SheetPage {
                 id: pathHover
             }
             ToolTip.visible: pathHover.hovered
-            ToolTip.text: editor.path
+            ToolTip.text: editor.sheet.path
             ToolTip.delay: 600
         }
         RowLayout {
             objectName: "deadlineRow"
             Layout.fillWidth: true
-            visible: editor.showsPath
+            visible: editor.sheet.showsPath
             spacing: 8
 
             Text {
-                text: "最晚更新时间"
+                text: editor.sheet.deadlineLabel
                 font.pixelSize: Style.body
                 color: Colors.primary
                 Accessible.ignored: true
@@ -224,26 +224,26 @@ SheetPage {
             ComboBox {
                 objectName: "hourPicker"
                 model: editor.hourChoices
-                currentIndex: editor.hourIndex
+                currentIndex: editor.sheet.hourIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: "小时"
+                Accessible.name: editor.sheet.hourName
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseHour(index)
             }
             ComboBox {
                 objectName: "minutePicker"
                 model: editor.minuteChoices
-                currentIndex: editor.minuteIndex
+                currentIndex: editor.sheet.minuteIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: "分钟"
+                Accessible.name: editor.sheet.minuteName
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseMinute(index)
             }
             Text {
                 Layout.fillWidth: true
-                text: "本地时间"
+                text: editor.sheet.localTime
                 font.pixelSize: Style.body
                 color: Colors.secondary
                 Accessible.role: Accessible.StaticText
@@ -254,7 +254,7 @@ SheetPage {
 
         Text {
             Layout.fillWidth: true
-            text: "仅适合每天更新同一个文件的任务。每次前台刷新核对当天的修改时间，不读取内容。应用退出后不检查，未开启后台提醒。"
+            text: editor.sheet.fileNote
             wrapMode: Text.Wrap
             font.pixelSize: Style.callout
             color: Colors.secondary
@@ -267,8 +267,8 @@ SheetPage {
     Text {
         objectName: "formError"
         Layout.fillWidth: true
-        visible: editor.showsFormError
-        text: editor.formError
+        visible: editor.sheet.showsFormError
+        text: editor.sheet.formError
         wrapMode: Text.Wrap
         font.pixelSize: Style.body
         color: Colors.orange
@@ -280,9 +280,9 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "removeRegistration"
-            visible: editor.showsRemove
+            visible: editor.sheet.showsRemove
             destructive: true
-            text: "移除登记"
+            text: editor.sheet.removeTitle
             onClicked: editor.remove()
         },
         Item {
@@ -290,14 +290,14 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: "取消"
+            text: editor.sheet.cancelTitle
             onClicked: view.cancel()
         },
         SheetButton {
             objectName: "saveButton"
-            visible: editor.showsSave
+            visible: editor.sheet.showsSave
             isDefault: true
-            text: "确认并保存"
+            text: editor.sheet.saveTitle
             onClicked: editor.save()
         }
     ]

@@ -19,7 +19,7 @@ ColumnLayout {
     Note {
         Layout.fillWidth: true
         Layout.topMargin: 6
-        text: "粘贴只含 project、purpose、effect 的 JSON 文本，填好后请亲自核对。登记不能执行命令。"
+        text: editor.sheet.pasteNote
     }
     RowLayout {
         Layout.fillWidth: true
@@ -28,7 +28,7 @@ ColumnLayout {
         TextField {
             objectName: "pasteField"
             Layout.fillWidth: true
-            placeholderText: "粘贴登记信息"
+            placeholderText: editor.sheet.pastePlaceholder
             text: editor.raw
             selectByMouse: true
             font.pixelSize: Style.body
@@ -38,8 +38,8 @@ ColumnLayout {
         }
         SheetButton {
             objectName: "pasteButton"
-            text: "填入"
-            enabled: editor.canPaste
+            text: editor.sheet.pasteButton
+            enabled: editor.sheet.canPaste
             onClicked: editor.paste()
         }
     }
