@@ -81,14 +81,10 @@ void ReadOnly::noteFailure() const {
     }
 }
 
-Statement* ReadOnly::prepared(const char* sql) const {
+void ReadOnly::begin() const {
     // Every statement made ready again first: none is left part-way when the lock goes.
-    Statement* found = nullptr;
-    for (auto& [text, statement] : m_prepared) {
-        statement->reset();
-        if (text == sql)
-            found = statement.get();
-    }
+    for (auto& prepared : m_prepared)
+        prepared.second->reset();
     // One read transaction instead of one per statement: the lock is taken and the journal
     // checked once, not for every lookup. Under WAL it lasts the whole fetch, so runs and
     // conversations come from one snapshot; a WAL reader never blocks the Codex application's
@@ -103,13 +99,53 @@ Statement* ReadOnly::prepared(const char* sql) const {
         m_reading = sqlite3_exec(m_handle.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
         m_since = now;
     }
-    if (found)
-        return found;
+}
+
+Statement* ReadOnly::prepared(const char* sql) const {
+    if (m_spoiled)
+        return nullptr;
+    begin();
+    for (auto& [text, statement] : m_prepared) {
+        if (text == sql)
+            return statement.get();
+    }
     auto statement = std::make_unique<Statement>(m_handle.get(), sql);
     if (!statement->valid())
         return nullptr;
     m_prepared.emplace_back(sql, std::move(statement));
     return m_prepared.back().second.get();
+}
+
+bool ReadOnly::copyToMemory(const TableCopy& copy) const {
+    if (m_spoiled)
+        return false;
+    const guarded::Scope files;
+    begin();
+    sqlite3* const db = m_handle.get();
+    const auto statements = copyStatements(db, copy);
+    if (!statements)
+        return false;
+    const auto run = [db](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    // The copy lives in the temporary schema, which is kept in memory: the file cannot be
+    // written (it is opened read-only and every file is vetted), so lifting query_only for
+    // these few statements of our own lets only the copy be made.
+    if (!run("PRAGMA query_only=OFF")) {
+        noteFailure();
+        return false;
+    }
+    const bool created = run(statements->create);
+    const bool made = created && run(statements->fill) &&
+                      sqlite3_changes64(db) <= copy.maxRows && run(statements->index);
+    if (!made)
+        noteFailure();
+    // A partial copy would hide rows: the file's table is read instead.
+    if (!made && created && !run(statements->drop))
+        m_spoiled = true;
+    if (!run("PRAGMA query_only=ON"))
+        m_spoiled = true;
+    return made && !m_spoiled;
 }
 
 ReadOnly::ReadOnly(Handle handle, std::unique_ptr<quint64> deadline, bool wal)

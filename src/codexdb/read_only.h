@@ -2,6 +2,7 @@
 
 #include "codexdb/guarded_files.h"
 #include "codexdb/statement.h"
+#include "codexdb/table_copy.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,13 @@ public:
     /// only wait or fail as well.
     [[nodiscard]] bool stalled() const { return m_stalled; }
 
+    /// Copies some columns of a table of the file into an indexed table of the same name in
+    /// memory, inside the read transaction, so that the statements naming the table without
+    /// a schema read the copy: the same rows, compared and sorted alike, found through the
+    /// indexes the file may lack. False, and the file's table read as it is, when the table
+    /// holds more than copy.maxRows rows, could compare differently, or anything fails.
+    bool copyToMemory(const TableCopy& copy) const;
+
     /// Runs one read-only statement with the text bound to parameter 1 and returns its
     /// records in row order; nothing when anything fails or any row is rejected.
     template <typename Record>
@@ -53,6 +61,8 @@ private:
 
     ReadOnly(Handle handle, std::unique_ptr<quint64> deadline, bool wal);
     void noteFailure() const;
+    /// Makes every statement ready again and holds the read transaction.
+    void begin() const;
     /// The compiled statement for sql, ready to bind: compiled once per connection and run
     /// inside the connection's read transaction. Null when it does not compile.
     Statement* prepared(const char* sql) const;
@@ -65,6 +75,8 @@ private:
     bool m_wal = false;             ///< the file uses write-ahead logging
     mutable bool m_reading = false; ///< the read transaction has begun
     mutable quint64 m_since = 0;    ///< uptime when it began
+    /// A copy could not be undone or query_only not restored: nothing more is read.
+    mutable bool m_spoiled = false;
     // Declared after the handle: every statement is finalized before the connection closes.
     mutable std::vector<std::pair<const char*, std::unique_ptr<Statement>>> m_prepared;
 };

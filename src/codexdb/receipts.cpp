@@ -25,6 +25,7 @@ constexpr qint64 kMinute = 60000;
 constexpr qint64 kFutureSlack = 300000;
 constexpr qsizetype kUuidBytes = 36;
 
+
 /// One row of the run statement.
 struct Run {
     qint64 time = 0;
@@ -152,6 +153,8 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     const auto threads = ReadOnly::open(root + QStringLiteral("/state_5.sqlite"));
     const ReadOnly* conversations = threads.get();
     const quint64 start = platform::uptimeNanoseconds();
+    // Without indexes in the file each count of the run statement reads every run.
+    runs->copyToMemory(kRunCopy);
 
     for (const QString& id : firstInOrder(found)) {
         if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codexdb/table_copy.h"
 #include "records/records.h"
 
 #include <QHash>
@@ -18,6 +19,14 @@ inline constexpr char kRunStatement[] =
     "FROM automation_runs r JOIN automations a ON a.id=r.automation_id\n"
     "WHERE a.id=?1 AND a.kind='cron' AND a.remote_host IS NULL\n"
     "ORDER BY r.created_at DESC LIMIT 5";
+
+/// The runs as the run statement reads them: copied into memory for each fetch and indexed
+/// by conversation and by automation and time, which the Codex application's file need not
+/// be. A few tens of bytes and well under 0.1 ms a run; a larger table is read where it is.
+inline const TableCopy kRunCopy{"automation_runs",
+                                {"automation_id", "created_at", "thread_id"},
+                                {{"thread_id"}, {"automation_id", "created_at"}},
+                                50000};
 
 /// One unattended conversation; two rows reveal a duplicate id.
 inline constexpr char kThreadStatement[] =
