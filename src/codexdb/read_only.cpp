@@ -136,8 +136,8 @@ bool ReadOnly::copyToMemory(const TableCopy& copy) const {
         return false;
     }
     const bool created = run(statements->create);
-    const bool made = created && run(statements->fill) &&
-                      sqlite3_changes64(db) <= copy.maxRows && run(statements->index);
+    const bool made = created && run(statements->fill) && sqlite3_changes64(db) <= copy.maxRows &&
+                      run(statements->index);
     if (!made)
         noteFailure();
     // A partial copy would hide rows: the file's table is read instead.

@@ -25,14 +25,6 @@ constexpr qint64 kMinute = 60000;
 constexpr qint64 kFutureSlack = 300000;
 constexpr qsizetype kUuidBytes = 36;
 
-
-/// One row of the run statement.
-struct Run {
-    qint64 time = 0;
-    std::optional<qint64> last;
-    std::optional<QString> thread;
-};
-
 std::optional<qint64> timeAt(const Statement& row, int column) {
     const auto value = row.integer(column);
     if (!value || *value < kEarliest || *value > kLatest)
@@ -142,6 +134,10 @@ QStringList firstInOrder(QStringList ids) {
 
 } // namespace
 
+std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation) {
+    return runs.read<Run>(kRunStatement, automation, &runRow);
+}
+
 QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root) {
     QHash<QString, QList<Receipt>> result;
     const QStringList found = candidates(ids);
@@ -159,7 +155,7 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     for (const QString& id : firstInOrder(found)) {
         if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
             break;
-        const auto rows = runs->read<Run>(kRunStatement, id.mid(kPrefix.size()), &runRow);
+        const auto rows = runsOf(*runs, id.mid(kPrefix.size()));
         if (!rows || rows->isEmpty())
             continue;
         result.insert(id, receiptsOf(*rows, conversations));

@@ -5,6 +5,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <optional>
+
+namespace lanthorn {
+class ReadOnly;
+}
 
 namespace lanthorn::receipts {
 
@@ -33,6 +38,18 @@ inline constexpr char kThreadStatement[] =
     "SELECT created_at_ms,updated_at_ms,tokens_used\n"
     "FROM threads WHERE id=?1 AND has_user_event=0 AND attached_thread_parent_id IS NULL\n"
     "LIMIT 2";
+
+/// One row of the run statement: when the run was created, the automation's recorded last
+/// run, and the run's conversation when no other run could be taken for it.
+struct Run {
+    qint64 time = 0;
+    std::optional<qint64> last;
+    std::optional<QString> thread;
+};
+
+/// The runs of one automation as the run statement gives them, newest first; nothing when
+/// the statement fails or any row is rejected.
+[[nodiscard]] std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation);
 
 /// Up to five receipts per Codex task id, newest first, read from the Codex databases under
 /// root (the ".codex" folder). Ids without runs are absent. Never fails.

@@ -49,8 +49,7 @@ bool ordinaryTable(sqlite3* db, const char* table) {
     if (!sql || schema.step() != Statement::Step::done)
         return false;
     const QByteArray text = sql->toUpper();
-    return text.startsWith("CREATE TABLE") && !text.contains("COLLATE") &&
-           !text.contains("STRICT");
+    return text.startsWith("CREATE TABLE") && !text.contains("COLLATE") && !text.contains("STRICT");
 }
 
 // Each named column's declared type, in the order asked; nothing when one is missing.
@@ -102,8 +101,8 @@ std::optional<CopyStatements> copyStatements(sqlite3* db, const TableCopy& copy)
     for (std::size_t i = 0; i < copy.indexes.size(); ++i) {
         const QByteArray name =
             quoted(QByteArray(copy.table) + "_copy_" + QByteArray::number(qulonglong(i)));
-        made.index += "CREATE INDEX temp." + name + " ON " + table + '(' +
-                      quotedList(copy.indexes[i]) + ");";
+        made.index +=
+            "CREATE INDEX temp." + name + " ON " + table + '(' + quotedList(copy.indexes[i]) + ");";
     }
     made.drop = "DROP TABLE IF EXISTS temp." + table;
     return made;

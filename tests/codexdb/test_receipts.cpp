@@ -486,13 +486,14 @@ void TestReceipts::budgetEndsTheLookups() {
     TempHome home;
     const qint64 base = baseTime();
     QString threads;
-    // Runs of another automation make each lookup scan a while, so the lookups outlast the
-    // start of the lock below.
+    // Automations of another kind in a table without a key make each lookup scan a while, so
+    // the lookups outlast the start of the lock below.
+    const QString unkeyed = QString(kCodexSchema).replace(u"id TEXT PRIMARY KEY"_qs, u"id TEXT"_qs);
     const QString filler =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000)"
-                       " INSERT INTO automation_runs SELECT 'filler',$T-i,NULL FROM n;");
-    const QString root = layRoot(home, Layout::noState, kCodexSchema,
-                                 manyLinkedRuns(&threads) + filler, kStateSchema, QString(), base);
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<15000)"
+                       " INSERT INTO automations SELECT 'filler'||i,'heartbeat',NULL,$T FROM n;");
+    const QString root = layRoot(home, Layout::noState, unkeyed, manyLinkedRuns(&threads) + filler,
+                                 kStateSchema, QString(), base);
     QVERIFY(!root.isEmpty());
     const QString codex = root + QStringLiteral("/sqlite/codex.db");
     QVERIFY(!receipts::fetch(manyIds(), root).isEmpty()); // unlocked, found
