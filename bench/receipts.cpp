@@ -1,6 +1,7 @@
 // receipts::fetch over a full Codex home: 200 automations with 5 runs each, every run tied to
 // its own conversation, so each automation costs one run query and five conversation queries.
 #include "codexdb/receipts.h"
+#include "codexdb/read_only.h"
 #include "codexdb/writable_database.h"
 
 #include <QDateTime>
@@ -84,8 +85,43 @@ void fetchAll(benchmark::State& state) {
     }
 }
 
+// Opening the run database and copying its runs into memory, against opening it alone.
+void copyRuns(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("codex.db"));
+    {
+        WritableDatabase db(path);
+        const QString rows =
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
+            QString::number(state.range(0)) +
+            QStringLiteral(") INSERT INTO automation_runs SELECT printf('daily-report-%03d',i%200),"
+                           " 1766000000000-i*60000, printf('0195a1b2-c3d4-7e5f-8a9b-%012d',i)"
+                           " FROM n;");
+        if (!db.exec(lanthorn::test::kCodexSchema + rows)) {
+            state.SkipWithError("could not lay out the database");
+            return;
+        }
+    }
+    const bool copy = state.range(1) != 0;
+    for (auto _ : state) {
+        const auto db = lanthorn::ReadOnly::open(path);
+        if (!db || (copy && !db->copyToMemory(lanthorn::receipts::kRunCopy))) {
+            state.SkipWithError("could not open or copy");
+            return;
+        }
+    }
+}
+
 } // namespace
 
+// Arguments: runs in the table; 1 to copy them.
+BENCHMARK(copyRuns)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond);
 // Argument 1: indexes on automation_runs; 0: plain tables (every count scans all 1000 runs).
 BENCHMARK(fetchAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

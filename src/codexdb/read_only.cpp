@@ -116,6 +116,32 @@ Statement* ReadOnly::prepared(const char* sql) const {
     return m_prepared.back().second.get();
 }
 
+bool ReadOnly::scans(const char* sql) const {
+    if (m_spoiled)
+        return true;
+    const guarded::Scope files;
+    begin();
+    // Compiled here rather than kept: the text is made for this call.
+    const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + sql;
+    Statement plan(m_handle.get(), explain.constData());
+    if (!plan.valid() || !plan.bind(QString()))
+        return true;
+    for (;;) {
+        switch (plan.step()) {
+        case Statement::Step::row:
+            // "SCAN t", or "SCAN TABLE t" before SQLite 3.36; "SEARCH" uses an index.
+            if (plan.text(3).value_or(QByteArray()).startsWith("SCAN "))
+                return true;
+            break;
+        case Statement::Step::done:
+            return false;
+        case Statement::Step::failed:
+            noteFailure();
+            return true;
+        }
+    }
+}
+
 bool ReadOnly::copyToMemory(const TableCopy& copy) const {
     if (m_spoiled)
         return false;

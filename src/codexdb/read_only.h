@@ -40,6 +40,10 @@ public:
     /// only wait or fail as well.
     [[nodiscard]] bool stalled() const { return m_stalled; }
 
+    /// Whether SQLite's plan for the statement reads some table or index from end to end;
+    /// also true when there is no plan to be had.
+    [[nodiscard]] bool scans(const char* sql) const;
+
     /// Copies some columns of a table of the file into an indexed table of the same name in
     /// memory, inside the read transaction, so that the statements naming the table without
     /// a schema read the copy: the same rows, compared and sorted alike, found through the

@@ -150,7 +150,8 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     const ReadOnly* conversations = threads.get();
     const quint64 start = platform::uptimeNanoseconds();
     // Without indexes in the file each count of the run statement reads every run.
-    runs->copyToMemory(kRunCopy);
+    if (runs->scans(kRunStatement))
+        runs->copyToMemory(kRunCopy);
 
     for (const QString& id : firstInOrder(found)) {
         if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)

@@ -27,7 +27,8 @@ inline constexpr char kRunStatement[] =
 
 /// The runs as the run statement reads them: copied into memory for each fetch and indexed
 /// by conversation and by automation and time, which the Codex application's file need not
-/// be. A few tens of bytes and well under 0.1 ms a run; a larger table is read where it is.
+/// be. A run takes about 200 bytes and a few microseconds, so 50,000 of them stay well within
+/// the connection's lifetime and SQLite's heap ceiling; a larger table is read where it is.
 inline const TableCopy kRunCopy{"automation_runs",
                                 {"automation_id", "created_at", "thread_id"},
                                 {{"thread_id"}, {"automation_id", "created_at"}},

@@ -84,17 +84,6 @@ QStringList described(const std::optional<QList<receipts::Run>>& runs) {
     return lines;
 }
 
-// How the run statement finds its rows on this connection.
-QString plan(const ReadOnly& db) {
-    const ReadOnly::Row<QString> detail = [](const Statement& row) -> std::optional<QString> {
-        const auto text = row.text(3);
-        return text ? std::optional(QString::fromUtf8(*text)) : std::nullopt;
-    };
-    const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + receipts::kRunStatement;
-    const auto steps = db.read(explain.constData(), u"daily"_qs, detail);
-    return steps ? steps->join(u'\n') : QStringLiteral("no plan");
-}
-
 } // namespace
 
 class TestTableCopy : public QObject {
@@ -191,9 +180,10 @@ void TestTableCopy::sameRunsAsAnIndexedFile() {
     TableCopy bounded = receipts::kRunCopy;
     bounded.maxRows = maxRows;
     QCOMPARE(copy->copyToMemory(bounded), copied);
-    // The plain file scans the runs for every count; the copy never does.
-    QVERIFY(plan(*file).contains(u"SCAN"_qs));
-    QCOMPARE(plan(*copy).contains(u"SCAN"_qs), !copied);
+    // The plain file scans the runs for every count; the indexed file and the copy never do.
+    QVERIFY(!withIndexes->scans(receipts::kRunStatement));
+    QVERIFY(file->scans(receipts::kRunStatement));
+    QCOMPARE(copy->scans(receipts::kRunStatement), !copied);
 
     for (const QString& id : kIds) {
         const QStringList expected = described(receipts::runsOf(*withIndexes, id));
