@@ -40,17 +40,13 @@ QString SidebarModel::icon(Library::Page page) {
     return {};
 }
 
-QString SidebarModel::projectTag(const QString& name) {
-    return u"p:"_s + name;
-}
-
 QList<SidebarModel::Row> SidebarModel::build() const {
     QList<Row> out;
     const QList<Entry>& entries = m_library->snapshot().entries;
     const auto pageRow = [&](Library::Page page, const QString& section) {
         const QString title = Library::title(page);
         const qsizetype count = m_library->count(page);
-        out.append(Row{title, icon(page), 0.72, count, title, section, false});
+        out.append(Row{title, icon(page), 0.72, count, {page, QString()}, section, false});
     };
     for (Library::Page page : {Library::Page::all, Library::Page::review, Library::Page::reports,
                                Library::Page::usage, Library::Page::running})
@@ -63,8 +59,13 @@ QList<SidebarModel::Row> SidebarModel::build() const {
     }
     for (const QString& name : m_library->projects()) {
         const qsizetype count = perProject.value(text::canonical(name));
-        out.append(Row{name, u"folder"_s, 0.7, count, projectTag(name),
-                       sidebar_texts::projectsSection(), true});
+        out.append(Row{name,
+                       u"folder"_s,
+                       0.7,
+                       count,
+                       {Library::Page::all, name},
+                       sidebar_texts::projectsSection(),
+                       true});
     }
     pageRow(Library::Page::codex, sidebar_texts::sourcesSection());
     pageRow(Library::Page::agents, sidebar_texts::sourcesSection());
@@ -73,18 +74,19 @@ QList<SidebarModel::Row> SidebarModel::build() const {
 
 void SidebarModel::rebuild() {
     QList<Row> next = build();
-    const QString previous = m_selection;
+    const SidebarChoice previous = m_selection;
     m_selection = selection();
-    const bool sameShape = next.size() == m_rows.size() &&
-                           std::equal(next.begin(), next.end(), m_rows.begin(),
-                                      [](const Row& a, const Row& b) { return a.tag == b.tag; });
+    const bool sameShape =
+        next.size() == m_rows.size() &&
+        std::equal(next.begin(), next.end(), m_rows.begin(),
+                   [](const Row& a, const Row& b) { return a.choice == b.choice; });
     if (!sameShape) {
         beginResetModel();
         m_rows = std::move(next);
         endResetModel();
     } else {
         for (qsizetype i = 0; i < next.size(); ++i) {
-            const bool highlight = next[i].tag == m_selection || m_rows[i].tag == previous;
+            const bool highlight = next[i].choice == m_selection || m_rows[i].choice == previous;
             if (next[i] != m_rows[i] || (previous != m_selection && highlight)) {
                 m_rows[i] = next[i];
                 const QModelIndex at = index(int(i));
@@ -118,12 +120,12 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         return row.count > 0 ? QString::number(row.count) : QString();
     case HasBadgeRole:
         return row.count > 0;
-    case TagRole:
-        return row.tag;
+    case ChoiceRole:
+        return QVariant::fromValue(row.choice);
     case SectionRole:
         return row.section;
     case SelectedRole:
-        return row.tag == m_selection;
+        return row.choice == m_selection;
     case ProjectRole:
         return row.project;
     case SpokenRole:
@@ -136,35 +138,38 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> SidebarModel::roleNames() const {
     return {{TitleRole, "title"},     {IconRole, "symbol"},     {IconOpacityRole, "iconOpacity"},
             {CountRole, "count"},     {BadgeRole, "badge"},     {HasBadgeRole, "hasBadge"},
-            {TagRole, "tag"},         {SectionRole, "section"}, {SelectedRole, "selected"},
+            {ChoiceRole, "choice"},   {SectionRole, "section"}, {SelectedRole, "selected"},
             {ProjectRole, "project"}, {SpokenRole, "spoken"}};
 }
 
-QString SidebarModel::selection() const {
+SidebarChoice SidebarModel::selection() const {
     if (!m_library->project().isEmpty())
-        return projectTag(m_library->project());
-    return Library::title(m_library->page());
+        return {Library::Page::all, m_library->project()};
+    return {m_library->page(), QString()};
 }
 
-void SidebarModel::pick(const QString& tag) {
+void SidebarModel::pick(const SidebarChoice& choice) {
     // Picking the row that is already highlighted changes nothing, as with any list.
-    if (tag.isEmpty() || tag == selection())
+    if (choice == selection())
         return;
-    if (const auto page = Library::pageFromTitle(tag)) {
-        m_library->choose(*page, QString());
-    } else if (tag.startsWith(u"p:")) {
-        m_library->choose(Library::Page::all, tag.mid(2));
-    }
+    m_library->choose(choice.project.isEmpty() ? choice.page : Library::Page::all, choice.project);
 }
 
-QString SidebarModel::neighbour(int delta) const {
-    const QString current = selection();
-    const auto at =
-        std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.tag == current; });
+std::optional<SidebarChoice> SidebarModel::neighbour(int delta) const {
+    const SidebarChoice current = selection();
+    const auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                                 [&](const Row& r) { return r.choice == current; });
     if (at == m_rows.end())
-        return {};
+        return std::nullopt;
     const qsizetype next = (at - m_rows.begin()) + delta;
-    return next >= 0 && next < m_rows.size() ? m_rows.at(next).tag : QString();
+    if (next < 0 || next >= m_rows.size())
+        return std::nullopt;
+    return m_rows.at(next).choice;
+}
+
+void SidebarModel::step(int delta) {
+    if (const auto next = neighbour(delta))
+        pick(*next);
 }
 
 void SidebarModel::connectMac() {

@@ -17,9 +17,35 @@ QStringList column(const SidebarModel& m, int role) {
     return out;
 }
 
+// The tests name a row by its page's title, or by "p:" and its project.
+QString tagOf(const std::optional<SidebarChoice>& c) {
+    if (!c)
+        return {};
+    return c->project.isEmpty() ? Library::title(c->page) : u"p:"_s + c->project;
+}
+
+SidebarChoice choice(const QString& tag) {
+    if (tag.startsWith(u"p:"))
+        return {Library::Page::all, tag.mid(2)};
+    const auto page = Library::pageFromTitle(tag);
+    Q_ASSERT(page);
+    return {*page, QString()};
+}
+
+QString tagAt(const SidebarModel& m, int row) {
+    return tagOf(m.data(m.index(row), SidebarModel::ChoiceRole).value<SidebarChoice>());
+}
+
+QStringList tagsOf(const SidebarModel& m) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out.append(tagAt(m, i));
+    return out;
+}
+
 QString badgeOf(const SidebarModel& m, const QString& tag) {
     for (int i = 0; i < m.rowCount(); ++i) {
-        if (m.data(m.index(i), SidebarModel::TagRole).toString() == tag)
+        if (tagAt(m, i) == tag)
             return m.data(m.index(i), SidebarModel::BadgeRole).toString();
     }
     return QStringLiteral("<no row>");
@@ -29,7 +55,7 @@ QStringList highlighted(const SidebarModel& m) {
     QStringList out;
     for (int i = 0; i < m.rowCount(); ++i) {
         if (m.data(m.index(i), SidebarModel::SelectedRole).toBool())
-            out.append(m.data(m.index(i), SidebarModel::TagRole).toString());
+            out.append(tagAt(m, i));
     }
     return out;
 }
@@ -53,7 +79,7 @@ private Q_SLOTS:
         for (const QString& p : projects)
             tags.append(u"p:"_s + p);
         tags += QStringList{u"Codex"_s, u"启动项"_s};
-        QCOMPARE(column(m, SidebarModel::TagRole), tags);
+        QCOMPARE(tagsOf(m), tags);
         QCOMPARE(column(m, SidebarModel::SectionRole),
                  (QStringList{{}, {}, {}, {}, {}, u"项目"_s, u"项目"_s, u"来源"_s, u"来源"_s}));
         QCOMPARE(column(m, SidebarModel::IconRole),
@@ -78,7 +104,7 @@ private Q_SLOTS:
         r.library->setQuery(u"sync"_s);
         QCOMPARE(r.library->rows().size(), 1);
         QCOMPARE(badgeOf(m, u"全部任务"_s), u"5"_s);
-        m.pick(u"p:经营日报"_s);
+        m.pick(choice(u"p:经营日报"_s));
         QCOMPARE(badgeOf(m, u"启动项"_s), u"4"_s);
     }
 
@@ -102,7 +128,7 @@ private Q_SLOTS:
         r.setReading(s);
         r.library->refresh(true);
         QTRY_COMPARE(m.rowCount(), 8);
-        QCOMPARE(m.data(m.index(5), SidebarModel::TagRole).toString(), u"p:读者通讯"_s);
+        QCOMPARE(tagAt(m, 5), u"p:读者通讯"_s);
         QCOMPARE(m.data(m.index(5), SidebarModel::SectionRole).toString(), u"项目"_s);
     }
 
@@ -113,11 +139,10 @@ private Q_SLOTS:
         QTest::newRow("a page title chooses the page") << u"需检查"_s << u"需检查"_s << QString();
         QTest::newRow("a project named like a page is a project")
             << u"p:Codex"_s << u"全部任务"_s << u"Codex"_s;
-        QTest::newRow("only the first two characters are removed")
+        QTest::newRow("a project named with the prefix keeps it")
             << u"p:p:a:b"_s << u"全部任务"_s << u"p:a:b"_s;
-        QTest::newRow("a cleared selection changes nothing")
-            << QString() << u"启动项"_s << QString();
-        QTest::newRow("an unknown tag changes nothing") << u"其他"_s << u"启动项"_s << QString();
+        QTest::newRow("the highlighted row again changes nothing")
+            << u"启动项"_s << u"启动项"_s << QString();
     }
 
     void pickingARow() {
@@ -128,9 +153,9 @@ private Q_SLOTS:
         QVERIFY(r.turnReadingOn());
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        m.pick(u"启动项"_s);
+        m.pick(choice(u"启动项"_s));
         r.library->setQuery(u"x"_s);
-        m.pick(tag);
+        m.pick(choice(tag));
         QCOMPARE(Library::title(r.library->page()), page);
         QCOMPARE(r.library->project(), project);
     }
@@ -144,15 +169,15 @@ private Q_SLOTS:
         QCOMPARE(highlighted(m), QStringList{u"全部任务"_s});
 
         r.library->setQuery(u"sync"_s);
-        m.pick(u"p:经营日报"_s);
-        QCOMPARE(m.selection(), u"p:经营日报"_s);
+        m.pick(choice(u"p:经营日报"_s));
+        QCOMPARE(tagOf(m.selection()), u"p:经营日报"_s);
         QCOMPARE(highlighted(m), QStringList{u"p:经营日报"_s});
         QCOMPARE(r.library->page(), Library::Page::all);
         QCOMPARE(r.library->query(), QString());
         QCOMPARE(r.library->selectedId(), u"codex:daily"_s);
 
         // Picking a page while a project is chosen clears the project.
-        m.pick(u"启动项"_s);
+        m.pick(choice(u"启动项"_s));
         QCOMPARE(r.library->project(), QString());
         QCOMPARE(highlighted(m), QStringList{u"启动项"_s});
         QCOMPARE(resets.size(), 0); // the highlight moves without rebuilding the rows
@@ -162,12 +187,12 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         QVERIFY(r.turnReadingOn());
         SidebarModel m(r.library.get());
-        QCOMPARE(m.neighbour(-1), QString());
-        QCOMPARE(m.neighbour(1), u"需检查"_s);
-        m.pick(u"有进程"_s);
-        QCOMPARE(m.neighbour(1), m.data(m.index(5), SidebarModel::TagRole).toString());
-        m.pick(u"启动项"_s);
-        QCOMPARE(m.neighbour(1), QString());
+        QCOMPARE(tagOf(m.neighbour(-1)), QString());
+        QCOMPARE(tagOf(m.neighbour(1)), u"需检查"_s);
+        m.pick(choice(u"有进程"_s));
+        QCOMPARE(tagOf(m.neighbour(1)), tagAt(m, 5));
+        m.pick(choice(u"启动项"_s));
+        QCOMPARE(tagOf(m.neighbour(1)), QString());
     }
 
     void footerFollowsTheMode() {

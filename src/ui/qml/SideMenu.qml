@@ -29,8 +29,8 @@ Pane {
             Accessible.name: Shell.sidebar.footer.listName
             Accessible.ignored: !visible
 
-            Keys.onUpPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(-1))
-            Keys.onDownPressed: Shell.sidebar.pick(Shell.sidebar.neighbour(1))
+            Keys.onUpPressed: Shell.sidebar.step(-1)
+            Keys.onDownPressed: Shell.sidebar.step(1)
 
             section.property: "section"
             section.delegate: SectionTitle {
@@ -54,7 +54,7 @@ Pane {
                 required property real iconOpacity
                 required property string badge
                 required property bool hasBadge
-                required property string tag
+                required property sidebarChoice choice
                 required property bool selected
                 required property string spoken
 
@@ -70,8 +70,8 @@ Pane {
                 Accessible.ignored: !visible
                 Accessible.selectable: true
                 Accessible.selected: selected
-                Accessible.onPressAction: Shell.sidebar.pick(tag)
-                onClicked: Shell.sidebar.pick(tag)
+                Accessible.onPressAction: Shell.sidebar.pick(choice)
+                onClicked: Shell.sidebar.pick(choice)
 
                 background: Rectangle {
                     x: 6

@@ -81,14 +81,35 @@ Item {
             }
         }
 
+        // A sidebar row as these tests name it: its page's title, or "p:" and its project.
+        function tagOf(row) {
+            return row.choice.project !== "" ? "p:" + row.choice.project : row.title
+        }
+
         function sidebarRow(tag) {
             const list = item("sidebarList")
             for (let i = 0; i < list.count; ++i) {
                 const row = list.itemAtIndex(i)
-                if (row && row.tag === tag)
+                if (row && tagOf(row) === tag)
                     return row
             }
             return null
+        }
+
+        function pickRow(tag) {
+            const row = sidebarRow(tag)
+            verify(row !== null, tag)
+            Shell.sidebar.pick(row.choice)
+        }
+
+        function selectedTag() {
+            const list = item("sidebarList")
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && row.selected)
+                    return tagOf(row)
+            }
+            return ""
         }
 
         function readSample() {
@@ -367,10 +388,10 @@ Item {
             Library.query = "sync"
             wait(20)
             compare(jobList(), first)
-            Shell.sidebar.pick("需检查")
+            pickRow("需检查")
             tryVerify(() => jobList() !== first && jobList() !== null)
             const second = jobList()
-            Shell.sidebar.pick("p:Codex")
+            pickRow("p:Codex")
             tryVerify(() => jobList() !== second && jobList() !== null)
         }
 
@@ -417,14 +438,15 @@ Item {
             verify(row !== null)
             mouseClick(row)
             compare(Library.project, "Codex")
-            compare(Shell.sidebar.selection, "p:Codex")
+            compare(Shell.sidebar.selection.project, "Codex")
+            compare(selectedTag(), "p:Codex")
             tryCompare(Shell, "heading", "Codex")
             const list = item("sidebarList")
             let lit = []
             for (let i = 0; i < list.count; ++i) {
                 const r = list.itemAtIndex(i)
                 if (r && r.highlighted)
-                    lit.push(r.tag)
+                    lit.push(tagOf(r))
             }
             compare(lit, ["p:Codex"])
         }
@@ -441,7 +463,7 @@ Item {
         function test_emptyStatesPerPage(data) {
             Harness.read("empty")
             tryCompare(Library, "working", false)
-            Shell.sidebar.pick(data.page)
+            pickRow(data.page)
             tryCompare(Shell, "heading", data.page)
             tryVerify(() => jobList() !== null)
             tryCompare(findChild(jobList(), "emptyTitle"), "text", data.title)
@@ -500,7 +522,8 @@ Item {
         function test_accessibilityPressActivatesControls() {
             readSample()
             verify(Harness.press(sidebarRow("有进程")))
-            compare(Shell.sidebar.selection, "有进程")
+            compare(Shell.sidebar.selection.page, Library.Page.running)
+            compare(selectedTag(), "有进程")
             tryVerify(() => lineTitled("sync") !== null)
             Library.viewInspector = false
             verify(Harness.press(lineTitled("sync")))
