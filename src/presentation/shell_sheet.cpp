@@ -26,9 +26,13 @@ QString banner(const ShellState& state) {
 
 } // namespace
 
+QString applicationName() {
+    return u"晓灯簿"_s;
+}
+
 ShellSheet shellSheet(const ShellState& state) {
     ShellSheet s;
-    s.windowTitle = u"晓灯簿"_s;
+    s.windowTitle = applicationName();
     s.quitTitle = u"退出"_s;
     s.fileMenu = u"文件"_s;
     s.viewMenu = u"显示"_s;

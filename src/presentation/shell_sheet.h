@@ -102,5 +102,7 @@ struct ShellState {
 };
 
 [[nodiscard]] ShellSheet shellSheet(const ShellState& state);
+/// The application's name as the user reads it: the window's title and the desktop's label.
+[[nodiscard]] QString applicationName();
 
 } // namespace lanthorn

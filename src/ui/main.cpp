@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
     QApplication::setApplicationName(QStringLiteral("Lanthorn"));
-    QApplication::setApplicationDisplayName(QStringLiteral("晓灯簿"));
+    QApplication::setApplicationDisplayName(lanthorn::applicationName());
     QApplication::setApplicationVersion(QStringLiteral(LANTHORN_VERSION));
     // Ties the window to its installed desktop entry (the Wayland app id); on X11 the
     // entry's StartupWMClass matches the application name above.
