@@ -27,15 +27,11 @@ void DetailView::setLibrary(Library* library) {
 }
 
 void DetailView::follow(Library* library) {
-    for (const auto& c : m_connections)
-        QObject::disconnect(c);
     m_library = library;
-    if (!library)
-        return;
-    std::size_t i = 0;
-    for (auto signal : {&Library::snapshotChanged, &Library::demoChanged, &Library::pausedChanged,
-                        &Library::changedChanged, &Library::showUsageChanged})
-        m_connections.at(i++) = QObject::connect(library, signal, this, &DetailView::update);
+    m_follow.follow(library,
+                    {&Library::snapshotChanged, &Library::demoChanged, &Library::pausedChanged,
+                     &Library::changedChanged, &Library::showUsageChanged},
+                    this, &DetailView::update);
 }
 
 void DetailView::setEntryId(const QString& id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library_follow.h"
 #include "model/library.h"
 #include "presentation/detail_sheet.h"
 #include "record_rows.h"
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-#include <array>
 
 namespace lanthorn {
 
@@ -62,7 +62,7 @@ private:
     void update();
 
     QPointer<Library> m_library;
-    std::array<QMetaObject::Connection, 5> m_connections;
+    LibraryFollow m_follow;
     QString m_id;
     std::optional<Entry> m_entry;
     DetailSheet m_sheet;

@@ -16,16 +16,12 @@ EditorView::EditorView(Library* library, QObject* parent)
 void EditorView::setLibrary(Library* library) {
     if (library == m_library)
         return;
-    for (const auto& c : std::as_const(m_connections))
-        QObject::disconnect(c);
-    m_connections.clear();
     m_library = library;
-    if (library) {
-        for (auto signal : {&Library::editorChanged, &Library::draftChanged, &Library::rawChanged,
-                            &Library::limitInputChanged, &Library::formErrorChanged,
-                            &Library::showUsageChanged, &Library::snapshotChanged})
-            m_connections.append(QObject::connect(library, signal, this, &EditorView::changed));
-    }
+    m_follow.follow(library,
+                    {&Library::editorChanged, &Library::draftChanged, &Library::rawChanged,
+                     &Library::limitInputChanged, &Library::formErrorChanged,
+                     &Library::showUsageChanged, &Library::snapshotChanged},
+                    this, &EditorView::changed);
     Q_EMIT libraryChanged();
     Q_EMIT changed();
 }

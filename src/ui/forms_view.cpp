@@ -15,16 +15,11 @@ FormsView::FormsView(Library* library, QObject* parent)
 void FormsView::setLibrary(Library* library) {
     if (library == m_library)
         return;
-    for (const auto& c : std::as_const(m_connections))
-        QObject::disconnect(c);
-    m_connections.clear();
     m_library = library;
-    if (library) {
-        for (auto signal :
-             {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
-              &Library::editorChanged, &Library::snapshotChanged})
-            m_connections.append(QObject::connect(library, signal, this, &FormsView::changed));
-    }
+    m_follow.follow(library,
+                    {&Library::sheetChanged, &Library::demoChanged, &Library::showUsageChanged,
+                     &Library::editorChanged, &Library::snapshotChanged},
+                    this, &FormsView::changed);
     Q_EMIT libraryChanged();
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library_follow.h"
 #include "model/library.h"
 #include "presentation/forms_sheet.h"
 
@@ -77,7 +78,7 @@ Q_SIGNALS:
 
 private:
     QPointer<Library> m_library;
-    QList<QMetaObject::Connection> m_connections;
+    LibraryFollow m_follow;
 };
 
 } // namespace lanthorn

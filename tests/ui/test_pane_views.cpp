@@ -1,0 +1,47 @@
+// The pane view objects follow the model they are given, and only that one.
+#include "detail_view.h"
+#include "editor_view.h"
+#include "forms_view.h"
+#include "views_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lanthorn;
+using namespace Qt::Literals::StringLiterals;
+
+class TestPaneViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::fixLocale(); }
+
+    // A view handed a second model stops hearing the first; without one it shows nothing.
+    void aViewFollowsOnlyItsModel() {
+        test::ReadingLibrary first;
+        test::ReadingLibrary second;
+        DetailView detail;
+        FormsView forms;
+        EditorView editor;
+        QVERIFY(!detail.sheet().present);
+        QCOMPARE(forms.panel(), Library::Panel::none);
+        for (QObject* v : std::initializer_list<QObject*>{&detail, &forms, &editor})
+            v->setProperty("library", QVariant::fromValue(first.library.get()));
+        detail.setEntryId(u"daily"_s);
+        QVERIFY(detail.sheet().present);
+        for (QObject* v : std::initializer_list<QObject*>{&detail, &forms, &editor})
+            v->setProperty("library", QVariant::fromValue(second.library.get()));
+
+        QSignalSpy detailChanged(&detail, &DetailView::changed);
+        QSignalSpy formsChanged(&forms, &FormsView::changed);
+        QSignalSpy editorChanged(&editor, &EditorView::changed);
+        first.library->setShowUsage(!first.library->showUsage());
+        QCOMPARE(detailChanged.size() + formsChanged.size() + editorChanged.size(), 0);
+        second.library->setShowUsage(!second.library->showUsage());
+        QVERIFY(detailChanged.size() > 0);
+        QVERIFY(formsChanged.size() > 0);
+        QVERIFY(editorChanged.size() > 0);
+    }
+};
+
+QTEST_MAIN(TestPaneViews)
+#include "test_pane_views.moc"
