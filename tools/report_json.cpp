@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace lanthorn::report {
@@ -40,12 +42,21 @@ public:
     // Opens the next member of an object or array: a separator after the previous one, then
     // the indentation and, for objects, the key.
     void key(int depth, bool& first, std::string_view name) {
-        m_out.append(first ? "\n" : ",\n");
+        const auto spaces = static_cast<size_t>(depth) * 4;
+        const size_t at = m_out.size();
+        m_out.resize(at + spaces + name.size() + 6);
+        char* out = m_out.data() + at;
+        if (!first)
+            *out++ = ',';
         first = false;
-        indent(depth);
-        m_out += '"';
-        m_out.append(name);
-        m_out.append("\": ");
+        *out++ = '\n';
+        out = std::fill_n(out, spaces, ' ');
+        *out++ = '"';
+        out = std::copy(name.begin(), name.end(), out);
+        *out++ = '"';
+        *out++ = ':';
+        *out++ = ' ';
+        m_out.resize(static_cast<size_t>(out - m_out.data()));
     }
     void element(int depth, bool& first) {
         m_out.append(first ? "\n" : ",\n");
@@ -60,38 +71,44 @@ public:
     }
 
     void string(const QString& s) {
-        m_out += '"';
+        // Room for the longest spelling (a six-byte escape per unit, the two quotes), written
+        // through a pointer and cut back to what was written.
+        const size_t at = m_out.size();
+        m_out.resize(at + 6 * static_cast<size_t>(s.size()) + 2);
+        char* out = m_out.data() + at;
+        *out++ = '"';
         const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
         const char16_t* const end = p + s.size();
         while (p != end) {
             const char16_t u = *p++;
             if (u < 0x80) {
-                escapeAscii(u);
+                out = ascii(out, u);
             } else if (u < 0x800) {
-                m_out += static_cast<char>(0xc0 | (u >> 6));
-                m_out += static_cast<char>(0x80 | (u & 0x3f));
+                *out++ = static_cast<char>(0xc0 | (u >> 6));
+                *out++ = static_cast<char>(0x80 | (u & 0x3f));
             } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
                 const char32_t c = QChar::surrogateToUcs4(u, *p++);
-                m_out += static_cast<char>(0xf0 | (c >> 18));
-                m_out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-                m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-                m_out += static_cast<char>(0x80 | (c & 0x3f));
+                *out++ = static_cast<char>(0xf0 | (c >> 18));
+                *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+                *out++ = static_cast<char>(0x80 | (c & 0x3f));
             } else if (QChar::isSurrogate(u)) {
                 // A lone surrogate has no UTF-8 form: spelled as its escape instead.
-                hexEscape(u);
+                out = hexEscape(out, u);
             } else {
-                m_out += static_cast<char>(0xe0 | (u >> 12));
-                m_out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-                m_out += static_cast<char>(0x80 | (u & 0x3f));
+                *out++ = static_cast<char>(0xe0 | (u >> 12));
+                *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+                *out++ = static_cast<char>(0x80 | (u & 0x3f));
             }
         }
-        m_out += '"';
+        *out++ = '"';
+        m_out.resize(static_cast<size_t>(out - m_out.data()));
     }
 
     void integer(qint64 v) {
         char buf[24];
-        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        m_out.append(buf, static_cast<size_t>(n));
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        m_out.append(buf, static_cast<size_t>(r.ptr - buf));
     }
     void number(double d) {
         if (!std::isfinite(d)) {
@@ -110,41 +127,47 @@ public:
     void null() { m_out.append("null"); }
 
 private:
-    void escapeAscii(char16_t u) {
+    static char* ascii(char* out, char16_t u) {
+        char escaped = 0;
         switch (u) {
         case u'"':
-            m_out.append("\\\"");
-            return;
+            escaped = '"';
+            break;
         case u'\\':
-            m_out.append("\\\\");
-            return;
+            escaped = '\\';
+            break;
         case u'\b':
-            m_out.append("\\b");
-            return;
+            escaped = 'b';
+            break;
         case u'\f':
-            m_out.append("\\f");
-            return;
+            escaped = 'f';
+            break;
         case u'\n':
-            m_out.append("\\n");
-            return;
+            escaped = 'n';
+            break;
         case u'\r':
-            m_out.append("\\r");
-            return;
+            escaped = 'r';
+            break;
         case u'\t':
-            m_out.append("\\t");
-            return;
+            escaped = 't';
+            break;
         default:
             if (u < 0x20)
-                hexEscape(u);
-            else
-                m_out += static_cast<char>(u);
+                return hexEscape(out, u);
+            *out++ = static_cast<char>(u);
+            return out;
         }
+        *out++ = '\\';
+        *out++ = escaped;
+        return out;
     }
-    void hexEscape(char16_t u) {
+    static char* hexEscape(char* out, char16_t u) {
         static constexpr char kHex[] = "0123456789abcdef";
-        m_out.append("\\u");
+        *out++ = '\\';
+        *out++ = 'u';
         for (int shift = 12; shift >= 0; shift -= 4)
-            m_out += kHex[(u >> shift) & 0xf];
+            *out++ = kHex[(u >> shift) & 0xf];
+        return out;
     }
 
     const Sink& m_sink;
