@@ -2,6 +2,7 @@
 
 #include "records/records.h"
 
+#include <QObject>
 #include <QString>
 
 /// What the task list shows besides the entries' own words: each row's source, second line,
@@ -32,6 +33,12 @@ enum class Shelf { review, reports, usage, other };
 
 /// What an empty list shows: a symbol, a title and a line under it.
 struct EmptyList {
+    Q_GADGET
+    Q_PROPERTY(QString icon MEMBER icon FINAL)
+    Q_PROPERTY(QString title MEMBER title FINAL)
+    Q_PROPERTY(QString description MEMBER description FINAL)
+
+public:
     QString icon;
     QString title;
     QString description;

@@ -3,6 +3,7 @@
 #include "presentation/detail_sheet.h"
 #include "presentation/editor_sheet.h"
 #include "presentation/forms_sheet.h"
+#include "presentation/list_texts.h"
 #include "presentation/shell_sheet.h"
 #include "presentation/sidebar_texts.h"
 
@@ -41,6 +42,12 @@ struct EditorSheetForeign {
     Q_GADGET
     QML_FOREIGN(lanthorn::EditorSheet)
     QML_VALUE_TYPE(editorSheet)
+};
+
+struct EmptyListForeign {
+    Q_GADGET
+    QML_FOREIGN(lanthorn::list_texts::EmptyList)
+    QML_VALUE_TYPE(emptyList)
 };
 
 } // namespace lanthorn

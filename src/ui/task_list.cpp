@@ -159,18 +159,6 @@ list_texts::EmptyList TaskList::empty() const {
     return list_texts::emptyList(m_library->query(), shelf);
 }
 
-QString TaskList::emptyIcon() const {
-    return empty().icon;
-}
-
-QString TaskList::emptyTitle() const {
-    return empty().title;
-}
-
-QString TaskList::emptyDescription() const {
-    return empty().description;
-}
-
 void TaskList::pick(const QString& id) {
     if (id.isEmpty())
         return;

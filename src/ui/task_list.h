@@ -26,9 +26,7 @@ class TaskList : public QAbstractListModel {
     Q_PROPERTY(QString showDetailTitle READ showDetailTitle CONSTANT FINAL)
     Q_PROPERTY(QString editTitle READ editTitle CONSTANT FINAL)
     Q_PROPERTY(bool emptyVisible READ emptyVisible NOTIFY emptyChanged FINAL)
-    Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY emptyChanged FINAL)
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyChanged FINAL)
-    Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyChanged FINAL)
+    Q_PROPERTY(lanthorn::list_texts::EmptyList empty READ empty NOTIFY emptyChanged FINAL)
 
 public:
     enum Role {
@@ -58,9 +56,6 @@ public:
     [[nodiscard]] static QString showDetailTitle() { return list_texts::showDetailTitle(); }
     [[nodiscard]] static QString editTitle() { return list_texts::editTitle(); }
     [[nodiscard]] bool emptyVisible() const;
-    [[nodiscard]] QString emptyIcon() const;
-    [[nodiscard]] QString emptyTitle() const;
-    [[nodiscard]] QString emptyDescription() const;
     [[nodiscard]] list_texts::EmptyList empty() const;
 
     /// The user picked a row (or "查看详情"): selects it and opens the inspector. An empty id

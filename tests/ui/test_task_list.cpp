@@ -274,9 +274,9 @@ private Q_SLOTS:
         r.library->setQuery(query);
         QVERIFY(m.emptyVisible());
         QVERIFY(!m.progressVisible());
-        QCOMPARE(m.emptyIcon(), icon);
-        QCOMPARE(m.emptyTitle(), title);
-        QCOMPARE(m.emptyDescription(), description);
+        QCOMPARE(m.empty().icon, icon);
+        QCOMPARE(m.empty().title, title);
+        QCOMPARE(m.empty().description, description);
     }
 
     void progressWhileScanningWithNoRows() {

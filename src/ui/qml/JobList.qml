@@ -154,7 +154,7 @@ FocusScope {
 
         Glyph {
             Layout.alignment: Qt.AlignHCenter
-            symbol: jobs.tasks.emptyIcon
+            symbol: jobs.tasks.empty.icon
             size: 36
             color: Colors.secondary
         }
@@ -162,7 +162,7 @@ FocusScope {
             objectName: "emptyTitle"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
-            text: jobs.tasks.emptyTitle
+            text: jobs.tasks.empty.title
             font.pixelSize: Style.title3
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
@@ -175,7 +175,7 @@ FocusScope {
             objectName: "emptyDescription"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
-            text: jobs.tasks.emptyDescription
+            text: jobs.tasks.empty.description
             font.pixelSize: Style.callout
             color: Colors.secondary
             horizontalAlignment: Text.AlignHCenter
