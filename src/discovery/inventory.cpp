@@ -7,6 +7,9 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace lanthorn::inventory {
@@ -56,26 +59,50 @@ Job agentJob(const QString& label, const Definition& definition,
 
 Result scan(const QString& home, const CommandRunner& command, int workers) {
     Warnings warnings;
-    QList<Job> jobs = codexAutomations(home, warnings, workers);
-
     const LaunchAgents agents = launchAgents(home, warnings, workers);
-    if (!agents.labels.isEmpty()) {
-        // A duplicated label cannot be tied to one file, so it is not sampled either.
-        QSet<QString> sampled;
-        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
-            if (!agents.duplicates.contains(it.key()))
-                sampled.insert(it.key());
-        const ProcessSnapshot snapshot(sampled, command, warnings);
+    // A duplicated label cannot be tied to one file, so it is not sampled either.
+    QSet<QString> sampled;
+    for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
+        if (!agents.duplicates.contains(it.key()))
+            sampled.insert(it.key());
 
+    // The children run while the automation folder is read: one waits on other programs, the
+    // other on files, and neither needs the other's answer.
+    Warnings sampling;
+    std::optional<ProcessSnapshot> snapshot;
+    const auto sample = [&] { snapshot.emplace(sampled, command, sampling); };
+    QList<Job> jobs;
+    {
+        struct Sampler {
+            std::thread thread;
+            ~Sampler() {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } sampler;
+        if (workers > 1 && !sampled.isEmpty()) {
+            try {
+                sampler.thread = std::thread(sample);
+            } catch (const std::system_error&) {
+                // No thread to be had: sampled below, after the automations.
+            }
+        }
+        jobs = codexAutomations(home, warnings, workers);
+        if (!sampler.thread.joinable())
+            sample();
+    }
+    warnings.unite(sampling);
+
+    if (!agents.labels.isEmpty()) {
         for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it) {
             const QString& label = it.key();
             if (agents.duplicates.contains(label)) {
                 jobs.append(duplicateJob(label));
                 continue;
             }
-            const auto entry = snapshot.entries.constFind(label);
+            const auto entry = snapshot->entries.constFind(label);
             jobs.append(agentJob(label, it.value(),
-                                 entry == snapshot.entries.cend() ? nullptr : &entry.value()));
+                                 entry == snapshot->entries.cend() ? nullptr : &entry.value()));
         }
     }
 

@@ -315,6 +315,11 @@ private Q_SLOTS:
 
         QCOMPARE(describe(shared.jobs, home.path()), describe(alone.jobs, home.path()));
         QCOMPARE(shared.warnings, alone.warnings);
+        QCOMPARE(shared.refused.size(), alone.refused.size());
+        for (qsizetype i = 0; i < alone.refused.size(); ++i) {
+            QCOMPARE(shared.refused[i].file, alone.refused[i].file);
+            QCOMPARE(shared.refused[i].reason, alone.refused[i].reason);
+        }
         // The layout did what it is for: the budget ran out and refusals were met.
         QVERIFY(alone.warnings.contains(kAgentUnreadable));
         QVERIFY(alone.warnings.contains(kCodexUnreadable));
