@@ -190,6 +190,11 @@ def headings_and_reading_order(frame):
     if rows and header:
         check(order.index(header) < order.index(rows[0]),
               "the section heading comes before the first row of its section")
+    title = find(frame, "全部任务", pyatspi.ROLE_HEADING)
+    task_list = find(frame, "全部任务", pyatspi.ROLE_LIST)
+    if title and task_list:
+        check(order.index(title) < order.index(task_list),
+              "the toolbar is read before the list and the detail it stands over")
     if rows:
         check(rows[0].childCount == 0, "a row is one element")
         check("到点未更新" in rows[0].name, "a row's name holds its status")

@@ -88,176 +88,14 @@ FocusScope {
         }
     }
 
-    SplitView {
-        id: split
-        anchors.fill: parent
-        orientation: Qt.Horizontal
-
-        SideMenu {
-            id: sideMenu
-            visible: Library.sidebarVisible
-            SplitView.minimumWidth: 168
-            SplitView.preferredWidth: 192
-            SplitView.maximumWidth: 264
-        }
-
-        ColumnLayout {
-            id: taskColumn
-            objectName: "taskColumn"
-            SplitView.fillWidth: true
-            SplitView.minimumWidth: 300
-            spacing: 0
-
-            // Room for the toolbar above.
-            Item {
-                Layout.fillWidth: true
-                implicitHeight: toolbar.height
-            }
-
-            ColumnLayout {
-                id: banner
-                objectName: "banner"
-                Layout.fillWidth: true
-                visible: Shell.sheet.bannerVisible
-                spacing: 0
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.margins: 12
-                    spacing: 8
-
-                    Glyph {
-                        Layout.alignment: Qt.AlignTop
-                        symbol: "exclamationmark.triangle"
-                        size: 15
-                        color: Colors.orange
-                    }
-                    Label {
-                        objectName: "bannerText"
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        text: Shell.sheet.bannerText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: Style.callout
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        Accessible.ignored: !visible
-                    }
-                    TextLink {
-                        objectName: "bannerFiles"
-                        Layout.alignment: Qt.AlignTop
-                        visible: Shell.sheet.bannerShowsFiles
-                        text: Shell.sheet.showFilesTitle
-                        fontSize: Style.callout
-                        onClicked: Shell.showRefused()
-                    }
-                    ToolButton {
-                        objectName: "bannerClose"
-                        Layout.alignment: Qt.AlignTop
-                        visible: Shell.sheet.bannerClosable
-                        flat: true
-                        text: Shell.sheet.closeBannerTitle
-                        icon.source: Glyphs.url("xmark", Colors.secondary)
-                        icon.width: 12
-                        icon.height: 12
-                        display: AbstractButton.IconOnly
-                        Accessible.name: text
-                        Accessible.ignored: !visible
-                        Accessible.onPressAction: Shell.closeMessage()
-                        onClicked: Shell.closeMessage()
-                    }
-                }
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: workspace.palette.mid
-                    opacity: 0.5
-                }
-            }
-
-            // The list's identity is the heading: a new page or project builds a new list.
-            FocusScope {
-                id: jobListHolder
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                Repeater {
-                    model: [Shell.heading]
-                    delegate: JobList {
-                        width: jobListHolder.width
-                        height: jobListHolder.height
-                        focus: true
-                    }
-                }
-            }
-        }
-
-        Pane {
-            id: inspector
-            objectName: "inspector"
-            // Stays while it slides out, so it leaves as it came.
-            visible: Library.viewInspector || fade.running
-            padding: 0
-            SplitView.minimumWidth: 296
-            SplitView.preferredWidth: 346
-            SplitView.maximumWidth: 450
-
-            // The column slides in and out; a user who asks for less motion gets it at once.
-            Item {
-                id: inspectorContent
-                width: parent.width
-                y: toolbar.height
-                height: parent.height - toolbar.height
-                x: Library.viewInspector ? 0 : 40
-                opacity: Library.viewInspector ? 1 : 0
-                Behavior on x {
-                    enabled: !Shell.reduceMotion
-                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-                }
-                Behavior on opacity {
-                    enabled: !Shell.reduceMotion
-                    NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic }
-                }
-
-                Detail {
-                    id: detail
-                    anchors.fill: parent
-                    visible: Shell.sheet.hasCurrent
-                    row: Shell.sheet.currentId
-                }
-
-                ColumnLayout {
-                    objectName: "noSelection"
-                    anchors.centerIn: parent
-                    visible: !Shell.sheet.hasCurrent
-                    spacing: 8
-                    Glyph {
-                        Layout.alignment: Qt.AlignHCenter
-                        symbol: "sidebar.right"
-                        size: 36
-                        color: Colors.secondary
-                    }
-                    Label {
-                        objectName: "noSelectionTitle"
-                        Layout.alignment: Qt.AlignHCenter
-                        text: Shell.sheet.noSelection
-                        font.pixelSize: Style.title3
-                        font.weight: Font.DemiBold
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        Accessible.ignored: !visible
-                    }
-                }
-            }
-        }
-    }
-
     // The toolbar spans the task and detail columns, as a window toolbar does, so its items
     // keep their room however narrow the task column gets. It lies over the two columns,
-    // which leave its height free at their top.
+    // which leave its height free at their top; it comes before them so that a screen reader
+    // and Tab reach it first, as they do a window's toolbar.
     ToolBar {
         id: toolbar
         objectName: "toolbar"
+        z: 1
         x: taskColumn.x
         width: workspace.width - x
 
@@ -448,6 +286,170 @@ FocusScope {
                 Accessible.ignored: !visible
                 Accessible.onPressAction: Shell.toggleInspector()
                 onClicked: Shell.toggleInspector()
+            }
+        }
+    }
+
+    SplitView {
+        id: split
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        SideMenu {
+            id: sideMenu
+            visible: Library.sidebarVisible
+            SplitView.minimumWidth: 168
+            SplitView.preferredWidth: 192
+            SplitView.maximumWidth: 264
+        }
+
+        ColumnLayout {
+            id: taskColumn
+            objectName: "taskColumn"
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 300
+            spacing: 0
+
+            // Room for the toolbar above.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: toolbar.height
+            }
+
+            ColumnLayout {
+                id: banner
+                objectName: "banner"
+                Layout.fillWidth: true
+                visible: Shell.sheet.bannerVisible
+                spacing: 0
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    spacing: 8
+
+                    Glyph {
+                        Layout.alignment: Qt.AlignTop
+                        symbol: "exclamationmark.triangle"
+                        size: 15
+                        color: Colors.orange
+                    }
+                    Label {
+                        objectName: "bannerText"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        text: Shell.sheet.bannerText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Style.callout
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                    }
+                    TextLink {
+                        objectName: "bannerFiles"
+                        Layout.alignment: Qt.AlignTop
+                        visible: Shell.sheet.bannerShowsFiles
+                        text: Shell.sheet.showFilesTitle
+                        fontSize: Style.callout
+                        onClicked: Shell.showRefused()
+                    }
+                    ToolButton {
+                        objectName: "bannerClose"
+                        Layout.alignment: Qt.AlignTop
+                        visible: Shell.sheet.bannerClosable
+                        flat: true
+                        text: Shell.sheet.closeBannerTitle
+                        icon.source: Glyphs.url("xmark", Colors.secondary)
+                        icon.width: 12
+                        icon.height: 12
+                        display: AbstractButton.IconOnly
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                        Accessible.onPressAction: Shell.closeMessage()
+                        onClicked: Shell.closeMessage()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: workspace.palette.mid
+                    opacity: 0.5
+                }
+            }
+
+            // The list's identity is the heading: a new page or project builds a new list.
+            FocusScope {
+                id: jobListHolder
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Repeater {
+                    model: [Shell.heading]
+                    delegate: JobList {
+                        width: jobListHolder.width
+                        height: jobListHolder.height
+                        focus: true
+                    }
+                }
+            }
+        }
+
+        Pane {
+            id: inspector
+            objectName: "inspector"
+            // Stays while it slides out, so it leaves as it came.
+            visible: Library.viewInspector || fade.running
+            padding: 0
+            SplitView.minimumWidth: 296
+            SplitView.preferredWidth: 346
+            SplitView.maximumWidth: 450
+
+            // The column slides in and out; a user who asks for less motion gets it at once.
+            Item {
+                id: inspectorContent
+                width: parent.width
+                y: toolbar.height
+                height: parent.height - toolbar.height
+                x: Library.viewInspector ? 0 : 40
+                opacity: Library.viewInspector ? 1 : 0
+                Behavior on x {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+                Behavior on opacity {
+                    enabled: !Shell.reduceMotion
+                    NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic }
+                }
+
+                Detail {
+                    id: detail
+                    anchors.fill: parent
+                    visible: Shell.sheet.hasCurrent
+                    row: Shell.sheet.currentId
+                }
+
+                ColumnLayout {
+                    objectName: "noSelection"
+                    anchors.centerIn: parent
+                    visible: !Shell.sheet.hasCurrent
+                    spacing: 8
+                    Glyph {
+                        Layout.alignment: Qt.AlignHCenter
+                        symbol: "sidebar.right"
+                        size: 36
+                        color: Colors.secondary
+                    }
+                    Label {
+                        objectName: "noSelectionTitle"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: Shell.sheet.noSelection
+                        font.pixelSize: Style.title3
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                    }
+                }
             }
         }
     }
