@@ -9,11 +9,13 @@
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
+#include "text/next_run.h"
 #include "tools/report_json.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QSettings>
 #include <QTextStream>
 
@@ -80,12 +82,20 @@ void printTable(const Snapshot& s) {
         QStringLiteral("触发"),     QStringLiteral("核对"),     QStringLiteral("代价"),
         QStringLiteral("上次退出"), QStringLiteral("下次运行"), QStringLiteral("程序")};
     const auto orDash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; };
+    // One zone for the whole table; each distinct schedule's text is worked out once.
+    const text::Calendar cal = text::Calendar::current();
+    QHash<QList<text::CalendarRule>, QString> nextRuns;
+    const auto nextRun = [&](const Job& job) {
+        auto known = nextRuns.find(job.calendar);
+        if (known == nextRuns.end())
+            known = nextRuns.insert(job.calendar, detail_texts::nextRun(job, s.sampled, cal));
+        return *known;
+    };
     QList<QStringList> lines{heads};
     for (const Entry& e : s.entries)
         lines.append({e.job.title, e.job.source, entry_texts::state(e), e.job.schedule,
                       entry_texts::statusLine(e), entry_texts::shortCost(e),
-                      orDash(detail_texts::lastExit(e.job)),
-                      orDash(detail_texts::nextRun(e.job, s.sampled)),
+                      orDash(detail_texts::lastExit(e.job)), orDash(nextRun(e.job)),
                       orDash(detail_texts::programNote(e.job))});
     QList<int> widths(heads.size(), 0);
     for (const QStringList& l : lines)

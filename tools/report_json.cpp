@@ -279,7 +279,7 @@ void refused(Writer& w, const QList<RefusedFile>& files, int depth) {
     w.close(depth, ']');
 }
 
-void entry(Writer& w, const Entry& e, const Date& sampled, const text::Calendar& cal, int depth) {
+void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     const Job& j = e.job;
     const int d = depth + 1;
     bool first = true;
@@ -307,7 +307,7 @@ void entry(Writer& w, const Entry& e, const Date& sampled, const text::Calendar&
     w.key(d, first, "memoryText");
     w.string(entry_texts::memoryText(e));
     w.key(d, first, "nextRun");
-    date(w, text::nextRun(j.calendar, sampled, cal));
+    date(w, nextRuns.of(j.calendar));
     w.key(d, first, "note");
     w.string(j.note);
     w.key(d, first, "overThreshold");
@@ -344,7 +344,7 @@ void entry(Writer& w, const Entry& e, const Date& sampled, const text::Calendar&
 void writeJson(const Snapshot& s, const Sink& sink) {
     Writer w(sink);
     // One zone for the whole report, as for its dates.
-    const text::Calendar cal = text::Calendar::current();
+    text::NextRuns nextRuns(s.sampled, text::Calendar::current());
     bool first = true;
     w.raw("{");
     w.key(1, first, "entries");
@@ -352,7 +352,7 @@ void writeJson(const Snapshot& s, const Sink& sink) {
     w.raw("[");
     for (const Entry& e : s.entries) {
         w.element(2, firstEntry);
-        entry(w, e, s.sampled, cal, 2);
+        entry(w, e, nextRuns, 2);
         w.flushIfLarge();
     }
     w.close(1, ']');

@@ -47,6 +47,12 @@ bool CalendarRule::valid() const {
            in(minute, 0, 59);
 }
 
+size_t qHash(const CalendarRule& r, size_t seed) {
+    // An unset field hashes apart from every value it could hold.
+    const auto v = [](const std::optional<int>& f) { return f ? *f : -1; };
+    return qHashMulti(seed, v(r.month), v(r.day), v(r.weekday), v(r.hour), v(r.minute));
+}
+
 std::optional<QDateTime> nextRun(const QList<CalendarRule>& rules, const QDateTime& after,
                                  const Calendar& cal) {
     if (rules.isEmpty() || !after.isValid() ||
@@ -86,6 +92,19 @@ std::optional<QDateTime> nextRun(const QList<CalendarRule>& rules, const QDateTi
             return best;
     }
     return std::nullopt;
+}
+
+NextRuns::NextRuns(const QDateTime& after, const Calendar& cal)
+    : m_after(after)
+    , m_cal(cal) {}
+
+std::optional<QDateTime> NextRuns::of(const QList<CalendarRule>& rules) {
+    if (rules.isEmpty())
+        return std::nullopt;
+    auto known = m_known.find(rules);
+    if (known == m_known.end())
+        known = m_known.insert(rules, nextRun(rules, m_after, m_cal));
+    return *known;
 }
 
 } // namespace lanthorn::text

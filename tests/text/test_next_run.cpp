@@ -136,6 +136,56 @@ private Q_SLOTS:
                                Calendar{"Asia/Shanghai"}),
                  std::nullopt);
     }
+
+    // Schedules that hash alike or differ in one field only must each keep their own answer,
+    // whatever order a report asks for them in.
+    void sharedSchedules_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Shanghai, morning")
+            << QByteArray("Asia/Shanghai") << u"2026-12-24T09:30:00+08:00"_s;
+        QTest::newRow("New York, night before the repeated hour")
+            << QByteArray("America/New_York") << u"2027-11-06T23:59:59-04:00"_s;
+        QTest::newRow("Berlin, inside the gap's day")
+            << QByteArray("Europe/Berlin") << u"2027-03-28T01:59:00+01:00"_s;
+    }
+
+    void sharedSchedules() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, after);
+        CalendarRule outOfRange = at(9, std::nullopt);
+        outOfRange.month = -1; // hashes as an unset month
+        CalendarRule sunday = on(0, std::nullopt, 9, 0);
+        CalendarRule sundayAsSeven = on(7, std::nullopt, 9, 0);
+        CalendarRule firstOfMonth = on(std::nullopt, 1, 9, 0);
+        const QList<Rules> schedules{
+            Rules{at(9, 0)},
+            Rules{at(9, std::nullopt)},
+            Rules{at(std::nullopt, 0)},
+            Rules{at(9, 0), at(2, 30)},
+            Rules{at(2, 30), at(9, 0)},
+            Rules{outOfRange},
+            Rules{at(9, std::nullopt)},
+            Rules{sunday},
+            Rules{sundayAsSeven},
+            Rules{firstOfMonth},
+            Rules{},
+            Rules{at(9, 0)},
+            Rules{outOfRange},
+            Rules{at(2, 30)},
+            Rules{at(9, 0), at(2, 30)},
+        };
+        const Calendar cal{zone};
+        const QDateTime from = instant(after);
+        NextRuns runs(from, cal);
+        for (const Rules& rules : schedules) {
+            const auto expected = text::nextRun(rules, from, cal);
+            const auto cached = runs.of(rules);
+            QCOMPARE(cached.has_value(), expected.has_value());
+            if (expected)
+                QCOMPARE(cached->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNextRun)
