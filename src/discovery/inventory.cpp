@@ -70,7 +70,15 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     // other on files, and neither needs the other's answer.
     Warnings sampling;
     std::optional<ProcessSnapshot> snapshot;
-    const auto sample = [&] { snapshot.emplace(sampled, command, sampling); };
+    // An agent's title is its label, so its sort key is made beside the children too, in
+    // the order of agents.labels (the order its jobs are appended in below).
+    std::vector<QByteArray> agentKeys;
+    const auto sample = [&] {
+        snapshot.emplace(sampled, command, sampling);
+        agentKeys.reserve(static_cast<size_t>(agents.labels.size()));
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
+            agentKeys.push_back(text::standardSortKey(it.key()));
+    };
     QList<Job> jobs;
     {
         struct Sampler {
@@ -93,6 +101,7 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     }
     warnings.unite(sampling);
 
+    const qsizetype codexCount = jobs.size();
     if (!agents.labels.isEmpty()) {
         for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it) {
             const QString& label = it.key();
@@ -110,7 +119,10 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     std::vector<std::pair<QByteArray, qsizetype>> order;
     order.reserve(static_cast<size_t>(jobs.size()));
     for (qsizetype i = 0; i < jobs.size(); ++i)
-        order.emplace_back(text::standardSortKey(jobs[i].title), i);
+        order.emplace_back(i < codexCount
+                               ? text::standardSortKey(jobs[i].title)
+                               : std::move(agentKeys[static_cast<size_t>(i - codexCount)]),
+                           i);
     std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         const int byTitle = a.first.compare(b.first);
         if (byTitle != 0)

@@ -219,6 +219,10 @@ private Q_SLOTS:
         QTest::newRow("lower-case a before upper-case B")
             << QStringList{u"Beta"_s} << QStringList{u"alpha"_s}
             << QStringList{u"launch:alpha"_s, u"codex:c0"_s};
+        QTest::newRow("both sources interleaved")
+            << QStringList{u"b 2"_s, u"d 4"_s} << QStringList{u"c 3"_s, u"a 1"_s, u"e 5"_s}
+            << QStringList{u"launch:a 1"_s, u"codex:c0"_s, u"launch:c 3"_s, u"codex:c1"_s,
+                           u"launch:e 5"_s};
         QTest::newRow("titles equal but for case are ordered by id")
             << QStringList{u"Report"_s, u"report"_s} << QStringList()
             << QStringList{u"codex:c0"_s, u"codex:c1"_s};
