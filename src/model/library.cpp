@@ -458,8 +458,9 @@ void Library::apply(qint64 generation, Snapshot result) {
             choose(Page::all, QString());
     }
     if (wasEmpty && !selected()) {
-        const QList<Entry> r = rows();
-        setSelected(r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().id()));
+        const QList<qsizetype> r = rowIndices();
+        setSelected(r.isEmpty() ? std::nullopt
+                                : std::optional<QString>(snapshot().entries.at(r.first()).id()));
     }
 }
 

@@ -77,7 +77,7 @@ void Shell::rebuild() {
     state.message = m_library->message();
     state.warnings = m_library->snapshot().warnings;
     state.refused = !m_library->snapshot().refused.isEmpty();
-    state.rows = m_library->rows().size();
+    state.rows = m_library->rowIndices().size();
     state.sampled = m_library->snapshot().sampled;
     state.current = m_library->current();
     // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
