@@ -489,24 +489,29 @@ QVariant storeBytes(const QSettings& store) {
 
 } // namespace
 
+bool Library::writeSwitches(const std::function<void(preferences::Change&)>& edit) {
+    // An unparsable store file is rewritten whole by any write, so its bytes go in first.
+    const bool keep = m_unreadable && m_unreadable->isNull();
+    const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
+    preferences::Change change(*m_defaults);
+    if (keep)
+        change.set(keptKey(), kept);
+    edit(change);
+    if (!change.commit())
+        return false;
+    if (keep)
+        m_unreadable.reset();
+    return true;
+}
+
 void Library::turnReadingOn() {
     setSheet(Panel::none);
-    if (m_defaults) {
-        // An unparsable store file is rewritten whole by any write, so it is kept first.
-        const bool keep = m_unreadable && m_unreadable->isNull();
-        const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
-        preferences::Change change(*m_defaults);
-        if (keep)
-            change.set(keptKey(), kept);
-        change.set(scanKey(), true);
-        change.set(usageKey(), m_showUsage);
-        if (change.commit()) {
-            if (keep)
-                m_unreadable.reset();
-        } else {
-            // The user asked to read: do so, and say it will not last.
-            setMessage(QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
-        }
+    if (m_defaults && !writeSwitches([this](preferences::Change& change) {
+            change.set(scanKey(), true);
+            change.set(usageKey(), m_showUsage);
+        })) {
+        // The user asked to read: do so, and say it will not last.
+        setMessage(QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
     }
     enterReading();
 }
@@ -532,15 +537,10 @@ void Library::tryDemo() {
     ++m_run;
     setWorking(false);
     if (m_defaults) {
-        const bool keep = m_unreadable && m_unreadable->isNull();
-        const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
-        preferences::Change change(*m_defaults);
-        if (keep)
-            change.set(keptKey(), kept);
-        change.remove(scanKey());
-        change.remove(usageKey());
-        if (change.commit() && keep)
-            m_unreadable.reset();
+        writeSwitches([](preferences::Change& change) {
+            change.remove(scanKey());
+            change.remove(usageKey());
+        });
     }
     setDemo(true);
     setShowUsage(false);

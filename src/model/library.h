@@ -20,6 +20,9 @@ namespace lanthorn {
 namespace platform {
 class Desktop;
 }
+namespace preferences {
+class Change;
+}
 
 class EditorState;
 class Navigation;
@@ -230,6 +233,9 @@ private:
     void enterReading();
     void refuseStore(QVariant kept);
     [[nodiscard]] bool persist(const QString& id, const std::optional<Registration>& registration);
+    /// Writes the reading switches as `edit` sets them, keeping an unparsable store file's bytes
+    /// in the same write; false when the write failed.
+    bool writeSwitches(const std::function<void(preferences::Change&)>& edit);
     bool storedUsage() const;
     QDateTime now() const;
 
