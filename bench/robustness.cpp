@@ -207,7 +207,8 @@ void stubbornChild() {
             QStringLiteral("none after %1 ms, %2 left running%3").arg(ms).arg(left).arg(leaks));
 }
 
-// A child that exits at once but leaves a grandchild holding its output open.
+// A child that exits at once but leaves a grandchild holding its output open: its own
+// (empty) output counts, at once, and the grandchild is ended with its process group.
 void orphanedGrandchild() {
     const Guard guard;
     QElapsedTimer t;
@@ -217,8 +218,10 @@ void orphanedGrandchild() {
     const qint64 ms = t.elapsed();
     const QString leaks = guard.leaks();
     const int left = running(QByteArrayLiteral("7.32"));
-    verdict("grandchild holding the output", !out && ms < 2600 && leaks.isEmpty(),
-            QStringLiteral("none after %1 ms, grandchildren still running: %2%3")
+    verdict("grandchild holding the output",
+            out && out->isEmpty() && ms < 2600 && leaks.isEmpty() && left == 0,
+            QStringLiteral("%1 after %2 ms, grandchildren still running: %3%4")
+                .arg(out ? QStringLiteral("output") : QStringLiteral("none"))
                 .arg(ms)
                 .arg(left)
                 .arg(leaks));
