@@ -33,7 +33,9 @@ std::optional<qint64> timeAt(const Statement& row, int column) {
 }
 
 Date dateOf(qint64 milliseconds) {
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    // Made once: each QTimeZone::utc() builds a new zone.
+    static const QTimeZone utc = QTimeZone::utc();
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, utc);
 }
 
 bool isUuid(const QByteArray& text) {
@@ -108,28 +110,37 @@ QList<Receipt> receiptsOf(const QList<Run>& runs, const ReadOnly*& threads) {
     return list;
 }
 
+// A candidate id and its canonical text, made once: sorting compares the kept forms.
+struct Candidate {
+    QString id;
+    QString canonical;
+};
+
 // Codex task ids short enough to look up, each canonical text once, in input order.
-QStringList candidates(const QStringList& ids) {
-    QStringList kept;
+QList<Candidate> candidates(const QStringList& ids) {
+    QList<Candidate> kept;
     QSet<QString> seen;
     for (const QString& id : ids) {
+        // No UTF-16 unit takes more than three bytes: short ids need no encoding.
         if (!id.startsWith(kPrefix) || id.contains(QChar(u'\0')) ||
-            id.toUtf8().size() > kMaxIdBytes)
+            (id.size() * 3 > kMaxIdBytes && id.toUtf8().size() > kMaxIdBytes))
             continue;
-        if (!seen.contains(text::canonical(id))) {
-            seen.insert(text::canonical(id));
-            kept.append(id);
+        QString form = text::canonical(id);
+        if (!seen.contains(form)) {
+            seen.insert(form);
+            kept.append(Candidate{id, std::move(form)});
         }
     }
     return kept;
 }
 
-QStringList firstInOrder(QStringList ids) {
-    std::sort(ids.begin(), ids.end(),
-              [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
-    if (ids.size() > kMaxAutomations)
-        ids.resize(kMaxAutomations);
-    return ids;
+QList<Candidate> firstInOrder(QList<Candidate> found) {
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return text::composedCompare(a.canonical, b.canonical) < 0;
+    });
+    if (found.size() > kMaxAutomations)
+        found.resize(kMaxAutomations);
+    return found;
 }
 
 } // namespace
@@ -140,7 +151,7 @@ std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation
 
 QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root) {
     QHash<QString, QList<Receipt>> result;
-    const QStringList found = candidates(ids);
+    const QList<Candidate> found = candidates(ids);
     if (found.isEmpty())
         return result; // nothing to ask: leave both files untouched
     const auto runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
@@ -153,7 +164,8 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
     if (runs->scans(kRunStatement))
         runs->copyToMemory(kRunCopy);
 
-    for (const QString& id : firstInOrder(found)) {
+    for (const Candidate& candidate : firstInOrder(found)) {
+        const QString& id = candidate.id;
         if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
             break;
         const auto rows = runsOf(*runs, id.mid(kPrefix.size()));

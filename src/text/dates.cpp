@@ -136,7 +136,8 @@ UDate toUDate(const QDateTime& t) {
 }
 
 QDateTime fromUDate(UDate d) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(d)), QTimeZone::utc());
+    static const QTimeZone utc = QTimeZone::utc();
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(d)), utc);
 }
 
 QString formatWithSkeleton(const QDateTime& t, const icu::Locale& loc, const char* skeleton,

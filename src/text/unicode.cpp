@@ -26,8 +26,21 @@ bool isAsciiOnly(const QString& s) {
 
 } // namespace
 
+bool plainlyComposed(QStringView s) {
+    for (QChar q : s) {
+        const char16_t c = q.unicode();
+        // Every unit in these ranges is a starter that is its own composed form and that
+        // nothing composes with, so such a text is composed already (checked against ICU).
+        if (c < 0x300 || (c >= 0x3000 && c < 0x302A) || (c >= 0x3400 && c < 0x4DC0) ||
+            (c >= 0x4E00 && c < 0xA000) || (c >= 0xFF01 && c < 0xFF5F))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 QString canonical(const QString& s) {
-    if (isAsciiOnly(s))
+    if (plainlyComposed(s))
         return s;
     // Nearly all text is already composed: a quick check avoids copying it.
     UErrorCode status = U_ZERO_ERROR;
@@ -43,14 +56,16 @@ QString canonical(const QString& s) {
 bool same(const QString& a, const QString& b) {
     if (a == b)
         return true;
-    if (isAsciiOnly(a) && isAsciiOnly(b))
+    if (plainlyComposed(a) && plainlyComposed(b))
         return false;
     return canonical(a) == canonical(b);
 }
 
 int scalarCompare(const QString& a, const QString& b) {
-    const QString ca = canonical(a);
-    const QString cb = canonical(b);
+    return composedCompare(canonical(a), canonical(b));
+}
+
+int composedCompare(QStringView ca, QStringView cb) {
     // UTF-16 units in code point order without decoding (sorting calls this a lot): only
     // surrogates and U+E000..U+FFFF are out of order, so the first differing pair of units
     // is moved into place when both are in that range.

@@ -15,6 +15,13 @@ namespace lanthorn::text {
 /// Order by Unicode scalar values of the canonically composed forms (plain text order).
 [[nodiscard]] int scalarCompare(const QString& a, const QString& b);
 
+/// scalarCompare of texts that are already canonical (sorting by kept canonical forms).
+[[nodiscard]] int composedCompare(QStringView ca, QStringView cb);
+
+/// True when s is certainly its own canonical form, judged unit by unit without ICU (false
+/// says nothing).
+[[nodiscard]] bool plainlyComposed(QStringView s);
+
 /// White space and line breaks: general category Z, tab, U+000A..U+000D and U+0085.
 [[nodiscard]] bool isSpaceOrNewline(char32_t c);
 

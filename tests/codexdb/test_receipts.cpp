@@ -369,6 +369,21 @@ void TestReceipts::choosesCandidates_data() {
     repeated.append(QStringLiteral("codex:n4"));
     QTest::newRow("a repeated id counts once")
         << repeated << QStringList{QStringLiteral("codex:n2"), QStringLiteral("codex:n4")};
+    // The cut follows the composed forms by scalar value: a decomposed "é" and a surrogate
+    // pair sort after every "f" and U+FF01 id, and are cut, though their first units do not.
+    QStringList fs;
+    QStringList wide;
+    for (int i = 0; i < 200; ++i) {
+        fs.append(u"codex:f"_qs + QString::number(i));
+        wide.append(u"codex:\uFF01"_qs + QString::number(i));
+    }
+    QTest::newRow("decomposed text sorts composed")
+        << (QStringList{u"codex:e\u0301"_qs} + fs) << fs;
+    QTest::newRow("pairs sort by scalar value")
+        << (QStringList{QString::fromUcs4(U"codex:\U0001F600")} + wide) << wide;
+    QTest::newRow("canonically equal ids count once, the first kept")
+        << QStringList{u"codex:e\u0301"_qs, u"codex:\u00e9"_qs, u"codex:\u00e9"_qs}
+        << QStringList{u"codex:e\u0301"_qs};
     QTest::newRow("only codex ids, without NUL")
         << QStringList{QStringLiteral("launch:n2"), QStringLiteral("Codex:n2"),
                        QStringLiteral("n2"), QStringLiteral("codex:n2") + QChar(0) + u"x"_qs}
@@ -387,6 +402,11 @@ void TestReceipts::choosesCandidates() {
                             QString(97, QChar(u'名')) + QStringLiteral("xxx")};
     for (int i = 0; i < 250; ++i)
         automations.append(automation(i));
+    for (const QString& id : ids) {
+        if (id.startsWith(u"codex:"_qs) && !id.contains(QChar(0)) &&
+            !automations.contains(id.mid(6)))
+            automations.append(id.mid(6));
+    }
     for (const QString& a : automations) {
         rows += QStringLiteral("INSERT INTO automations VALUES('%1','cron',NULL,$T);"
                                "INSERT INTO automation_runs VALUES('%1',$T,NULL);")
@@ -399,6 +419,7 @@ void TestReceipts::choosesCandidates() {
 
     QStringList found = receipts::fetch(ids, root).keys();
     found.sort();
+    expected.sort();
     QCOMPARE(found, expected);
 }
 

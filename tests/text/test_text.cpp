@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <unicode/normalizer2.h>
+
 using namespace lanthorn;
 
 class TestText : public QObject {
@@ -20,6 +22,28 @@ private Q_SLOTS:
         QVERIFY(text::same(composed, decomposed));
         QVERIFY(!text::same(QStringLiteral("Codex"), QStringLiteral("codex")));
         QCOMPARE(text::scalarCompare(composed, decomposed), 0);
+    }
+
+    // The units taken as composed without asking ICU: each must stand alone as its own
+    // composed form with a boundary before it whatever precedes it.
+    void plainUnitsAreComposedByIcu() {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+        QVERIFY(U_SUCCESS(status) && nfc);
+        int plain = 0;
+        for (char16_t c = 0; c < 0xD800; ++c) {
+            if (!text::plainlyComposed(QStringView(&c, 1)))
+                continue;
+            ++plain;
+            const icu::UnicodeString one(static_cast<UChar>(c));
+            if (!nfc->hasBoundaryBefore(c) || !nfc->isNormalized(one, status))
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(int(c), 4, 16, QChar(u'0'))));
+        }
+        QVERIFY(plain > 0x300);
+        QVERIFY(!text::plainlyComposed(u"e\u0301"));
+        QVERIFY(!text::plainlyComposed(u"\uAC00\u11A8"));
+        // A compatibility ideograph is canonically one of the plain ones.
+        QVERIFY(text::same(QStringLiteral("\uF900"), QStringLiteral("\u8C48")));
     }
 
     void scalarOrderUsesCodePoints_data() {
