@@ -1,4 +1,5 @@
-// Automation file bytes through the strict reader, and each value form through scalar().
+// Automation file bytes through the strict reader, and each value form through scalar(); the
+// quick reading, wherever it answers, must give the full reading's map.
 #include "discovery/schedule_fields.h"
 
 #include <cstddef>
@@ -7,6 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto fields = lanthorn::ScheduleFields::parse(bytes);
+    const auto full = lanthorn::ScheduleFields::readFully(bytes);
+    if (fields != full)
+        __builtin_trap();
+    if (const auto plain = lanthorn::ScheduleFields::readPlain(bytes); plain && plain != full)
+        __builtin_trap();
     if (fields) {
         for (auto it = fields->cbegin(); it != fields->cend(); ++it) {
             if (!lanthorn::ScheduleFields::keys().contains(it.key()))

@@ -3,9 +3,12 @@
 #include "discovery/json_text.h"
 #include "text/unicode.h"
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace lanthorn {
 
@@ -42,7 +45,205 @@ const QSet<QString>& ScheduleFields::keys() {
 }
 
 std::optional<FieldMap> ScheduleFields::parse(QByteArrayView bytes) {
+    if (auto fields = readPlain(bytes))
+        return fields;
+    return readFully(bytes);
+}
+
+std::optional<FieldMap> ScheduleFields::readFully(QByteArrayView bytes) {
     return ScheduleFields(bytes).run();
+}
+
+namespace {
+
+enum class Known { none, version, cwds, text };
+
+struct KnownKey {
+    const char* bytes;
+    Known kind;
+};
+
+// The same eight keys, with the value form each is read in.
+constexpr KnownKey kKnown[] = {
+    {"version", Known::version},  {"id", Known::text},    {"name", Known::text},
+    {"status", Known::text},      {"rrule", Known::text}, {"execution_environment", Known::text},
+    {"remote_host", Known::text}, {"cwds", Known::cwds},
+};
+
+const QString& knownName(qsizetype i) {
+    static const QString names[] = {u"version"_s,     u"id"_s,    u"name"_s,
+                                    u"status"_s,      u"rrule"_s, u"execution_environment"_s,
+                                    u"remote_host"_s, u"cwds"_s};
+    return names[i];
+}
+
+// Bytes that end the quick run through a one-line string: its quote, backslash, control bytes.
+constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (int c = 0; c < 0x20; ++c)
+        stops[static_cast<size_t>(c)] = true;
+    stops['"'] = stops['\\'] = true;
+    return stops;
+}();
+
+bool stops(char c) {
+    return kStops[static_cast<unsigned char>(c)];
+}
+
+// UTF-8 text of bytes that are exactly what they say, strictly, as fromUtf8 after the check
+// would give; nothing when malformed.
+std::optional<QString> strictText(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<FieldMap> ScheduleFields::readPlain(QByteArrayView bytes) {
+    const char* const d = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype p = 0;
+    FieldMap fields;
+    QVarLengthArray<QByteArrayView, 32> seen;
+    const auto blanks = [&] {
+        while (p < n && (d[p] == ' ' || d[p] == '\t'))
+            ++p;
+    };
+    for (;;) {
+        blanks();
+        if (p == n)
+            return fields;
+        const char first = d[p];
+        if (first == '#' || isLineEnd(first)) {
+            if (first == '#') {
+                const auto* end = static_cast<const char*>(std::memchr(d + p, '\n', size_t(n - p)));
+                p = end ? end - d : n;
+            } else {
+                ++p;
+            }
+            continue;
+        }
+        if (first == '[')
+            return fields;
+
+        const qsizetype keyStart = p;
+        while (p < n && isKeyByte(d[p]))
+            ++p;
+        if (p - keyStart < 1 || p - keyStart > kLongestKey)
+            return std::nullopt;
+        const QByteArrayView key(d + keyStart, p - keyStart);
+        if (std::find(seen.cbegin(), seen.cend(), key) != seen.cend())
+            return std::nullopt;
+        seen.append(key);
+        if (seen.size() > kMostKeys)
+            return std::nullopt;
+        qsizetype known = -1;
+        for (qsizetype i = 0; i < qsizetype(std::size(kKnown)); ++i) {
+            if (key == QByteArrayView(kKnown[i].bytes)) {
+                known = i;
+                break;
+            }
+        }
+        const Known kind = known < 0 ? Known::none : kKnown[known].kind;
+
+        blanks();
+        if (p == n || d[p] != '=')
+            return std::nullopt;
+        ++p;
+        blanks();
+        if (p == n)
+            return std::nullopt;
+
+        const qsizetype valueStart = p;
+        if (d[p] == '"') {
+            // One line, no triple quote; escapes are only stepped over.
+            if (n - p >= 3 && d[p + 1] == '"' && d[p + 2] == '"')
+                return std::nullopt;
+            bool plain = true;
+            ++p;
+            for (;;) {
+                while (p < n && !stops(d[p]))
+                    ++p;
+                if (p == n)
+                    return std::nullopt;
+                const char c = d[p];
+                if (c == '"')
+                    break;
+                if (c == '\\') {
+                    if (p + 1 >= n || isLineEnd(d[p + 1]))
+                        return std::nullopt;
+                    plain = false;
+                    p += 2;
+                } else if (isLineEnd(c)) {
+                    return std::nullopt;
+                } else {
+                    plain = false;
+                    ++p;
+                }
+            }
+            ++p;
+            if (kind == Known::cwds)
+                return std::nullopt;
+            if (kind == Known::version || kind == Known::text) {
+                const QByteArrayView value(d + valueStart, p - valueStart);
+                if (value.size() > kLongestValue || (kind == Known::text && !plain))
+                    return std::nullopt;
+                auto text = kind == Known::version
+                                ? std::optional<QString>(QString::fromUtf8(value))
+                                : strictText(value.sliced(1, value.size() - 2));
+                if (!text)
+                    return std::nullopt;
+                fields.insert(knownName(known), *text);
+            }
+        } else if (d[p] == '[' && kind == Known::cwds) {
+            // ["path"]: one path of printable ASCII, escaping at most quotes and backslashes.
+            qsizetype q = p + 1;
+            if (q == n || d[q] != '"')
+                return std::nullopt;
+            ++q;
+            QByteArray path;
+            while (q < n && d[q] >= 0x20 && d[q] < 0x7F && d[q] != '"') {
+                if (d[q] == '\\') {
+                    if (q + 1 == n || (d[q + 1] != '\\' && d[q + 1] != '"'))
+                        return std::nullopt;
+                    ++q;
+                }
+                path += d[q++];
+            }
+            if (n - q < 2 || d[q] != '"' || d[q + 1] != ']' || q + 2 - p > kLongestValue)
+                return std::nullopt;
+            fields.insert(knownName(known), QString::fromLatin1(path));
+            p = q + 2;
+        } else if (kind == Known::none || kind == Known::version) {
+            // A bare value: digits, words, dates; a bracket or quote goes to the full reader.
+            while (p<n&& static_cast<unsigned char>(d[p])> 0x20 && d[p] != '#') {
+                if (d[p] == '"' || d[p] == '\'' || d[p] == '[' || d[p] == '{')
+                    return std::nullopt;
+                ++p;
+            }
+            if (p == valueStart)
+                return std::nullopt;
+            if (kind == Known::version) {
+                const QByteArrayView value(d + valueStart, p - valueStart);
+                if (value.size() > kLongestValue)
+                    return std::nullopt;
+                fields.insert(knownName(known), QString::fromUtf8(value));
+            }
+        } else {
+            return std::nullopt;
+        }
+
+        blanks();
+        if (p < n && d[p] == '#') {
+            const auto* end = static_cast<const char*>(std::memchr(d + p, '\n', size_t(n - p)));
+            p = end ? end - d : n;
+        }
+        if (p < n && !isLineEnd(d[p]))
+            return std::nullopt;
+    }
 }
 
 void ScheduleFields::skipBlanks() {

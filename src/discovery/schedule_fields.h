@@ -24,8 +24,17 @@ public:
     /// The eight keys the application uses.
     [[nodiscard]] static const QSet<QString>& keys();
 
-    /// The field map of one file's bytes, or nothing when the file is refused.
+    /// The field map of one file's bytes, or nothing when the file is refused: readPlain where
+    /// it answers, else readFully.
     [[nodiscard]] static std::optional<FieldMap> parse(QByteArrayView bytes);
+
+    /// The reading of every form the reader accepts.
+    [[nodiscard]] static std::optional<FieldMap> readFully(QByteArrayView bytes);
+
+    /// A quicker reading of the forms files are written in (one-line strings, plain bare
+    /// values, a one-path list): the field map readFully gives, or nothing where the bytes hold
+    /// anything else or would be refused, which readFully then decides.
+    [[nodiscard]] static std::optional<FieldMap> readPlain(QByteArrayView bytes);
 
     /// The text of one value's bytes as written (single- or double-quoted string), or nothing.
     [[nodiscard]] static std::optional<QString> scalar(QByteArrayView value);

@@ -1,4 +1,5 @@
 #include "discovery/schedule_fields.h"
+#include "support/temp_home.h"
 
 #include <QtTest>
 
@@ -120,6 +121,25 @@ private Q_SLOTS:
         ok("cwds empty", "cwds = []\n", QString());
         ok("cwds with a single-quoted path", "cwds = ['/a']\n", QString());
         ok("cwds with an unknown escape", "cwds = [\"C:\\Users\"]\n", QString());
+        // Forms at the edge of the quick reading.
+        ok("one path", "cwds = [\"/p/a b\"]  # x\n", u"cwds=/p/a b"_s);
+        ok("one path beyond ASCII", "cwds = [\"/p/\xC3\xA9\"]\n", u"cwds=/p/\u00e9"_s);
+        ok("one path spaced", "cwds = [ \"/p\" ]\n", u"cwds=/p"_s);
+        ok("byte-order mark opening a name is dropped", "name = \"\xEF\xBB\xBFn\"\n", u"name=n"_s);
+        ok("escaped path", "cwds = [\"C:\\\\a\\\"b\"]\n", u"cwds=C:\\a\"b"_s);
+        ok("path with an escape that is not plain", "cwds = [\"\\u0041\"]\n", u"cwds=A"_s);
+        ok("escape in a name", "name = \"a\\tb\"\n", u"name=a\tb"_s);
+        refused("raw tab in a name", "name = \"a\tb\"\n");
+        ok("raw tab in an unknown string", "kind = \"a\tb\"\n", QString());
+        ok("escaped quote in an unknown string", "p = \"a\\\"b\"\nid = \"x\"\n", u"id=x"_s);
+        refused("malformed UTF-8 in a name", "name = \"\xC3\"\n");
+        refused("name cut by a line end", "name = \"a\nb\"\n");
+        refused("no value", "kind = \nid = \"a\"\n");
+        refused("no value before a comment", "version = # x\n");
+        ok("bare value holding brackets", "n = a[1]\nid = \"a\"\n", u"id=a"_s);
+        ok("lines ended by CR", "id = \"a\"\rname = \"n\"\r", u"id=a\nname=n"_s);
+        ok("multi-line string", "p = \"\"\"a\n\"b\"\"\"\nid = \"a\"\n", u"id=a"_s);
+        ok("literal name", "name = 'a\\b'\n", u"name=a\\b"_s);
     }
 
     void parse() {
@@ -131,6 +151,45 @@ private Q_SLOTS:
         QCOMPARE(map.has_value(), accepted);
         if (map)
             QCOMPARE(*map, fields(expected));
+        QCOMPARE(ScheduleFields::readFully(bytes), map);
+        if (const auto plain = ScheduleFields::readPlain(bytes))
+            QCOMPARE(plain, map);
+    }
+
+    // Wherever the quick reading answers, it gives the full reading's map; real files and
+    // the committed ones in the usual forms are answered by it.
+    void plainReadingAgrees_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("plain");
+        const QString real = test::sharedFixtures();
+        if (real.isEmpty())
+            qInfo("no shared fixtures: real automation files left out");
+        QList<std::pair<QString, bool>> roots{
+            {test::fixture(u"automations"_s), false},
+            {QDir::cleanPath(test::fixture(u"../../fuzz/corpus/schedule_fields"_s)), false}};
+        if (!real.isEmpty())
+            roots.append({real + u"/automations"_s, true});
+        for (const auto& [root, plain] : roots) {
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QTest::newRow(qPrintable(path.sliced(root.size()))) << path << plain;
+            }
+        }
+    }
+    void plainReadingAgrees() {
+        QFETCH(QString, path);
+        QFETCH(bool, plain);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto quick = ScheduleFields::readPlain(bytes);
+        const auto full = ScheduleFields::readFully(bytes);
+        if (quick)
+            QCOMPARE(quick, full);
+        QCOMPARE(ScheduleFields::parse(bytes), full);
+        if (plain)
+            QVERIFY(quick && full);
     }
 
     void skipString_data() {
