@@ -76,17 +76,16 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
     // Scalar order of the composed forms (text::scalarCompare), with each name composed once
     // rather than once per comparison; equivalent spellings keep a fixed order by their units.
     struct Keyed {
-        QList<uint> scalars;
+        QString composed;
         QString name;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(static_cast<size_t>(names.size()));
     for (QString& n : names)
-        keyed.push_back({text::canonical(n).toUcs4(), std::move(n)});
+        keyed.push_back({text::canonical(n), std::move(n)});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.scalars != b.scalars)
-            return std::lexicographical_compare(a.scalars.begin(), a.scalars.end(),
-                                                b.scalars.begin(), b.scalars.end());
+        if (const int c = text::composedCompare(a.composed, b.composed))
+            return c < 0;
         return a.name < b.name;
     });
     QStringList sorted;

@@ -141,14 +141,16 @@ private Q_SLOTS:
 
     void namesSortByComposedScalars() {
         test::TempHome home;
-        // Created out of order; "é" written decomposed sorts as the composed U+00E9.
-        for (const QString& n :
-             {u"b"_s, u"e\u0301"_s, u"a"_s, u"f"_s, u"C"_s, u"日"_s, u"10"_s, u"9"_s})
+        // Created out of order; "é" written decomposed sorts as the composed U+00E9, and a
+        // surrogate pair after U+FF01 by its scalar value.
+        const QString pair = QString::fromUcs4(U"\U0001F600");
+        for (const QString& n : {pair, u"b"_s, u"e\u0301"_s, u"a"_s, u"\uFF01"_s, u"f"_s, u"C"_s,
+                                 u"日"_s, u"10"_s, u"9"_s})
             home.write(u"dir/"_s + n, "x");
         Warnings warnings;
         const QStringList names = ConfigFiles::entries(home.file(u"dir"_s), warnings);
-        const QStringList expected{u"10"_s, u"9"_s, u"C"_s,       u"a"_s,
-                                   u"b"_s,  u"f"_s, u"e\u0301"_s, u"日"_s};
+        const QStringList expected{u"10"_s, u"9"_s,       u"C"_s,  u"a"_s,      u"b"_s,
+                                   u"f"_s,  u"e\u0301"_s, u"日"_s, u"\uFF01"_s, pair};
         QCOMPARE(names, expected);
         QVERIFY(warnings.isEmpty());
     }
