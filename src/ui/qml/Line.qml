@@ -1,11 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Lanthorn
 
 // One row of the task list: the entry's mark, title, status sign and text, cost line, and
-// source with schedule. One accessibility element that speaks all of it.
-ItemDelegate {
+// source with schedule. One accessibility element that speaks all of it. Plain items drawn
+// as the style draws a list row: the list builds one per row in sight, and a style control
+// with its labels costs several times as much to make.
+Item {
     id: line
 
     required property string entryId
@@ -21,12 +23,11 @@ ItemDelegate {
     signal picked(string id)
     signal menuRequested(string id)
 
-    topPadding: 9
-    bottomPadding: 9
-    leftPadding: 4 + 8
-    rightPadding: 4 + 8
-    highlighted: selected
-    focusPolicy: Qt.NoFocus
+    readonly property bool highlighted: selected
+    readonly property bool down: press.pressed
+
+    implicitWidth: content.implicitWidth + 2 * (4 + 8)
+    implicitHeight: content.implicitHeight + 2 * 9
 
     Accessible.role: Accessible.ListItem
     Accessible.name: spoken
@@ -35,9 +36,20 @@ ItemDelegate {
     Accessible.selected: selected
     Accessible.onPressAction: line.picked(line.entryId)
 
-    onClicked: line.picked(line.entryId)
-    // One menu serves every row (the list's), so a row costs no menu of its own.
-    onPressAndHold: line.menuRequested(line.entryId)
+    // The style's list row: pressed, selected or plain.
+    Rectangle {
+        anchors.fill: parent
+        color: line.down ? Fusion.buttonColor(line.palette, false, true, true)
+                         : line.highlighted ? Fusion.highlight(line.palette) : line.palette.base
+    }
+
+    MouseArea {
+        id: press
+        anchors.fill: parent
+        onClicked: line.picked(line.entryId)
+        // One menu serves every row (the list's), so a row costs no menu of its own.
+        onPressAndHold: line.menuRequested(line.entryId)
+    }
 
     // Takes the right button away from the row, which would otherwise count it as a click and
     // select the row under the menu.
@@ -59,7 +71,13 @@ ItemDelegate {
     readonly property color ordinary: line.highlighted ? Colors.onSelection : Colors.primary
     readonly property color faint: line.highlighted ? Colors.onSelection : Colors.secondary
 
-    contentItem: RowLayout {
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 4 + 8
+        anchors.rightMargin: 4 + 8
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
         spacing: 12
 
         Mark {
@@ -77,7 +95,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 spacing: 6
 
-                Label {
+                Text {
                     objectName: "lineTitle"
                     Accessible.ignored: true
                     Layout.fillWidth: true
@@ -106,7 +124,7 @@ ItemDelegate {
                                             : line.sign === "faint" ? Colors.secondary : Colors.ink
                     opacity: line.sign === "faint" && !line.highlighted ? 0.45 : 1
                 }
-                Label {
+                Text {
                     objectName: "lineStatus"
                     Accessible.ignored: true
                     text: line.statusLine
@@ -119,7 +137,7 @@ ItemDelegate {
                 }
             }
 
-            Label {
+            Text {
                 objectName: "lineCost"
                 Accessible.ignored: true
                 Layout.fillWidth: true
@@ -133,7 +151,7 @@ ItemDelegate {
                 color: line.ordinary
             }
 
-            Label {
+            Text {
                 objectName: "lineDetail"
                 Accessible.ignored: true
                 Layout.fillWidth: true
