@@ -45,7 +45,9 @@ Pane {
                 elide: Text.ElideNone
             }
 
-            delegate: ItemDelegate {
+            // Plain items rather than a style control with its labels: a row in sight costs
+            // several times less to make, and looks the same.
+            delegate: Item {
                 id: row
 
                 required property int index
@@ -58,22 +60,20 @@ Pane {
                 required property bool selected
                 required property string spoken
 
+                readonly property bool highlighted: selected
+                readonly property bool hovered: pointer.containsMouse
+
                 width: ListView.view.width
-                leftPadding: 14
-                rightPadding: 14
-                topPadding: 5
-                bottomPadding: 5
-                highlighted: selected
-                focusPolicy: Qt.NoFocus
+                implicitWidth: content.implicitWidth + 2 * 14
+                implicitHeight: Math.max(20, content.implicitHeight + 2 * 5)
                 Accessible.role: Accessible.ListItem
                 Accessible.name: spoken
                 Accessible.ignored: !visible
                 Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.onPressAction: Shell.sidebar.pick(choice)
-                onClicked: Shell.sidebar.pick(choice)
 
-                background: Rectangle {
+                Rectangle {
                     x: 6
                     width: row.width - 12
                     height: row.height
@@ -89,7 +89,20 @@ Pane {
                     }
                 }
 
-                contentItem: RowLayout {
+                MouseArea {
+                    id: pointer
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: Shell.sidebar.pick(row.choice)
+                }
+
+                RowLayout {
+                    id: content
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    anchors.topMargin: 5
+                    anchors.bottomMargin: 5
                     spacing: 8
 
                     Glyph {
@@ -98,7 +111,7 @@ Pane {
                         color: row.highlighted ? Colors.onSelection : Colors.primary
                         opacity: row.highlighted ? 1 : row.iconOpacity
                     }
-                    Label {
+                    Text {
                         Layout.fillWidth: true
                         Accessible.ignored: true
                         text: row.title
@@ -107,7 +120,7 @@ Pane {
                         font.pixelSize: Style.body
                         color: row.highlighted ? Colors.onSelection : Colors.primary
                     }
-                    Label {
+                    Text {
                         visible: row.hasBadge
                         text: row.badge
                         font.pixelSize: Style.callout
