@@ -81,6 +81,24 @@ private Q_SLOTS:
         QCOMPARE(commands(2), QStringList{u"使用说明与隐私"_s});
     }
 
+    // A menu is as tall as its items the moment it opens: a click at once lands on its
+    // command, not beside a menu still sized for nothing.
+    void menusOpenAtTheirSize() {
+        for (QQuickItem* title : titleItems()) {
+            QObject* menu = title->property("menu").value<QObject*>();
+            QMetaObject::invokeMethod(menu, "open");
+            QVERIFY(menu->property("opened").toBool());
+            qreal itemsHeight = 0;
+            const QList<QQuickItem*> shown = items(menu);
+            for (QQuickItem* item : shown)
+                itemsHeight += item->height();
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(menu->property("height").toReal() >= itemsHeight, qPrintable(nameOf(title)));
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+    }
+
     // A screen reader opens a menu by its title and runs a command from it.
     void menuBarThroughTheAccessibilityInterface() {
         QQuickItem* help = titleItems().at(2);
@@ -208,16 +226,30 @@ private:
             out.append(nameOf(i));
         return out;
     }
-    static QList<QQuickItem*> commandItems(QObject* menu) {
+    static QList<QQuickItem*> items(QObject* menu) {
         QList<QQuickItem*> out;
         const int n = menu->property("count").toInt();
         for (int i = 0; i < n; ++i) {
             QQuickItem* item = nullptr;
             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
                                       Q_ARG(int, i));
-            if (item && item->inherits("QQuickMenuItem"))
+            if (item)
                 out.append(item);
         }
+        return out;
+    }
+    // The commands a menu shows once it is open; it is closed again after.
+    static QList<QQuickItem*> commandItems(QObject* menu) {
+        const bool wasOpen = menu->property("visible").toBool();
+        if (!wasOpen)
+            QMetaObject::invokeMethod(menu, "open");
+        QList<QQuickItem*> out;
+        for (QQuickItem* item : items(menu)) {
+            if (item->inherits("QQuickMenuItem"))
+                out.append(item);
+        }
+        if (!wasOpen)
+            QMetaObject::invokeMethod(menu, "close");
         return out;
     }
     QStringList commands(int title) const {

@@ -67,23 +67,50 @@ ApplicationWindow {
             }
         }
 
-        Menu {
+        LazyMenu {
             title: Shell.sheet.fileMenu
-            CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }
-            MenuSeparator {}
-            CommandItem { action: quitCommand; shortcut: "Ctrl+Q" }
+            items: [
+                Component {
+                    CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }
+                },
+                Component {
+                    MenuSeparator {}
+                },
+                Component {
+                    CommandItem { action: quitCommand; shortcut: "Ctrl+Q" }
+                }
+            ]
         }
-        Menu {
+        LazyMenu {
             title: Shell.sheet.viewMenu
-            CommandItem { action: content.sidebarCommand; shortcut: Shell.sidebarShortcut }
-            MenuSeparator {}
-            CommandItem { action: content.refreshCommand; shortcut: Shell.refreshShortcut }
-            CommandItem { action: content.searchCommand; shortcut: Shell.searchShortcut }
-            CommandItem { action: content.inspectorCommand; shortcut: Shell.inspectorShortcut }
+            items: [
+                Component {
+                    CommandItem { action: content.sidebarCommand; shortcut: Shell.sidebarShortcut }
+                },
+                Component {
+                    MenuSeparator {}
+                },
+                Component {
+                    CommandItem { action: content.refreshCommand; shortcut: Shell.refreshShortcut }
+                },
+                Component {
+                    CommandItem { action: content.searchCommand; shortcut: Shell.searchShortcut }
+                },
+                Component {
+                    CommandItem {
+                        action: content.inspectorCommand
+                        shortcut: Shell.inspectorShortcut
+                    }
+                }
+            ]
         }
-        Menu {
+        LazyMenu {
             title: Shell.sheet.helpMenu
-            CommandItem { action: content.guideCommand; shortcut: Shell.guideShortcut }
+            items: [
+                Component {
+                    CommandItem { action: content.guideCommand; shortcut: Shell.guideShortcut }
+                }
+            ]
         }
     }
 

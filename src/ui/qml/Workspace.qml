@@ -177,8 +177,19 @@ FocusScope {
                     objectName: "orderingMenu"
                     title: Shell.sheet.sortTitle
 
-                    Repeater {
+                    // The choices are made as the menu first opens, not with the window.
+                    property bool made: false
+                    onAboutToShow: {
+                        made = true
+                        // Sized for its choices before it shows, not one frame later.
+                        contentItem.forceLayout()
+                    }
+
+                    Instantiator {
+                        active: orderingMenu.made
                         model: Shell.orderingTitles
+                        onObjectAdded: (index, object) => orderingMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => orderingMenu.removeItem(object)
                         delegate: MenuItem {
                             required property int index
                             required property string modelData

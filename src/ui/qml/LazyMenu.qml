@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+
+// A menu whose items are made the first time it opens. The window shows every menu's title,
+// or the button that opens it, from the start; the items of a closed menu are hidden from
+// everyone, and making them with the window cost more than the rest of its toolbar.
+Menu {
+    id: menu
+
+    // The items, in their order: each is made once, as the menu first opens.
+    property list<Component> items
+
+    onAboutToShow: menu.make()
+
+    // Also for whoever needs the items before the menu opens.
+    function make() {
+        if (menu.count > 0)
+            return
+        for (let i = 0; i < menu.items.length; ++i)
+            menu.addItem(menu.items[i].createObject(menu.contentItem))
+        // Sized for its items before it shows, not one frame later.
+        menu.contentItem.forceLayout()
+    }
+}
