@@ -83,47 +83,10 @@ FocusScope {
         }
     }
 
-    LazyMenu {
+    RowMenu {
         id: rowMenu
         objectName: "rowMenu"
-
-        property string entryId
-
-        // Plain commands: the style's submenu arrow and check mark are never built.
-        items: [
-            Component {
-                MenuItem {
-                    objectName: "showDetail"
-                    arrow: null
-                    indicator: null
-                    text: jobs.tasks.showDetailTitle
-                    Accessible.name: text
-                    Accessible.ignored: !visible
-                    Accessible.onPressAction: {
-                        jobs.tasks.pick(rowMenu.entryId)
-                        rowMenu.dismiss()
-                    }
-                    onTriggered: jobs.tasks.pick(rowMenu.entryId)
-                }
-            },
-            Component {
-                MenuItem {
-                    objectName: "editEntry"
-                    arrow: null
-                    indicator: null
-                    text: jobs.tasks.editTitle
-                    visible: jobs.tasks.canEdit
-                    height: visible ? implicitHeight : 0
-                    Accessible.name: text
-                    Accessible.ignored: !visible
-                    Accessible.onPressAction: {
-                        rowMenu.dismiss()
-                        jobs.tasks.edit(rowMenu.entryId)
-                    }
-                    onTriggered: jobs.tasks.edit(rowMenu.entryId)
-                }
-            }
-        ]
+        tasks: jobs.tasks
     }
 
     ColumnLayout {

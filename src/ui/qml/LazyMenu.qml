@@ -3,7 +3,7 @@ import QtQuick.Controls
 
 // A menu whose items are made the first time it opens. The window shows every menu's title,
 // or the button that opens it, from the start; the items of a closed menu are hidden from
-// everyone, and making them with the window cost more than the rest of its toolbar.
+// everyone, and making them with the window took a twentieth of its start.
 Menu {
     id: menu
 
@@ -18,7 +18,15 @@ Menu {
             return
         for (let i = 0; i < menu.items.length; ++i)
             menu.addItem(menu.items[i].createObject(menu.contentItem))
-        // Sized for its items before it shows, not one frame later.
-        menu.contentItem.forceLayout()
+        menu.fit()
+    }
+
+    // Sized for its items before it shows, not one frame later.
+    function fit() {
+        menu.layOut(menu.contentItem)
+    }
+    // The style's content is a list view, which its declared type (an Item) does not say.
+    function layOut(list) {
+        list.forceLayout()
     }
 }

@@ -172,7 +172,7 @@ FocusScope {
                 Accessible.onPressAction: orderingMenu.popup(orderingButton, 0, orderingButton.height)
                 onClicked: orderingMenu.popup(orderingButton, 0, orderingButton.height)
 
-                Menu {
+                LazyMenu {
                     id: orderingMenu
                     objectName: "orderingMenu"
                     title: Shell.sheet.sortTitle
@@ -181,8 +181,7 @@ FocusScope {
                     property bool made: false
                     onAboutToShow: {
                         made = true
-                        // Sized for its choices before it shows, not one frame later.
-                        contentItem.forceLayout()
+                        orderingMenu.fit()
                     }
 
                     Instantiator {
