@@ -11,11 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString rule =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString sentence = lanthorn::schedule::codex(rule);
+    const auto [sentence, calendar] = lanthorn::schedule::codex(rule);
     if (sentence.isEmpty())
         __builtin_trap();
     // A calendar only for a rule the sentence describes, and one that fires within a week.
-    const auto calendar = lanthorn::schedule::codexCalendar(rule);
     if (!calendar.isEmpty()) {
         if (sentence == QStringLiteral("按 Codex 计划"))
             __builtin_trap();

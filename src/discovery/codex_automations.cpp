@@ -56,8 +56,9 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     job.id = u"codex:"_s + *id;
     job.title = *name;
     job.source = kCodexSource;
-    job.schedule = schedule::codex(field(fields, u"rrule"_s));
-    job.calendar = schedule::codexCalendar(field(fields, u"rrule"_s));
+    auto [sentence, calendar] = schedule::codex(field(fields, u"rrule"_s));
+    job.schedule = std::move(sentence);
+    job.calendar = std::move(calendar);
     job.file = file;
     job.folder = project(field(fields, u"cwds"_s), home, folders);
     result.outcome = Automation::Outcome::listed;

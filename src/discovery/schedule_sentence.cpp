@@ -242,17 +242,15 @@ QList<text::CalendarRule> calendar(const PlistValue* definition) {
     return rules;
 }
 
-QList<text::CalendarRule> codexCalendar(const std::optional<QString>& rule) {
-    QList<text::CalendarRule> rules;
-    if (rule && !codexSentence(*rule, &rules))
-        rules.clear();
-    return rules;
-}
-
-QString codex(const std::optional<QString>& rule) {
-    if (!rule)
-        return u"按 Codex 计划"_s;
-    return codexSentence(*rule).value_or(u"按 Codex 计划"_s);
+CodexSchedule codex(const std::optional<QString>& rule) {
+    CodexSchedule schedule;
+    std::optional<QString> sentence;
+    if (rule)
+        sentence = codexSentence(*rule, &schedule.calendar);
+    if (!sentence)
+        schedule.calendar.clear();
+    schedule.sentence = sentence.value_or(u"按 Codex 计划"_s);
+    return schedule;
 }
 
 } // namespace lanthorn::schedule

@@ -23,13 +23,15 @@ namespace lanthorn::schedule {
 /// "Month", "Day", "Weekday", "Hour" and "Minute".
 [[nodiscard]] QList<text::CalendarRule> calendar(const PlistValue* definition);
 
-/// The calendar of a Codex rule that `codex` writes as a daily or weekly time of day; empty
-/// for every other rule (an hourly rule or a weekly one without days depends on when the
-/// automation started, which the file does not say).
-[[nodiscard]] QList<text::CalendarRule> codexCalendar(const std::optional<QString>& rule);
-
-/// The sentence for a Codex automation's RRULE text; "按 Codex 计划" for every rule it does
-/// not describe exactly.
-[[nodiscard]] QString codex(const std::optional<QString>& rule);
+/// A Codex automation's RRULE text, read once.
+struct CodexSchedule {
+    /// "按 Codex 计划" for every rule the sentence does not describe exactly.
+    QString sentence;
+    /// The rule written as a daily or weekly time of day; empty for every other rule (an
+    /// hourly rule or a weekly one without days depends on when the automation started, which
+    /// the file does not say).
+    QList<text::CalendarRule> calendar;
+};
+[[nodiscard]] CodexSchedule codex(const std::optional<QString>& rule);
 
 } // namespace lanthorn::schedule

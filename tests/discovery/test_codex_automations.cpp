@@ -107,7 +107,8 @@ private Q_SLOTS:
     void sentence() {
         QFETCH(QString, rule);
         QFETCH(QString, sentence);
-        QCOMPARE(schedule::codex(rule.isNull() ? std::nullopt : std::optional(rule)), sentence);
+        QCOMPARE(schedule::codex(rule.isNull() ? std::nullopt : std::optional(rule)).sentence,
+                 sentence);
     }
 
     void calendar_data() {
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, rules);
         QStringList got;
         for (const text::CalendarRule& r :
-             schedule::codexCalendar(rule.isNull() ? std::nullopt : std::optional(rule))) {
+             schedule::codex(rule.isNull() ? std::nullopt : std::optional(rule)).calendar) {
             QVERIFY(!r.month && !r.day && r.hour && r.minute);
             got.append(
                 (r.weekday ? QString::number(*r.weekday) : u"*"_s) +
