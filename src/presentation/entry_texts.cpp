@@ -45,11 +45,13 @@ QString state(const Entry& entry) {
 }
 
 QString icon(const Entry& entry) {
-    if (text::same(entry.registration.effect, QStringLiteral("发送或发布")))
+    // Both names are composed already, so one composed form of the effect serves both.
+    const QString effect = text::canonical(entry.registration.effect);
+    if (effect == u"发送或发布")
         return QStringLiteral("paperplane");
     if (!entry.registration.path.isEmpty())
         return QStringLiteral("doc.text.magnifyingglass");
-    if (text::same(entry.registration.effect, QStringLiteral("同步或写入")))
+    if (effect == u"同步或写入")
         return QStringLiteral("arrow.triangle.2.circlepath");
     if (entry.job.isCodex())
         return QStringLiteral("calendar.badge.clock");
