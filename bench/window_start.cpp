@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,9 +59,32 @@ long residentKiB() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+const char* g_kind = "";
+
+// With LANTHORN_BENCH_SMAPS=DIR the full frame also leaves DIR/<kind>.smaps, to attribute the
+// resident memory mapping by mapping.
+void keepMappings() {
+    const char* dir = std::getenv("LANTHORN_BENCH_SMAPS");
+    if (!dir || !*dir)
+        return;
+    const std::string path = std::string(dir) + "/" + g_kind + ".smaps";
+    FILE* in = std::fopen("/proc/self/smaps", "r");
+    FILE* out = in ? std::fopen(path.c_str(), "w") : nullptr;
+    char buf[65536];
+    size_t n = 0;
+    while (out && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        std::fwrite(buf, 1, n, out);
+    if (out)
+        std::fclose(out);
+    if (in)
+        std::fclose(in);
+}
+
 void report(const char* what) {
     std::printf("%s %.3f %ld\n", what, sinceStart(), residentKiB());
     std::fflush(stdout);
+    if (std::strcmp(what, "full") == 0)
+        keepMappings();
 }
 
 // The reading the window gets: 2,048 tasks of both kinds, with projects, costs and runs.
@@ -280,6 +304,8 @@ BENCHMARK_CAPTURE(BM_WindowStart, bare_controls, "bare-controls")
 int main(int argc, char** argv) {
     g_start = Clock::now();
     g_self = argv[0];
+    if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0)
+        g_kind = argv[1] + 8;
     if (argc == 2 && std::strcmp(argv[1], "--child=lanthorn") == 0)
         return runWindow(argc, argv, Library::Ordering::grouped);
     if (argc == 2 && std::strcmp(argv[1], "--child=lanthorn-by-cpu") == 0)
