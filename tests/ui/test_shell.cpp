@@ -62,6 +62,50 @@ private Q_SLOTS:
         QCOMPARE(shell.sheet().bannerVisible, !warnings.isEmpty());
     }
 
+    // Every binding on the sheet is evaluated again on each announcement, so one is made only
+    // when the sheet, the open sheet's name or the ordering differs from the last one.
+    void announcesOnlyWhatChanged() {
+        test::ReadingLibrary r;
+        Shell shell(r.library.get());
+        QVERIFY(r.turnReadingOn());
+        QSignalSpy changed(&shell, &Shell::changed);
+        ShellSheet last = shell.sheet();
+        QString lastName = shell.sheetName();
+        int lastSort = shell.sortIndex();
+        int differences = 0;
+        QObject::connect(&shell, &Shell::changed, &shell, [&] {
+            if (!(shell.sheet() == last) || shell.sheetName() != lastName ||
+                shell.sortIndex() != lastSort)
+                ++differences;
+            last = shell.sheet();
+            lastName = shell.sheetName();
+            lastSort = shell.sortIndex();
+        });
+
+        // The same reading again: the scan starting and ending changes the refresh button only.
+        shell.refreshNow();
+        QTRY_VERIFY(!r.library->working());
+        QCOMPARE(r.scans(), 2);
+        QCOMPARE(changed.count(), differences);
+        QCOMPARE(changed.count(), 2);
+
+        // A search that keeps the same chosen row changes only the count in the subtitle.
+        changed.clear();
+        differences = 0;
+        r.library->setQuery(u"sync"_s);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(differences, 1);
+
+        // The ordering and the open sheet are announced on their own.
+        changed.clear();
+        shell.setSortIndex(shell.sortIndex() == 0 ? 1 : 0);
+        QCOMPARE(changed.count(), 1);
+        changed.clear();
+        shell.openGuide();
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(shell.sheetName(), u"guide"_s);
+    }
+
     void commandsFollowModeScanAndSheet() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
