@@ -41,6 +41,8 @@ Shell::Shell(Library* library, Clock clock, QObject* parent)
     }
     updateTimer();
     rebuild();
+    m_announcedSheetName = sheetName();
+    m_announcedSort = sortIndex();
 }
 
 Shell* Shell::create(QQmlEngine* engine, QJSEngine*) {
@@ -65,7 +67,16 @@ void Shell::update() {
         m_headingPending = true;
         QMetaObject::invokeMethod(this, &Shell::settleHeading, Qt::QueuedConnection);
     }
+    const ShellSheet before = m_sheet;
     rebuild();
+    // A reading arrives as several of the model's signals in a row; QML evaluates every
+    // binding on the sheet again for each announcement.
+    const QString name = sheetName();
+    const int sort = sortIndex();
+    if (m_sheet == before && name == m_announcedSheetName && sort == m_announcedSort)
+        return;
+    m_announcedSheetName = name;
+    m_announcedSort = sort;
     Q_EMIT changed();
 }
 

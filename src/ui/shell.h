@@ -128,6 +128,8 @@ private:
     TaskList* m_tasks;
     QString m_heading;
     ShellSheet m_sheet;
+    QString m_announcedSheetName; // as of the last changed()
+    int m_announcedSort = -1;
     bool m_headingPending = false;
     bool m_active = false;
     QTimer m_timer;
