@@ -2,14 +2,13 @@
 // same; wherever it does not, the full reader's answer stands.
 #include "discovery/xml_encoding.h"
 #include "discovery/xml_plist.h"
+#include "support/plist_difference.h"
 #include "support/temp_home.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
-#include <cmath>
-#include <cstring>
 
 using namespace lanthorn;
 using namespace Qt::StringLiterals;
@@ -17,36 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kDepth = 256;
-
-// Differences between two values, as a path to the first one; empty when equal.
-QString difference(const PlistValue* a, const PlistValue* b, const QString& at = u"/"_s) {
-    if (!a || !b)
-        return a == b ? QString() : at + u": one is missing"_s;
-    if (a->kind != b->kind)
-        return at + u": kind"_s;
-    if (a->truth != b->truth || a->integer != b->integer || a->beyondSigned != b->beyondSigned)
-        return at + u": scalar"_s;
-    if (std::memcmp(&a->real, &b->real, sizeof a->real) != 0)
-        return at + u": real"_s;
-    if (a->text != b->text)
-        return at + u": text"_s;
-    if (a->members.size() != b->members.size() || a->elements.size() != b->elements.size())
-        return at + u": size"_s;
-    for (auto it = a->members.cbegin(); it != a->members.cend(); ++it) {
-        if (!b->members.contains(it.key()))
-            return at + it.key() + u": missing key"_s;
-        const QString d = difference(it.value(), b->members.value(it.key()), at + it.key() + u'/');
-        if (!d.isEmpty())
-            return d;
-    }
-    for (size_t i = 0; i < a->elements.size(); ++i) {
-        const QString d =
-            difference(a->elements[i], b->elements[i], at + QString::number(i) + u'/');
-        if (!d.isEmpty())
-            return d;
-    }
-    return {};
-}
 
 struct Readings {
     std::optional<const PlistValue*> plain;
@@ -127,8 +96,8 @@ private Q_SLOTS:
             return;
         const auto r = readAll(*text);
         if (r->plain)
-            QCOMPARE(difference(*r->plain, r->stream), QString());
-        QCOMPARE(difference(r->combined, r->stream), QString());
+            QCOMPARE(test::plistDifference(*r->plain, r->stream), QString());
+        QCOMPARE(test::plistDifference(r->combined, r->stream), QString());
         if (real)
             QVERIFY(r->plain && *r->plain);
     }
@@ -257,8 +226,8 @@ private Q_SLOTS:
         QCOMPARE(r->stream != nullptr, accepted);
         QCOMPARE(r->plain.has_value(), plain);
         if (r->plain)
-            QCOMPARE(difference(*r->plain, r->stream), QString());
-        QCOMPARE(difference(r->combined, r->stream), QString());
+            QCOMPARE(test::plistDifference(*r->plain, r->stream), QString());
+        QCOMPARE(test::plistDifference(r->combined, r->stream), QString());
     }
 };
 

@@ -1,0 +1,326 @@
+#include "discovery/binary_plist.h"
+
+#include "text/unicode.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace lanthorn {
+
+namespace {
+
+using Kind = PlistValue::Kind;
+using Index = qsizetype;
+
+// Big-endian unsigned integer of 1 to 8 bytes.
+quint64 bigEndian(const uchar* p, int size) {
+    quint64 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool isLead(quint16 u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool isTrail(quint16 u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// A string object's reading: declined, or its text (nothing when not well-formed UTF-8).
+struct Text {
+    bool read = false;
+    std::optional<QString> text;
+};
+
+class PlainReader {
+public:
+    PlainReader(QByteArrayView bytes, PropertyList::Values& values, int depth, qint64 nodes)
+        : m_d(reinterpret_cast<const uchar*>(bytes.data()))
+        , m_size(bytes.size())
+        , m_values(values)
+        , m_depth(depth)
+        , m_nodes(nodes) {}
+
+    std::optional<const PlistValue*> read() {
+        constexpr Index kTrailer = 32;
+        if (m_size < 8 + kTrailer ||
+            static_cast<quint64>(m_size) > std::numeric_limits<uint32_t>::max() ||
+            std::memcmp(m_d, "bplist00", 8) != 0)
+            return std::nullopt;
+        const uchar* trailer = m_d + m_size - kTrailer;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        const quint64 count = bigEndian(trailer + 8, 8);
+        const quint64 top = bigEndian(trailer + 16, 8);
+        const quint64 table = bigEndian(trailer + 24, 8);
+        const auto end = static_cast<quint64>(m_size - kTrailer);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 ||
+            count == 0 || top >= count || table < 8 || table >= end ||
+            count > (end - table) / static_cast<quint64>(m_offsetSize))
+            return std::nullopt;
+        m_table = static_cast<Index>(table);
+        m_count = count;
+        const PlistValue* root = object(top, 0);
+        if (!root)
+            return std::nullopt;
+        return root;
+    }
+
+private:
+    // Where the marker of object index stands; false when it is outside the objects.
+    bool locate(quint64 index, Index& pos) const {
+        if (index >= m_count)
+            return false;
+        const quint64 offset =
+            bigEndian(m_d + m_table + static_cast<Index>(index) * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= static_cast<quint64>(m_table))
+            return false;
+        pos = static_cast<Index>(offset);
+        return true;
+    }
+
+    // The count in the marker at pos, or in the integer object after it; pos is left on the
+    // contents, which must hold n units of unit bytes before the offset table.
+    bool length(Index& pos, quint64& n, quint64 unit) const {
+        n = m_d[pos] & 0x0F;
+        ++pos;
+        if (n == 0x0F) {
+            if (pos >= m_table || (m_d[pos] >> 4) != 0x1 || (m_d[pos] & 0x0F) > 3)
+                return false;
+            const int size = 1 << (m_d[pos] & 0x0F);
+            if (pos + 1 + size > m_table)
+                return false;
+            n = bigEndian(m_d + pos + 1, size);
+            pos += 1 + size;
+        }
+        return n <= static_cast<quint64>(m_table - pos) / unit;
+    }
+
+    bool fits(Index pos, Index size) const { return size <= m_table - pos; }
+
+    bool counted() { return ++m_seen <= m_nodes; }
+
+    // The string object at pos (an ASCII or UTF-16 marker).
+    Text string(Index pos) const {
+        const bool wide = (m_d[pos] >> 4) == 0x6;
+        quint64 n = 0;
+        if (!length(pos, n, wide ? 2 : 1))
+            return {};
+        const auto units = static_cast<Index>(n);
+        const char* chars = reinterpret_cast<const char*>(m_d + pos);
+        Text t;
+        bool ok = false;
+        if (!wide) {
+            // The library ends a string at its first zero byte; such strings are left to it.
+            bool ascii = true;
+            for (Index i = 0; i < units; ++i) {
+                if (m_d[pos + i] == 0)
+                    return {};
+                ascii = ascii && m_d[pos + i] < 0x80;
+            }
+            t.read = true;
+            if (ascii && units > 0) {
+                t.text = QString::fromLatin1(chars, units);
+            } else {
+                QString s = text::decodeUtf8(chars, units, &ok);
+                if (ok)
+                    t.text = std::move(s);
+            }
+            return t;
+        }
+        // The library turns UTF-16 into UTF-8 and reads none of length zero; a zero or a lone
+        // surrogate is left to it too.
+        if (units == 0)
+            return {};
+        QVarLengthArray<char, 256> utf8;
+        for (Index i = 0; i < units; ++i) {
+            const auto u = static_cast<quint16>(bigEndian(m_d + pos + 2 * i, 2));
+            char32_t c = u;
+            if (u == 0 || isTrail(u))
+                return {};
+            if (isLead(u)) {
+                if (i + 1 == units)
+                    return {};
+                const auto next = static_cast<quint16>(bigEndian(m_d + pos + 2 * (i + 1), 2));
+                if (!isTrail(next))
+                    return {};
+                c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(next) - 0xDC00);
+                ++i;
+            }
+            if (c < 0x80) {
+                utf8.append(static_cast<char>(c));
+            } else if (c < 0x800) {
+                utf8.append(static_cast<char>(0xC0 | (c >> 6)));
+                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
+            } else if (c < 0x10000) {
+                utf8.append(static_cast<char>(0xE0 | (c >> 12)));
+                utf8.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
+            } else {
+                utf8.append(static_cast<char>(0xF0 | (c >> 18)));
+                utf8.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+                utf8.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+        t.read = true;
+        QString s = text::decodeUtf8(utf8.constData(), utf8.size(), &ok);
+        if (ok)
+            t.text = std::move(s);
+        return t;
+    }
+
+    // A dictionary key: a string object with well-formed text.
+    std::optional<QString> key(quint64 index) {
+        Index pos = 0;
+        if (!locate(index, pos) || !counted())
+            return std::nullopt;
+        const int kind = m_d[pos] >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            return std::nullopt;
+        return string(pos).text;
+    }
+
+    const PlistValue* object(quint64 index, int level) {
+        Index pos = 0;
+        if (!locate(index, pos) || !counted())
+            return nullptr;
+        const int kind = m_d[pos] >> 4;
+        const int nibble = m_d[pos] & 0x0F;
+        switch (kind) {
+        case 0x0: {
+            if (nibble != 0x8 && nibble != 0x9)
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::boolean;
+            v.truth = nibble == 0x9;
+            return &v;
+        }
+        case 0x1: {
+            // Sixteen-byte integers are left to the library, whose versions read them apart.
+            const int size = 1 << nibble;
+            if (nibble > 3 || !fits(pos + 1, size))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::integer;
+            v.integer = static_cast<qint64>(bigEndian(m_d + pos + 1, size));
+            return &v;
+        }
+        case 0x2: {
+            if ((nibble != 2 && nibble != 3) || !fits(pos + 1, 1 << nibble))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::real;
+            if (nibble == 2) {
+                const auto bits = static_cast<quint32>(bigEndian(m_d + pos + 1, 4));
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                v.real = f;
+            } else {
+                const quint64 bits = bigEndian(m_d + pos + 1, 8);
+                std::memcpy(&v.real, &bits, sizeof v.real);
+            }
+            return &v;
+        }
+        case 0x3: {
+            if (nibble != 3 || !fits(pos + 1, 8))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::date;
+            return &v;
+        }
+        case 0x4: {
+            quint64 n = 0;
+            if (!length(pos, n, 1))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::data;
+            return &v;
+        }
+        case 0x5:
+        case 0x6: {
+            Text t = string(pos);
+            if (!t.read)
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::string;
+            v.text = std::move(t.text);
+            return &v;
+        }
+        case 0xA: {
+            quint64 n = 0;
+            if (level >= m_depth || !length(pos, n, static_cast<quint64>(m_refSize)))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::array;
+            v.elements.reserve(static_cast<size_t>(std::min<quint64>(n, m_nodes)));
+            for (quint64 i = 0; i < n; ++i) {
+                const PlistValue* child = object(ref(pos, i), level + 1);
+                if (!child)
+                    return nullptr;
+                v.elements.push_back(child);
+            }
+            return &v;
+        }
+        case 0xD: {
+            quint64 n = 0;
+            if (level >= m_depth || !length(pos, n, 2 * static_cast<quint64>(m_refSize)))
+                return nullptr;
+            PlistValue& v = m_values.emplace_back();
+            v.kind = Kind::dictionary;
+            v.members.reserve(static_cast<qsizetype>(std::min<quint64>(n, m_nodes)));
+            for (quint64 i = 0; i < n; ++i) {
+                auto name = key(ref(pos, i));
+                if (!name)
+                    return nullptr;
+                const PlistValue* child = object(ref(pos, n + i), level + 1);
+                if (!child)
+                    return nullptr;
+                // A key written twice keeps its last value, as the library's copy does.
+                v.members.insert(std::move(*name), child);
+            }
+            return &v;
+        }
+        default:
+            // Sets, null, fill, UIDs and unknown markers are the library's to read or refuse.
+            return nullptr;
+        }
+    }
+
+    quint64 ref(Index pos, quint64 i) const {
+        return bigEndian(m_d + pos + static_cast<Index>(i) * m_refSize, m_refSize);
+    }
+
+    const uchar* m_d;
+    Index m_size;
+    PropertyList::Values& m_values;
+    int m_depth;
+    qint64 m_nodes;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    Index m_table = 0;
+    quint64 m_count = 0;
+    qint64 m_seen = 0;
+};
+
+} // namespace
+
+std::optional<const PlistValue*> readBinaryPlistPlain(QByteArrayView bytes,
+                                                      PropertyList::Values& values, int depth,
+                                                      qint64 nodes) {
+    return PlainReader(bytes, values, depth, nodes).read();
+}
+
+const PlistValue* readBinaryPlist(QByteArrayView bytes, PropertyList::Values& values) {
+    if (const auto plain = readBinaryPlistPlain(bytes, values))
+        return *plain;
+    values.clear();
+    return readBinaryPlistLibrary(bytes, values);
+}
+
+} // namespace lanthorn
