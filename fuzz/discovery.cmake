@@ -5,3 +5,6 @@ lanthorn_fuzzer(fuzz_codex_rule SOURCES codex_rule.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_agent_definition SOURCES agent_definition.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_displayable SOURCES displayable.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_xml_plist SOURCES xml_plist.cpp LIBS lanthorn_discovery)
+lanthorn_fuzzer(fuzz_binary_plist SOURCES binary_plist.cpp LIBS lanthorn_discovery)
+# The comparison of two readings is the tests' own.
+target_include_directories(fuzz_binary_plist PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -195,6 +195,7 @@ private Q_SLOTS:
                           QDir::cleanPath(test::fixture(u"../../fuzz/corpus"_s))};
         if (!shared.isEmpty())
             roots.prepend(shared);
+        bool found = false;
         for (const QString& root : roots) {
             QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -205,12 +206,17 @@ private Q_SLOTS:
                 const bool wellFormed = path.startsWith(shared.isEmpty() ? u"\n"_s : shared) ||
                                         path.contains(u"/launchagents/binary/"_s);
                 QTest::newRow(qPrintable(path.sliced(root.size()))) << path << wellFormed;
+                found = true;
             }
         }
+        if (!found)
+            QTest::newRow("no files") << QString() << false;
     }
     void sameValuesOnFiles() {
         QFETCH(QString, path);
         QFETCH(bool, wellFormed);
+        if (path.isEmpty())
+            QSKIP("no committed fixtures at hand");
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const auto r = readAll(f.readAll());
