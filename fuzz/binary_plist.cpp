@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lanthorn::PlistValue* library = lanthorn::readBinaryPlistLibrary(bytes, libraryValues);
     if (plain)
         require(*plain && lanthorn::test::plistDifference(*plain, library).isEmpty());
-    require(lanthorn::test::plistDifference(lanthorn::readBinaryPlist(bytes, combinedValues),
-                                            library)
-                .isEmpty());
+    require(
+        lanthorn::test::plistDifference(lanthorn::readBinaryPlist(bytes, combinedValues), library)
+            .isEmpty());
     return 0;
 }

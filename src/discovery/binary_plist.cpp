@@ -59,8 +59,8 @@ public:
         const quint64 top = bigEndian(trailer + 16, 8);
         const quint64 table = bigEndian(trailer + 24, 8);
         const auto end = static_cast<quint64>(m_size - kTrailer);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 ||
-            count == 0 || top >= count || table < 8 || table >= end ||
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 ||
+            top >= count || table < 8 || table >= end ||
             count > (end - table) / static_cast<quint64>(m_offsetSize))
             return std::nullopt;
         m_table = static_cast<Index>(table);
@@ -310,9 +310,8 @@ private:
 
 } // namespace
 
-std::optional<const PlistValue*> readBinaryPlistPlain(QByteArrayView bytes,
-                                                      PropertyList::Values& values, int depth,
-                                                      qint64 nodes) {
+std::optional<const PlistValue*>
+readBinaryPlistPlain(QByteArrayView bytes, PropertyList::Values& values, int depth, qint64 nodes) {
     return PlainReader(bytes, values, depth, nodes).read();
 }
 

@@ -10,8 +10,7 @@ namespace lanthorn {
 
 /// Reads a binary property list: by the plain reader where it answers, otherwise by libplist.
 /// Returns the top value, or nullptr when the bytes are refused.
-[[nodiscard]] const PlistValue* readBinaryPlist(QByteArrayView bytes,
-                                                PropertyList::Values& values);
+[[nodiscard]] const PlistValue* readBinaryPlist(QByteArrayView bytes, PropertyList::Values& values);
 
 /// The reading through libplist, after binaryPlistWithin has bounded the file: the library's
 /// tree copied into values. The reference for every other reading.

@@ -310,8 +310,8 @@ private Q_SLOTS:
         row("integer of four bytes", labelled("a", integer(0xFFFFFFFF, 2)).bytes(), reads, true);
         row("negative integer", labelled("a", integer(~quint64(0) - 41, 3)).bytes(), reads, true);
         row("integer of sixteen bytes beyond the signed range",
-            labelled("a", byte(0x14) + bigEndian(0, 8) + bigEndian(~quint64(0), 8)).bytes(),
-            either, false);
+            labelled("a", byte(0x14) + bigEndian(0, 8) + bigEndian(~quint64(0), 8)).bytes(), either,
+            false);
         row("integer of sixteen bytes, small",
             labelled("a", byte(0x14) + bigEndian(0, 8) + bigEndian(7, 8)).bytes(), either, false);
         row("integer of thirty-two bytes", labelled("a", byte(0x15) + QByteArray(32, 1)).bytes(),
@@ -342,8 +342,8 @@ private Q_SLOTS:
         row("UTF-8 in an ASCII string", labelled("a", ascii("caf\xC3\xA9")).bytes(), reads, true);
         row("not UTF-8 in an ASCII string", labelled("a", ascii("caf\xE9")).bytes(), reads, true);
         row("zero byte in a string", labelled("a", ascii("ab\0cd"_ba)).bytes(), reads, false);
-        row("string running into the table", labelled("a", marker(0x5, 40) + "ab").bytes(),
-            refuses, false);
+        row("string running into the table", labelled("a", marker(0x5, 40) + "ab").bytes(), refuses,
+            false);
         row("UTF-16 string", labelled("a", utf16({0x6653, 0x706F, 0x7C3F})).bytes(), reads, true);
         row("UTF-16 byte-order mark and noncharacter",
             labelled("a", utf16({0xFEFF, 0xFFFF, 0x41})).bytes(), reads, true);
@@ -355,8 +355,8 @@ private Q_SLOTS:
             either, false);
         row("UTF-16 lone trail surrogate", labelled("a", utf16({0xDE00, 0x41})).bytes(), either,
             false);
-        row("UTF-16 two leads then a trail",
-            labelled("a", utf16({0xD83D, 0xD83D, 0xDE00})).bytes(), either, false);
+        row("UTF-16 two leads then a trail", labelled("a", utf16({0xD83D, 0xD83D, 0xDE00})).bytes(),
+            either, false);
         row("UTF-16 zero", labelled("a", utf16({0x41, 0, 0x42})).bytes(), either, false);
         row("empty UTF-16 string", labelled("a", utf16({})).bytes(), either, false);
 

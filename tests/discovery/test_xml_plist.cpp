@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTest>
 
-
 using namespace lanthorn;
 using namespace Qt::StringLiterals;
 
