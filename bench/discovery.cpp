@@ -1,5 +1,6 @@
 // Folder scans of 1,024 definitions against a floor that only lists the folder and opens,
 // stats and reads the same files.
+#include "discovery/binary_plist.h"
 #include "discovery/codex_automations.h"
 #include "discovery/launch_agents.h"
 
@@ -117,6 +118,7 @@ struct Fixture {
     QString home;
     qint64 agentBytes = 0;
     qint64 automationBytes = 0;
+    QList<QByteArray> binaries; // the binary definitions, as read
 
     Fixture() {
         home = QFileInfo(dir.path()).canonicalFilePath();
@@ -125,6 +127,8 @@ struct Fixture {
             const QByteArray xml = agentXml(i, home);
             const QByteArray bytes = i % 2 ? toBinary(xml) : xml;
             agentBytes += bytes.size();
+            if (i % 2)
+                binaries.append(bytes);
             writeFile(home + QStringLiteral("/Library/LaunchAgents/agent%1.plist").arg(i), bytes);
             const QString id = QStringLiteral("automation-%1").arg(i);
             const QByteArray toml = automationToml(id, home);
@@ -218,10 +222,44 @@ void BM_CodexFloor(benchmark::State& state) {
     setCounters(state, read, f.automationBytes);
 }
 
+// The binary definitions already in memory, read into values by one reader.
+template <typename Read> void readBinaries(benchmark::State& state, Read read) {
+    Fixture& f = fixture();
+    qint64 bytes = 0;
+    for (const QByteArray& b : f.binaries)
+        bytes += b.size();
+    for (auto _ : state) {
+        for (const QByteArray& b : f.binaries) {
+            PropertyList::Values values;
+            const PlistValue* top = read(b, values);
+            if (!top)
+                std::abort();
+            benchmark::DoNotOptimize(top);
+        }
+    }
+    state.counters["files"] = static_cast<double>(f.binaries.size());
+    state.counters["per_file"] = benchmark::Counter(static_cast<double>(f.binaries.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_BinaryPlistPlain(benchmark::State& state) {
+    readBinaries(state, [](const QByteArray& b, PropertyList::Values& values) {
+        return readBinaryPlistPlain(b, values).value_or(nullptr);
+    });
+}
+
+void BM_BinaryPlistLibrary(benchmark::State& state) {
+    readBinaries(state, readBinaryPlistLibrary);
+}
+
 } // namespace
 
 BENCHMARK(BM_LaunchAgentsScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchAgentsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodexScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodexFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryPlistPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryPlistLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -362,7 +362,7 @@ private Q_SLOTS:
 
         row("a key written twice keeps the last value", labelled("Label", ascii("y")).bytes(),
             reads, true);
-        row("UTF-16 key", labelled("\xE6\x99\x93", ascii("y")).bytes(), reads, true);
+        row("UTF-8 in an ASCII key", labelled("\xE6\x99\x93", ascii("y")).bytes(), reads, true);
         {
             Layout l = labelled("b", ascii("y"));
             l.objects[2] = utf16({0x6653});
