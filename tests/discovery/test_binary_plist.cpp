@@ -157,6 +157,15 @@ QByteArray square(int width) {
     return l.bytes();
 }
 
+// An array of uses references to one string or data object.
+QByteArray sharedText(const QByteArray& object, int uses) {
+    Layout l;
+    l.offsetSize = 4;
+    const quint64 text = l.add(object);
+    l.top = l.add(l.array(QList<quint64>(uses, text)));
+    return l.bytes();
+}
+
 struct Readings {
     std::optional<const PlistValue*> plain;
     const PlistValue* library = nullptr;
@@ -304,6 +313,18 @@ private Q_SLOTS:
         // 1 + 315 + 315 * 315 = 99541 values once expanded; one more row goes past 100,000.
         row("shared rows within the most values", square(315), reads, true);
         row("shared rows past the most values", square(317), refuses, false);
+
+        // A long string is one object however often it is used, but every use is a copy.
+        const QByteArray tenth = QByteArray(kLargestBinaryPlistText / 10, 'a');
+        row("a long string at every use within the most text", sharedText(ascii(tenth), 10),
+            reads, true);
+        row("a long string at every use past the most text", sharedText(ascii(tenth), 11),
+            refuses, false);
+        row("a long UTF-16 string at every use past the most text",
+            sharedText(utf16(QList<quint16>(kLargestBinaryPlistText / 20 + 1, 0x6653)), 10),
+            refuses, false);
+        row("long data at every use past the most text",
+            sharedText(marker(0x4, tenth.size()) + tenth, 11), refuses, false);
 
         row("integer of one byte", labelled("a", integer(0xFF, 0)).bytes(), reads, true);
         row("integer of two bytes", labelled("a", integer(0xFFFF, 1)).bytes(), reads, true);
