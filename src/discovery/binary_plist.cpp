@@ -39,12 +39,14 @@ struct Text {
 
 class PlainReader {
 public:
-    PlainReader(QByteArrayView bytes, PropertyList::Values& values, int depth, qint64 nodes)
+    PlainReader(QByteArrayView bytes, PropertyList::Values& values, int depth, qint64 nodes,
+                qint64 text)
         : m_d(reinterpret_cast<const uchar*>(bytes.data()))
         , m_size(bytes.size())
         , m_values(values)
         , m_depth(depth)
-        , m_nodes(nodes) {}
+        , m_nodes(nodes)
+        , m_textLimit(text) {}
 
     std::optional<const PlistValue*> read() {
         constexpr Index kTrailer = 32;
@@ -105,11 +107,17 @@ private:
 
     bool counted() { return ++m_seen <= m_nodes; }
 
+    // Contents are counted at every use, as the library copies them at every use.
+    bool spent(quint64 bytes) {
+        m_text += static_cast<qint64>(bytes);
+        return m_text <= m_textLimit;
+    }
+
     // The string object at pos (an ASCII or UTF-16 marker).
-    Text string(Index pos) const {
+    Text string(Index pos) {
         const bool wide = (m_d[pos] >> 4) == 0x6;
         quint64 n = 0;
-        if (!length(pos, n, wide ? 2 : 1))
+        if (!length(pos, n, wide ? 2 : 1) || !spent(wide ? 2 * n : n))
             return {};
         const auto units = static_cast<Index>(n);
         const char* chars = reinterpret_cast<const char*>(m_d + pos);
@@ -236,7 +244,7 @@ private:
         }
         case 0x4: {
             quint64 n = 0;
-            if (!length(pos, n, 1))
+            if (!length(pos, n, 1) || !spent(n))
                 return nullptr;
             PlistValue& v = m_values.emplace_back();
             v.kind = Kind::data;
@@ -301,18 +309,21 @@ private:
     PropertyList::Values& m_values;
     int m_depth;
     qint64 m_nodes;
+    qint64 m_textLimit;
     int m_offsetSize = 0;
     int m_refSize = 0;
     Index m_table = 0;
     quint64 m_count = 0;
     qint64 m_seen = 0;
+    qint64 m_text = 0;
 };
 
 } // namespace
 
-std::optional<const PlistValue*>
-readBinaryPlistPlain(QByteArrayView bytes, PropertyList::Values& values, int depth, qint64 nodes) {
-    return PlainReader(bytes, values, depth, nodes).read();
+std::optional<const PlistValue*> readBinaryPlistPlain(QByteArrayView bytes,
+                                                      PropertyList::Values& values, int depth,
+                                                      qint64 nodes, qint64 text) {
+    return PlainReader(bytes, values, depth, nodes, text).read();
 }
 
 const PlistValue* readBinaryPlist(QByteArrayView bytes, PropertyList::Values& values) {

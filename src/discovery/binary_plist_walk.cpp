@@ -26,9 +26,9 @@ public:
     explicit BinaryWalk(QByteArrayView b)
         : m_b(b) {}
 
-    // False when the nesting exceeds limit, the expanded tree exceeds nodes values, or the table
-    // cannot be walked safely.
-    bool within(int limit, qint64 nodes) {
+    // False when the nesting exceeds limit, the expanded tree exceeds nodes values or text bytes
+    // of contents, or the table cannot be walked safely.
+    bool within(int limit, qint64 nodes, qint64 text) {
         constexpr Index kTrailer = 32;
         if (m_b.size() < 8 + kTrailer)
             return true; // too short to hold a container; the library refuses it
@@ -52,6 +52,7 @@ public:
         std::vector<uchar> state(static_cast<size_t>(m_count), 0); // 0 new, 1 open, 2 done
         std::vector<int> height(static_cast<size_t>(m_count), 0);
         std::vector<qint64> size(static_cast<size_t>(m_count), 1);
+        std::vector<qint64> contents(static_cast<size_t>(m_count), 0);
         struct Frame {
             Index object;
             Index refs;       // position of the first child reference
@@ -59,16 +60,19 @@ public:
             quint64 next;
             int tallest;
             qint64 total; // values below and including this one, so far
+            qint64 text;  // bytes of contents below this one, so far
         };
         QList<Frame> stack;
         // Opens a container on the stack, or finishes a scalar at once with height 0.
         const auto open = [&](Index object) -> bool {
-            Frame f{object, 0, 0, 0, 0, 1};
+            Frame f{object, 0, 0, 0, 0, 1, 0};
             bool container = false;
-            if (!inspect(object, container, f.refs, f.children))
+            qint64 bytes = 0;
+            if (!inspect(object, container, f.refs, f.children, bytes))
                 return false;
             if (!container) {
                 state[static_cast<size_t>(object)] = 2;
+                contents[static_cast<size_t>(object)] = bytes;
                 return true;
             }
             state[static_cast<size_t>(object)] = 1;
@@ -82,15 +86,18 @@ public:
             if (f.next == f.children) {
                 const int h = f.tallest + 1;
                 const qint64 total = f.total;
+                const qint64 bytes = f.text;
                 state[static_cast<size_t>(f.object)] = 2;
                 height[static_cast<size_t>(f.object)] = h;
                 size[static_cast<size_t>(f.object)] = total;
+                contents[static_cast<size_t>(f.object)] = bytes;
                 stack.removeLast();
                 if (!stack.isEmpty()) {
                     Frame& parent = stack.last();
                     parent.tallest = std::max(parent.tallest, h);
                     parent.total += total;
-                    if (parent.total > nodes)
+                    parent.text += bytes;
+                    if (parent.total > nodes || parent.text > text)
                         return false;
                 }
                 continue;
@@ -106,17 +113,23 @@ public:
             if (state[c] == 2) {
                 f.tallest = std::max(f.tallest, height[c]);
                 f.total += size[c];
-                if (f.tallest >= limit || f.total > nodes)
+                f.text += contents[c];
+                if (f.tallest >= limit || f.total > nodes || f.text > text)
                     return false;
                 continue;
             }
             if (!open(static_cast<Index>(child)))
                 return false;
             // A scalar is finished at once and leaves its parent on top.
-            if (state[c] == 2 && ++stack.last().total > nodes)
-                return false;
+            if (state[c] == 2) {
+                Frame& parent = stack.last();
+                parent.text += contents[c];
+                if (++parent.total > nodes || parent.text > text)
+                    return false;
+            }
         }
-        return height[static_cast<size_t>(top)] <= limit && size[static_cast<size_t>(top)] <= nodes;
+        const auto root = static_cast<size_t>(top);
+        return height[root] <= limit && size[root] <= nodes && contents[root] <= text;
     }
 
 private:
@@ -145,6 +158,19 @@ private:
         return true;
     }
 
+    // The bytes of data or string contents at at: as counted where the count is one this walk
+    // reads and they fit before the table; otherwise all that the library could copy.
+    qint64 contents(Index at, int kind) const {
+        if (kind != 0x4 && kind != 0x5 && kind != 0x6)
+            return 0;
+        quint64 n = 0;
+        Index pos = 0;
+        const quint64 unit = kind == 0x6 ? 2 : 1;
+        if (length(at, n, pos) && n <= static_cast<quint64>(m_table - pos) / unit)
+            return static_cast<qint64>(n * unit);
+        return m_table - at - 1;
+    }
+
     // A dictionary key the library can hold: its text has no zero character (the library
     // measures keys as C strings and stops the process on one).
     bool plainKey(quint64 object) const {
@@ -167,15 +193,19 @@ private:
         return true;
     }
 
-    // Whether the object is an array, set or dictionary, and where its child references are.
-    bool inspect(Index object, bool& container, Index& refs, quint64& children) const {
+    // Whether the object is an array, set or dictionary, and where its child references are;
+    // for any other object, the bytes of its contents the library copies at most.
+    bool inspect(Index object, bool& container, Index& refs, quint64& children,
+                 qint64& bytes) const {
         Index at = 0;
         if (!objectOffset(object, at))
             return false;
         const int kind = static_cast<uchar>(m_b[at]) >> 4;
         container = kind == 0xA || kind == 0xC || kind == 0xD;
-        if (!container)
+        if (!container) {
+            bytes = contents(at, kind);
             return true;
+        }
         quint64 n = 0;
         Index pos = 0;
         if (!length(at, n, pos))
@@ -207,8 +237,8 @@ private:
 
 } // namespace
 
-bool binaryPlistWithin(QByteArrayView bytes, int depth, qint64 nodes) {
-    return BinaryWalk(bytes).within(depth, nodes);
+bool binaryPlistWithin(QByteArrayView bytes, int depth, qint64 nodes, qint64 text) {
+    return BinaryWalk(bytes).within(depth, nodes, text);
 }
 
 } // namespace lanthorn

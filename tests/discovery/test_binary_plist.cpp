@@ -316,12 +316,16 @@ private Q_SLOTS:
 
         // A long string is one object however often it is used, but every use is a copy.
         const QByteArray tenth = QByteArray(kLargestBinaryPlistText / 10, 'a');
-        row("a long string at every use within the most text", sharedText(ascii(tenth), 10),
-            reads, true);
-        row("a long string at every use past the most text", sharedText(ascii(tenth), 11),
-            refuses, false);
+        row("a long string at every use within the most text", sharedText(ascii(tenth), 10), reads,
+            true);
+        row("a long string at every use past the most text", sharedText(ascii(tenth), 11), refuses,
+            false);
         row("a long UTF-16 string at every use past the most text",
             sharedText(utf16(QList<quint16>(kLargestBinaryPlistText / 20 + 1, 0x6653)), 10),
+            refuses, false);
+        row("a long string with a sixteen-byte count at every use past the most text",
+            sharedText(
+                byte(0x5F) + byte(0x14) + bigEndian(0, 8) + bigEndian(tenth.size(), 8) + tenth, 11),
             refuses, false);
         row("long data at every use past the most text",
             sharedText(marker(0x4, tenth.size()) + tenth, 11), refuses, false);
