@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -101,6 +102,80 @@ void wideAndDeepHome() {
             QStringLiteral("%1 ms, %2 entries, %3 warnings%4")
                 .arg(ms)
                 .arg(s.entries.size())
+                .arg(s.warnings.size())
+                .arg(leaks));
+}
+
+// A small binary definition that names one long string many times over: copied out at every
+// use it would take gigabytes, so the reader must refuse it at once.
+void sharedLongString() {
+    QTemporaryDir dir;
+    bench::HomeShape shape;
+    shape.agents = 2;
+    shape.automations = 2;
+    const bench::GeneratedHome home(dir.path(), shape);
+    constexpr int kUses = 20000;
+    constexpr int kLength = 400000;
+    QByteArray b("bplist00");
+    QList<quint32> offsets;
+    const auto big = [&b](quint64 v, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            b.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const auto ascii = [&](const QByteArray& text) {
+        offsets.append(static_cast<quint32>(b.size()));
+        b.append(char(0x5f));
+        b.append(char(0x12));
+        big(static_cast<quint64>(text.size()), 4);
+        b.append(text);
+    };
+    offsets.append(static_cast<quint32>(b.size())); // 0: the dictionary
+    b.append(char(0xd2));
+    big(1, 2); // keys: 1, 2
+    big(2, 2);
+    big(3, 2); // values: 3, 4
+    big(4, 2);
+    ascii("Label");                                 // 1
+    ascii("ProgramArguments");                      // 2
+    ascii("com.example.shared-long-string");        // 3
+    offsets.append(static_cast<quint32>(b.size())); // 4: the array
+    b.append(char(0xaf));
+    b.append(char(0x12));
+    big(kUses, 4);
+    for (int i = 0; i < kUses; ++i)
+        big(5, 2);
+    ascii(QByteArray(kLength, 'x')); // 5
+    const quint64 table = static_cast<quint64>(b.size());
+    for (const quint32 at : offsets)
+        big(at, 4);
+    b.append(QByteArray(6, '\0'));
+    b.append(char(4));
+    b.append(char(2));
+    big(static_cast<quint64>(offsets.size()), 8);
+    big(0, 8);
+    big(table, 8);
+    QFile file(home.home() + QStringLiteral("/Library/LaunchAgents/shared-long-string.plist"));
+    if (!home.isValid() || !file.open(QIODevice::WriteOnly) || file.write(b) != b.size()) {
+        verdict("one long string used 20,000 times", false, QStringLiteral("set-up failed"));
+        return;
+    }
+    file.close();
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const Guard guard;
+    QElapsedTimer t;
+    t.start();
+    const Snapshot s = snapshot::scan(home.registrations(0), false, home.home(), home.scripted());
+    const qint64 ms = t.elapsed();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    const QString leaks = guard.leaks();
+    verdict("one long string used 20,000 times", ms < 2000 && grownMiB < 256 && leaks.isEmpty(),
+            QStringLiteral("%1 ms, peak memory +%2 MiB, %3 bytes on disk, %4 warnings%5")
+                .arg(ms)
+                .arg(grownMiB)
+                .arg(b.size())
                 .arg(s.warnings.size())
                 .arg(leaks));
 }
@@ -288,6 +363,7 @@ void lockedDatabase(const char* file, const char* name) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     wideAndDeepHome();
+    sharedLongString();
     swappedDefinitions(Swap::linkAndFifo, "definitions swapped for links and FIFOs");
     swappedDefinitions(Swap::linkAndSecondName, "definitions swapped for links, second names");
     stubbornChild();
