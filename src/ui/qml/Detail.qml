@@ -84,85 +84,17 @@ Pane {
                     text: view.sheet.purposeNote
                 }
 
-                // File check, only for a registration that names a file.
+                // File check, only for a registration that names a file, and made only then.
                 Hairline {
                     Layout.fillWidth: true
                     visible: view.sheet.showsOutcome
                 }
-                ColumnLayout {
+                Loader {
                     objectName: "outcome"
                     Layout.fillWidth: true
-                    visible: view.sheet.showsOutcome
-                    spacing: 9
-
-                    SectionHead {
-                        Layout.fillWidth: true
-                        title: view.sheet.outcomeTitle
-                        symbol: "doc.text.magnifyingglass"
-                    }
-                    Pair {
-                        Layout.fillWidth: true
-                        label: view.sheet.deadline
-                        figures: true
-                        value: view.sheet.checkLabel
-                    }
-                    // One line cut in the middle; a click turns it into the whole name,
-                    // selectable for copying.
-                    Item {
-                        Layout.fillWidth: true
-                        implicitHeight: fileName.implicitHeight
-
-                        Text {
-                            id: fileName
-                            objectName: "outcomeFile"
-                            anchors.fill: parent
-                            visible: !fileCopy.activeFocus
-                            text: view.sheet.fileName
-                            elide: Text.ElideMiddle
-                            maximumLineCount: 1
-                            font.pixelSize: Style.body
-                            color: Colors.primary
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            Accessible.ignored: !visible
-
-                            HoverHandler {
-                                id: fileHover
-                            }
-                            ToolTip.visible: fileHover.hovered && truncated
-                            ToolTip.text: text
-                        }
-                        TextInput {
-                            id: fileCopy
-                            objectName: "outcomeFileCopy"
-                            anchors.fill: parent
-                            text: view.sheet.fileName
-                            readOnly: true
-                            selectByMouse: true
-                            clip: true
-                            font.pixelSize: Style.body
-                            color: activeFocus ? Colors.primary : "transparent"
-                            selectionColor: Colors.ink
-                            selectedTextColor: Colors.onInk
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            Accessible.ignored: !activeFocus
-                        }
-                    }
-                    Note {
-                        Layout.fillWidth: true
-                        text: view.sheet.outcomeNote
-                    }
-                    Button {
-                        objectName: "simulateButton"
-                        visible: view.sheet.demo
-                        text: view.sheet.simulateTitle
-                        font.pixelSize: Style.body
-                        Accessible.name: text
-                        Accessible.ignored: !visible
-                        Accessible.onPressAction: view.toggleFile()
-                        onClicked: view.toggleFile()
-                    }
+                    active: view.sheet.showsOutcome
+                    visible: active
+                    Component.onCompleted: setSource(Qt.resolvedUrl("OutcomeSection.qml"), { view: view })
                 }
 
                 // Running cost.
