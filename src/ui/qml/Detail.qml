@@ -41,6 +41,8 @@ Pane {
                                                                 : ScrollBar.AlwaysOff
             }
 
+            // A part hidden for this entry is given no text: laying out a paragraph nobody
+            // sees costs as much as laying out one that is shown.
             ColumnLayout {
                 id: body
                 x: 20
@@ -81,7 +83,7 @@ Pane {
                     objectName: "purposeNote"
                     Layout.fillWidth: true
                     visible: view.sheet.showsPurpose
-                    text: view.sheet.purposeNote
+                    text: view.sheet.showsPurpose ? view.sheet.purposeNote : ""
                 }
 
                 // File check, only for a registration that names a file, and made only then.
@@ -119,7 +121,7 @@ Pane {
                         objectName: "hostNote"
                         Layout.fillWidth: true
                         visible: view.sheet.codex
-                        text: view.sheet.hostNote
+                        text: view.sheet.codex ? view.sheet.hostNote : ""
                     }
                     Pair {
                         objectName: "thresholdPair"
@@ -157,13 +159,13 @@ Pane {
                         objectName: "uncountedNote"
                         Layout.fillWidth: true
                         visible: view.sheet.uncounted
-                        text: view.sheet.uncountedNote
+                        text: view.sheet.uncounted ? view.sheet.uncountedNote : ""
                     }
                     Text {
                         objectName: "recordsTitle"
                         Layout.fillWidth: true
                         visible: view.sheet.hasRecords
-                        text: view.sheet.recordsTitle
+                        text: view.sheet.hasRecords ? view.sheet.recordsTitle : ""
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
                         font.weight: Font.Medium
@@ -183,25 +185,25 @@ Pane {
                         objectName: "recordsNote"
                         Layout.fillWidth: true
                         visible: view.sheet.hasRecords
-                        text: view.sheet.recordsNote
+                        text: view.sheet.hasRecords ? view.sheet.recordsNote : ""
                     }
                     Note {
                         objectName: "noRecordsNote"
                         Layout.fillWidth: true
                         visible: view.sheet.showsNoRecordsNote
-                        text: view.sheet.noRecordsNote
+                        text: view.sheet.showsNoRecordsNote ? view.sheet.noRecordsNote : ""
                     }
                     TextLink {
                         objectName: "countsLink"
                         visible: view.sheet.showsCountsLink
-                        text: view.sheet.countsLink
+                        text: view.sheet.showsCountsLink ? view.sheet.countsLink : ""
                         onClicked: view.configure()
                     }
                     Note {
                         objectName: "processNote"
                         Layout.fillWidth: true
                         visible: view.sheet.showsProcessNote
-                        text: view.sheet.processNote
+                        text: view.sheet.showsProcessNote ? view.sheet.processNote : ""
                     }
                 }
 
@@ -295,19 +297,19 @@ Pane {
                         objectName: "programNote"
                         Layout.fillWidth: true
                         visible: view.sheet.showsProgramNote
-                        text: view.sheet.programNote
+                        text: view.sheet.showsProgramNote ? view.sheet.programNote : ""
                     }
                     Note {
                         objectName: "jobNote"
                         Layout.fillWidth: true
                         visible: view.sheet.showsJobNote
-                        text: view.sheet.jobNote
+                        text: view.sheet.showsJobNote ? view.sheet.jobNote : ""
                     }
                     Note {
                         objectName: "sourceNote"
                         Layout.fillWidth: true
                         visible: view.sheet.showsSourceNote
-                        text: view.sheet.sourceNote
+                        text: view.sheet.showsSourceNote ? view.sheet.sourceNote : ""
                     }
                 }
             }
@@ -333,7 +335,7 @@ Pane {
                     objectName: "demoButton"
                     Layout.alignment: Qt.AlignHCenter
                     visible: view.sheet.demo
-                    text: view.sheet.demoButton
+                    text: view.sheet.demo ? view.sheet.demoButton : ""
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
@@ -345,7 +347,7 @@ Pane {
                     objectName: "settingsLink"
                     Layout.alignment: Qt.AlignHCenter
                     visible: view.sheet.demo
-                    text: view.sheet.settingsLink
+                    text: view.sheet.demo ? view.sheet.settingsLink : ""
                     onClicked: view.configure()
                 }
                 Button {
@@ -365,7 +367,7 @@ Pane {
                     objectName: "manageLink"
                     Layout.alignment: Qt.AlignHCenter
                     visible: view.sheet.showsManage
-                    text: view.sheet.manageTitle
+                    text: view.sheet.showsManage ? view.sheet.manageTitle : ""
                     onClicked: view.manage()
                 }
             }

@@ -26,7 +26,8 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 4
         Layout.alignment: Qt.AlignTop
-        text: pair.value
+        // No layout for a value that is not shown.
+        text: pair.visible ? pair.value : ""
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
