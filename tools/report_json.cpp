@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace lanthorn::report {
 
@@ -19,12 +21,58 @@ namespace {
 // Flushed to the sink whenever it grows past this, so memory stays flat however many entries.
 constexpr size_t kChunk = 64 * 1024;
 
+// Output bytes without the zero fill and the checks of std::string's resize and append:
+// room(n) makes space for n more bytes and says where they go, and done() where they end.
+class Buffer {
+public:
+    explicit Buffer(size_t capacity) { grow(capacity); }
+
+    char* room(size_t n) {
+        if (m_size + n > m_capacity)
+            grow(std::max(m_size + n, 2 * m_capacity));
+        return m_data.get() + m_size;
+    }
+    void done(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+
+    void append(std::string_view s) {
+        char* out = room(s.size());
+        std::memcpy(out, s.data(), s.size());
+        m_size += s.size();
+    }
+    void append(size_t n, char c) {
+        std::memset(room(n), c, n);
+        m_size += n;
+    }
+    void append(char c) {
+        *room(1) = c;
+        ++m_size;
+    }
+
+    [[nodiscard]] size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] std::string_view view() const { return {m_data.get(), m_size}; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(size_t capacity) {
+        // Left uninitialized: every byte is written before it is read.
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (m_size)
+            std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 class Writer {
 public:
     explicit Writer(const Sink& sink)
-        : m_sink(sink) {
-        m_out.reserve(kChunk + 4096);
-    }
+        : m_sink(sink)
+        , m_out(kChunk + 4096) {}
 
     void flushIfLarge() {
         if (m_out.size() >= kChunk)
@@ -32,7 +80,7 @@ public:
     }
     void flush() {
         if (!m_out.empty())
-            m_sink(m_out);
+            m_sink(m_out.view());
         m_out.clear();
     }
 
@@ -43,9 +91,7 @@ public:
     // the indentation and, for objects, the key.
     void key(int depth, bool& first, std::string_view name) {
         const auto spaces = static_cast<size_t>(depth) * 4;
-        const size_t at = m_out.size();
-        m_out.resize(at + spaces + name.size() + 6);
-        char* out = m_out.data() + at;
+        char* out = m_out.room(spaces + name.size() + 6);
         if (!first)
             *out++ = ',';
         first = false;
@@ -56,7 +102,7 @@ public:
         *out++ = '"';
         *out++ = ':';
         *out++ = ' ';
-        m_out.resize(static_cast<size_t>(out - m_out.data()));
+        m_out.done(out);
     }
     void element(int depth, bool& first) {
         m_out.append(first ? "\n" : ",\n");
@@ -65,17 +111,15 @@ public:
     }
     // Closes an object or array opened at depth; an empty one still spans two lines.
     void close(int depth, char bracket) {
-        m_out += '\n';
+        m_out.append('\n');
         indent(depth);
-        m_out += bracket;
+        m_out.append(bracket);
     }
 
     void string(const QString& s) {
         // Room for the longest spelling (a six-byte escape per unit, the two quotes), written
         // through a pointer and cut back to what was written.
-        const size_t at = m_out.size();
-        m_out.resize(at + 6 * static_cast<size_t>(s.size()) + 2);
-        char* out = m_out.data() + at;
+        char* out = m_out.room(6 * static_cast<size_t>(s.size()) + 2);
         *out++ = '"';
         const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
         const char16_t* const end = p + s.size();
@@ -102,13 +146,13 @@ public:
             }
         }
         *out++ = '"';
-        m_out.resize(static_cast<size_t>(out - m_out.data()));
+        m_out.done(out);
     }
 
     void integer(qint64 v) {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        m_out.append(buf, static_cast<size_t>(r.ptr - buf));
+        m_out.append(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
     }
     void number(double d) {
         if (!std::isfinite(d)) {
@@ -116,12 +160,14 @@ public:
             return;
         }
         const QByteArray b = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-        m_out.append(b.constData(), static_cast<size_t>(b.size()));
+        m_out.append(std::string_view(b.constData(), static_cast<size_t>(b.size())));
     }
     void date(const QDateTime& t) {
-        m_out += '"';
-        m_dates.append(m_out, t);
-        m_out += '"';
+        m_date.clear();
+        m_dates.append(m_date, t);
+        m_out.append('"');
+        m_out.append(m_date);
+        m_out.append('"');
     }
     void boolean(bool b) { m_out.append(b ? "true" : "false"); }
     void null() { m_out.append("null"); }
@@ -171,7 +217,8 @@ private:
     }
 
     const Sink& m_sink;
-    std::string m_out;
+    Buffer m_out;
+    std::string m_date; // reused for each date's text
     const text::IsoLocalDates m_dates;
 };
 

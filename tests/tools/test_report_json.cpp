@@ -187,6 +187,13 @@ private Q_SLOTS:
         for (int i = 0; i < 600; ++i)
             large.entries.append(agent(i));
         QTest::newRow("many pieces") << large;
+
+        // One text needing more room than a piece holds, after other output.
+        Snapshot longText;
+        longText.sampled = kAt;
+        longText.entries = {agent(0), agent(1)};
+        longText.entries[1].job.note = QString(12'000, QChar(u'晓')) + u"\"end"_qs;
+        QTest::newRow("a text longer than a piece") << longText;
     }
     void newFieldsAsWritten() {
         Snapshot s;
