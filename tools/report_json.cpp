@@ -125,7 +125,9 @@ public:
         const char16_t* const end = p + s.size();
         while (p != end) {
             const char16_t u = *p++;
-            if (u < 0x80) {
+            if (u < 0x80 && u >= 0x20 && u != u'"' && u != u'\\') {
+                *out++ = static_cast<char>(u); // most units: written as they are
+            } else if (u < 0x80) {
                 out = ascii(out, u);
             } else if (u < 0x800) {
                 *out++ = static_cast<char>(0xc0 | (u >> 6));

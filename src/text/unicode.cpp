@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace lanthorn::text {
@@ -72,7 +74,17 @@ int composedCompare(QStringView ca, QStringView cb) {
     const auto n = std::min(ca.size(), cb.size());
     const QChar* pa = ca.constData();
     const QChar* pb = cb.constData();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Names share long prefixes: four equal units at a time first.
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         char16_t x = pa[i].unicode();
         char16_t y = pb[i].unicode();
         if (x == y)

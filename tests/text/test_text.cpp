@@ -60,6 +60,11 @@ private Q_SLOTS:
             << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F601");
         QTest::newRow("pairs differing in the lead unit")
             << QString::fromUcs4(U"\U0001FFFF") << QString::fromUcs4(U"\U00020000");
+        QTest::newRow("pair after a long shared prefix")
+            << QStringLiteral("codex:automation-\uFF01xyz")
+            << QString::fromUcs4(U"codex:automation-\U0001F600xy");
+        QTest::newRow("longer text after a long shared prefix")
+            << QStringLiteral("codex:automation-1") << QStringLiteral("codex:automation-1a");
         QTest::newRow("upper case before lower case") << QStringLiteral("B") << QStringLiteral("a");
         QTest::newRow("prefix first") << QStringLiteral("codex:a") << QStringLiteral("codex:a-1");
         QTest::newRow("decomposed text compares composed")
