@@ -20,6 +20,7 @@ Item {
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
-        source: Glyphs.url(glyph.symbol, glyph.color)
+        // A hidden symbol is not drawn, so not made either.
+        source: glyph.visible ? Glyphs.url(glyph.symbol, glyph.color) : ""
     }
 }
