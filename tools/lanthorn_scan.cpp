@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 using namespace lanthorn;
@@ -74,6 +75,17 @@ int columns(const QString& s) {
         n += (w == U_EA_WIDE || w == U_EA_FULLWIDTH) ? 2 : 1;
     }
     return n;
+}
+
+// A report that did not reach its reader is a failure: a full disk, a quota, a lost terminal.
+int finished() {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "lanthorn-scan: cannot write the report%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(error));
+    return 1;
 }
 
 void printTable(const Snapshot& s) {
@@ -153,11 +165,11 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        return 0;
+        return finished();
     }
     if (parser.isSet(versionOption)) {
         std::fputs("lanthorn-scan " LANTHORN_VERSION "\n", stdout);
-        return 0;
+        return finished();
     }
     // The scan takes absolute paths only: it could not check the links leading to the
     // working folder.
@@ -203,5 +215,5 @@ int main(int argc, char* argv[]) {
     } else {
         printTable(s);
     }
-    return 0;
+    return finished();
 }

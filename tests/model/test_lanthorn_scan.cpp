@@ -256,6 +256,32 @@ private Q_SLOTS:
                  QStringLiteral("codex:nightly"));
     }
 
+    // Output that cannot be written is a failure, not a report: the full disk here, a closed
+    // pipe or a quota elsewhere.
+    void unwritableOutput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("json") << QStringList{QStringLiteral("--json")};
+        QTest::newRow("table") << QStringList{};
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")};
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")};
+    }
+    void unwritableOutput() {
+        QFETCH(QStringList, args);
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("this system has no /dev/full");
+        test::TempHome home;
+        explainedHome(home);
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(LANTHORN_SCAN_TOOL),
+                QStringList{QStringLiteral("--home"), home.path()} + args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.startsWith("lanthorn-scan: cannot write the report"), err.constData());
+    }
+
     void helpAndVersion_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QByteArray>("expected");
