@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Whole-process comparison on the generated home: lanthorn-scan against the floor program
 # and the Python peer, each started afresh, timed by hyperfine (medians).
-#   bench/compare.sh BUILD_DIR [--indexed 0|1] [--runs N]
+#   bench/compare.sh BUILD_DIR [--indexed 0|1] [--runs N] [--rounds N]
+# hyperfine times each program's runs one after another, so a machine whose speed drifts
+# (the floor moves between 21 and 33 ms from batch to batch on a shared host) skews the
+# ratios; the programs are then also timed in alternation, one run of each per round, and
+# the ratio of each round's times gives the figure that drift does not move.
 # BUILD_DIR is a Release build with -DLANTHORN_BENCH=ON. /bin/launchctl and /bin/ps are the
 # stand-in tool with fixed outputs, mounted over /usr/bin in a private mount namespace (Linux;
 # needs root or unprivileged user namespaces), so every program runs the same three children.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: compare.sh BUILD_DIR [--indexed 0|1] [--runs N]}" && pwd)
+build=$(cd "${1:?usage: compare.sh BUILD_DIR [--indexed 0|1] [--runs N] [--rounds N]}" && pwd)
 shift
 indexed=0
 runs=30
+rounds=40
 while [ $# -gt 0 ]; do
   case "$1" in
     --indexed) indexed=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     *) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -29,9 +35,9 @@ peer="python3 $here/peer_scan.py $home"
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(-r)
-unshare "${as_root[@]}" -m bash -s -- "$work" "$runs" "$scan" "$floor" "$peer" <<'EOF'
+unshare "${as_root[@]}" -m bash -s -- "$work" "$runs" "$scan" "$floor" "$peer" "$rounds" <<'EOF'
 set -euo pipefail
-work=$1 runs=$2
+work=$1 runs=$2 rounds=$6
 mount -t overlay overlay -o "lowerdir=$work/bin:/usr/bin" /usr/bin
 /bin/launchctl list | head -n 1 | grep -q '^PID' || { echo "compare.sh: stand-in tools missing" >&2; exit 1; }
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/times.json" \
@@ -45,5 +51,37 @@ for k in ("lanthorn-scan", "floor", "peer"):
 print(f"lanthorn-scan / floor = {m['lanthorn-scan'] / m['floor']:.2f}x")
 print(f"peer / lanthorn-scan  = {m['peer'] / m['lanthorn-scan']:.2f}x")
 print(f"peer / floor          = {m['peer'] / m['floor']:.2f}x")
+PY
+python3 - "$rounds" "$3" "$4" "$5" <<'PY'
+import os, shlex, statistics, sys, time
+rounds = int(sys.argv[1])
+names = ("lanthorn-scan", "floor", "peer")
+argvs = [shlex.split(c) for c in sys.argv[2:5]]
+null = os.open(os.devnull, os.O_WRONLY)
+actions = [(os.POSIX_SPAWN_DUP2, null, 1)]
+
+def once(argv):
+    start = time.perf_counter_ns()
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
+    _, status, _ = os.wait4(pid, 0)
+    took = (time.perf_counter_ns() - start) / 1e6
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"compare.sh: {argv[0]} failed")
+    return took
+
+for argv in argvs:  # warm-up
+    once(argv)
+times = {n: [] for n in names}
+for _ in range(rounds):
+    for n, argv in zip(names, argvs):
+        times[n].append(once(argv))
+med = {n: statistics.median(t) for n, t in times.items()}
+ratio = lambda a, b: statistics.median(x / y for x, y in zip(times[a], times[b]))
+print(f"alternating, {rounds} rounds:")
+for n in names:
+    print(f"{n:14s} median {med[n]:8.1f} ms")
+print(f"lanthorn-scan / floor = {ratio('lanthorn-scan', 'floor'):.2f}x (median of the rounds' ratios)")
+print(f"peer / lanthorn-scan  = {ratio('peer', 'lanthorn-scan'):.2f}x")
+print(f"peer / floor          = {ratio('peer', 'floor'):.2f}x")
 PY
 EOF
