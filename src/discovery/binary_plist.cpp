@@ -2,8 +2,6 @@
 
 #include "text/unicode.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -142,44 +140,28 @@ private:
             return t;
         }
         // The library turns UTF-16 into UTF-8 and reads none of length zero; a zero or a lone
-        // surrogate is left to it too.
+        // surrogate is left to it too. What remains is well-formed, so its text is the units.
         if (units == 0)
             return {};
-        QVarLengthArray<char, 256> utf8;
+        const auto unit = [&](Index i) {
+            return static_cast<char16_t>(bigEndian(m_d + pos + 2 * i, 2));
+        };
+        QString s(units, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(s.data());
         for (Index i = 0; i < units; ++i) {
-            const auto u = static_cast<quint16>(bigEndian(m_d + pos + 2 * i, 2));
-            char32_t c = u;
+            const char16_t u = unit(i);
             if (u == 0 || isTrail(u))
                 return {};
+            out[i] = u;
             if (isLead(u)) {
-                if (i + 1 == units)
+                if (i + 1 == units || !isTrail(unit(i + 1)))
                     return {};
-                const auto next = static_cast<quint16>(bigEndian(m_d + pos + 2 * (i + 1), 2));
-                if (!isTrail(next))
-                    return {};
-                c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(next) - 0xDC00);
                 ++i;
-            }
-            if (c < 0x80) {
-                utf8.append(static_cast<char>(c));
-            } else if (c < 0x800) {
-                utf8.append(static_cast<char>(0xC0 | (c >> 6)));
-                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
-            } else if (c < 0x10000) {
-                utf8.append(static_cast<char>(0xE0 | (c >> 12)));
-                utf8.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
-            } else {
-                utf8.append(static_cast<char>(0xF0 | (c >> 18)));
-                utf8.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-                utf8.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-                utf8.append(static_cast<char>(0x80 | (c & 0x3F)));
+                out[i] = unit(i);
             }
         }
         t.read = true;
-        QString s = text::decodeUtf8(utf8.constData(), utf8.size(), &ok);
-        if (ok)
-            t.text = std::move(s);
+        t.text = std::move(s);
         return t;
     }
 
