@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
 
 namespace lanthorn {
@@ -23,9 +24,27 @@ QString Fonts::fixedFamily() {
 
 QString Fonts::figureFamily() {
 #ifdef Q_OS_MACOS
+    // The system face's digits are proportional by default.
     return fixedFamily();
 #else
-    return QStringLiteral("Noto Sans Mono CJK SC");
+    // Noto Sans CJK's digits are already one width. Its Mono sibling would open two faces more
+    // (regular and bold) for a few figures, each with its own outlines, tables and caches.
+    return chineseFamilies().first();
+#endif
+}
+
+int Fonts::mediumWeight() {
+#ifdef Q_OS_MACOS
+    return QFont::Medium;
+#else
+    // Debian's Noto Sans CJK has only Regular and Bold: Medium would draw Regular, in a font
+    // engine of its own.
+    const QString family = chineseFamilies().first();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, style) == QFont::Medium)
+            return QFont::Medium;
+    }
+    return QFont::Normal;
 #endif
 }
 

@@ -15,6 +15,7 @@ class Fonts : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString fixedFamily READ fixedFamily CONSTANT FINAL)
     Q_PROPERTY(QString figureFamily READ figureFamily CONSTANT FINAL)
+    Q_PROPERTY(int mediumWeight READ mediumWeight CONSTANT FINAL)
 
 public:
     using QObject::QObject;
@@ -27,6 +28,9 @@ public:
     /// For numbers that change or stand in columns: every digit one width, so figures do not
     /// jiggle as they update and line up from row to row. Keeps the Chinese glyph shapes.
     [[nodiscard]] static QString figureFamily();
+    /// The weight between regular and semibold, where the Chinese family has a face for it;
+    /// otherwise regular, which is the face that weight would draw anyway.
+    [[nodiscard]] static int mediumWeight();
 };
 
 } // namespace lanthorn

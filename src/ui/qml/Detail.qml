@@ -168,7 +168,7 @@ Pane {
                         text: view.sheet.hasRecords ? view.sheet.recordsTitle : ""
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
-                        font.weight: Font.Medium
+                        font.weight: Fonts.mediumWeight
                         color: Colors.primary
                         Accessible.role: Accessible.Heading
                         Accessible.name: text

@@ -87,7 +87,7 @@ ColumnLayout {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: Style.callout
-                font.weight: Font.Medium
+                font.weight: Fonts.mediumWeight
                 color: Colors.primary
                 Accessible.ignored: true
             }
