@@ -117,7 +117,8 @@ struct Candidate {
 };
 
 // Codex task ids short enough to look up, each canonical text once, in input order.
-QList<Candidate> candidates(const QStringList& ids) {
+// merged, when given, is set when an id was left out for a canonically equal one before it.
+QList<Candidate> candidates(const QStringList& ids, bool* merged = nullptr) {
     QList<Candidate> kept;
     QSet<QString> seen;
     for (const QString& id : ids) {
@@ -129,6 +130,8 @@ QList<Candidate> candidates(const QStringList& ids) {
         if (!seen.contains(form)) {
             seen.insert(form);
             kept.append(Candidate{id, std::move(form)});
+        } else if (merged) {
+            *merged = true;
         }
     }
     return kept;
@@ -149,9 +152,10 @@ std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation
     return runs.read<Run>(kRunStatement, automation, &runRow);
 }
 
-QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root) {
+namespace {
+
+QHash<QString, QList<Receipt>> fetchCandidates(const QList<Candidate>& found, const QString& root) {
     QHash<QString, QList<Receipt>> result;
-    const QList<Candidate> found = candidates(ids);
     if (found.isEmpty())
         return result; // nothing to ask: leave both files untouched
     const auto runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
@@ -174,6 +178,22 @@ QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root
         result.insert(id, receiptsOf(*rows, conversations));
     }
     return result;
+}
+
+} // namespace
+
+QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root) {
+    return fetchCandidates(candidates(ids), root);
+}
+
+std::optional<QHash<QString, QList<Receipt>>> fetchInAnyOrder(const QStringList& ids,
+                                                              const QString& root) {
+    bool merged = false;
+    const QList<Candidate> found = candidates(ids, &merged);
+    // The order only picks which of two canonically equal ids is looked up.
+    if (merged)
+        return std::nullopt;
+    return fetchCandidates(found, root);
 }
 
 } // namespace lanthorn::receipts

@@ -56,4 +56,10 @@ struct Run {
 /// root (the ".codex" folder). Ids without runs are absent. Never fails.
 [[nodiscard]] QHash<QString, QList<Receipt>> fetch(const QStringList& ids, const QString& root);
 
+/// fetch's answer for ids given in any order, so it can be asked before the tasks are
+/// ordered. Nothing, and no file touched, when two ids are canonically equal: fetch looks up
+/// the first of them, which only the final order tells.
+[[nodiscard]] std::optional<QHash<QString, QList<Receipt>>> fetchInAnyOrder(const QStringList& ids,
+                                                                            const QString& root);
+
 } // namespace lanthorn::receipts

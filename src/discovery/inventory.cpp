@@ -55,50 +55,78 @@ Job agentJob(const QString& label, const Definition& definition,
     return job;
 }
 
+// A thread joined on every way out of its scope.
+struct Joined {
+    std::thread thread;
+    Joined() = default;
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+    ~Joined() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 } // namespace
 
-Result scan(const QString& home, const CommandRunner& command, int workers) {
+Result scan(const QString& home, const CommandRunner& command, int workers,
+            const CodexRead& codexRead) {
     Warnings warnings;
-    const LaunchAgents agents = launchAgents(home, warnings, workers);
-    // A duplicated label cannot be tied to one file, so it is not sampled either.
-    QSet<QString> sampled;
-    for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
-        if (!agents.duplicates.contains(it.key()))
-            sampled.insert(it.key());
-
-    // The children run while the automation folder is read: one waits on other programs, the
-    // other on files, and neither needs the other's answer.
+    // The two folders are read at the same time, each with its own budget and workers: the
+    // automations on a thread of their own, with their sort keys, the agents here, followed
+    // by their children, which mostly wait on other programs.
+    Warnings codexWarnings;
+    QList<Job> jobs;
+    std::vector<QByteArray> codexKeys;
+    const auto readCodex = [&] {
+        jobs = codexAutomations(home, codexWarnings, workers);
+        if (codexRead)
+            codexRead(jobs);
+        codexKeys.reserve(static_cast<size_t>(jobs.size()));
+        for (const Job& job : jobs)
+            codexKeys.push_back(text::standardSortKey(job.title));
+    };
+    LaunchAgents agents;
     Warnings sampling;
     std::optional<ProcessSnapshot> snapshot;
-    // An agent's title is its label, so its sort key is made beside the children too, in
-    // the order of agents.labels (the order its jobs are appended in below).
+    // An agent's title is its label, so its sort key is made from agents.labels, in their
+    // order (the order its jobs are appended in below).
     std::vector<QByteArray> agentKeys;
-    const auto sample = [&] {
-        snapshot.emplace(sampled, command, sampling);
-        agentKeys.reserve(static_cast<size_t>(agents.labels.size()));
-        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
-            agentKeys.push_back(text::standardSortKey(it.key()));
-    };
-    QList<Job> jobs;
     {
-        struct Sampler {
-            std::thread thread;
-            ~Sampler() {
-                if (thread.joinable())
-                    thread.join();
+        Joined reader;
+        if (workers > 1) {
+            try {
+                reader.thread = std::thread(readCodex);
+            } catch (const std::system_error&) {
+                // No thread to be had: read below, after the agents.
             }
-        } sampler;
+        }
+        agents = launchAgents(home, warnings, workers);
+        if (!reader.thread.joinable())
+            readCodex();
+        // A duplicated label cannot be tied to one file, so it is not sampled either.
+        QSet<QString> sampled;
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
+            if (!agents.duplicates.contains(it.key()))
+                sampled.insert(it.key());
+        // The children run on a thread of their own, which mostly waits on them, while the
+        // keys are made here: this thread's collator is the one the report goes on to use.
+        const auto sample = [&] { snapshot.emplace(sampled, command, sampling); };
+        Joined sampler;
         if (workers > 1 && !sampled.isEmpty()) {
             try {
                 sampler.thread = std::thread(sample);
             } catch (const std::system_error&) {
-                // No thread to be had: sampled below, after the automations.
+                // No thread to be had: sampled below, after the keys.
             }
         }
-        jobs = codexAutomations(home, warnings, workers);
+        agentKeys.reserve(static_cast<size_t>(agents.labels.size()));
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
+            agentKeys.push_back(text::standardSortKey(it.key()));
         if (!sampler.thread.joinable())
             sample();
     }
+    warnings.unite(codexWarnings);
     warnings.unite(sampling);
 
     const qsizetype codexCount = jobs.size();
@@ -120,7 +148,7 @@ Result scan(const QString& home, const CommandRunner& command, int workers) {
     order.reserve(static_cast<size_t>(jobs.size()));
     for (qsizetype i = 0; i < jobs.size(); ++i)
         order.emplace_back(i < codexCount
-                               ? text::standardSortKey(jobs[i].title)
+                               ? std::move(codexKeys[static_cast<size_t>(i)])
                                : std::move(agentKeys[static_cast<size_t>(i - codexCount)]),
                            i);
     std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {

@@ -10,6 +10,9 @@
 #include "text/unicode.h"
 
 #include <QSet>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace lanthorn::snapshot {
 
@@ -50,40 +53,87 @@ Snapshot scan(const Rules& rules, bool showUsage) {
 
 Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
               const CommandRunner& command) {
-    const inventory::Result found = inventory::scan(home, command);
-    QHash<QString, QList<Receipt>> runs;
-    if (showUsage) {
+    const QString root = home + QStringLiteral("/.codex");
+    const auto idsOf = [](const QList<Job>& jobs) {
         QStringList ids;
-        ids.reserve(found.jobs.size());
-        for (const Job& j : found.jobs)
+        ids.reserve(jobs.size());
+        for (const Job& j : jobs)
             ids.append(j.id);
-        runs = receipts::fetch(ids, home + QStringLiteral("/.codex"));
-    }
+        return ids;
+    };
+    // Only Codex ids are looked up, so the run records are read on a thread of their own as
+    // soon as the automations are known, while the agents are read, sampled and everything is
+    // ordered; unless the final order could change the answer.
+    std::optional<QHash<QString, QList<Receipt>>> early;
+    struct Fetch {
+        std::thread thread;
+        ~Fetch() {
+            if (thread.joinable())
+                thread.join();
+        }
+    } fetch; // declared after early: joined before it goes
+    inventory::CodexRead codexRead;
+    if (showUsage)
+        codexRead = [&](const QList<Job>& codex) {
+            const auto look = [&early, &root, ids = idsOf(codex)] {
+                early = receipts::fetchInAnyOrder(ids, root);
+            };
+            try {
+                fetch.thread = std::thread(look);
+            } catch (const std::system_error&) {
+                look();
+            }
+        };
+    inventory::Result found = inventory::scan(home, command, inventory::kWorkers, codexRead);
 
     Snapshot s;
-    // One time stamp after discovery and run records: every verdict is judged at it.
-    s.sampled = QDateTime::currentDateTimeUtc();
-    const text::Calendar calendar = text::Calendar::current();
     // Task ids are joined by canonical equality: a stored key spelled in another
     // normalisation form still names the same task.
     const Rules byId = registrations::canonicalKeys(rules);
     QSet<QString> seen;
     seen.reserve(found.jobs.size());
-    s.entries.reserve(found.jobs.size() + byId.size());
-    for (const Job& job : found.jobs) {
+    const qsizetype discovered = found.jobs.size();
+    s.entries.reserve(discovered + byId.size());
+    // Everything but the verdicts judged at the time stamp and the run records is made while
+    // the records may still be read.
+    std::vector<bool> review(static_cast<size_t>(discovered), false);
+    for (qsizetype i = 0; i < discovered; ++i) {
+        Job& job = found.jobs[i];
         const QString id = text::canonical(job.id);
         seen.insert(id);
         Entry e;
-        e.job = job;
         e.registration = byId.value(id, Registration{});
         const Registration& r = e.registration;
         if (r.configured() &&
-            (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file))))
+            (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file)))) {
             e.check = Check::of(Check::Case::review);
-        else
-            e.check = registrations::evaluate(r, s.sampled, calendar);
-        e.records = runs.value(job.id);
+            review[static_cast<size_t>(i)] = true;
+        }
+        e.job = std::move(job);
         s.entries.append(std::move(e));
+    }
+
+    if (fetch.thread.joinable())
+        fetch.thread.join();
+    QHash<QString, QList<Receipt>> runs;
+    if (early) {
+        runs = std::move(*early);
+    } else if (showUsage) {
+        QStringList ids;
+        ids.reserve(discovered);
+        for (qsizetype i = 0; i < discovered; ++i)
+            ids.append(s.entries[i].job.id);
+        runs = receipts::fetch(ids, root);
+    }
+
+    // One time stamp after discovery and run records: every verdict is judged at it.
+    s.sampled = QDateTime::currentDateTimeUtc();
+    const text::Calendar calendar = text::Calendar::current();
+    for (qsizetype i = 0; i < discovered; ++i) {
+        Entry& e = s.entries[i];
+        if (!review[static_cast<size_t>(i)])
+            e.check = registrations::evaluate(e.registration, s.sampled, calendar);
+        e.records = runs.value(e.job.id);
     }
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
         if (!seen.contains(it.key()))

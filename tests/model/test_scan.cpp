@@ -240,6 +240,52 @@ private Q_SLOTS:
         QCOMPARE(find(s, QStringLiteral("codex:nightly"))->records.size(), receipts);
     }
 
+    // Two automation folders whose names are canonically equal: the run records go to the one
+    // whose title comes first, as discovery orders them, whatever the folder order.
+    void canonicallyEqualAutomationsKeepTheFirstByTitle_data() {
+        QTest::addColumn<QString>("composedTitle");
+        QTest::addColumn<QString>("decomposedTitle");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("composed first")
+            << QStringLiteral("A") << QStringLiteral("B") << QStringLiteral("codex:caf\u00e9");
+        QTest::newRow("decomposed first")
+            << QStringLiteral("B") << QStringLiteral("A") << QStringLiteral("codex:cafe\u0301");
+    }
+    void canonicallyEqualAutomationsKeepTheFirstByTitle() {
+        QFETCH(QString, composedTitle);
+        QFETCH(QString, decomposedTitle);
+        QFETCH(QString, kept);
+        test::TempHome home;
+        const auto automation = [&](const QString& id, const QString& name) {
+            home.write(QStringLiteral(".codex/automations/%1/automation.toml").arg(id),
+                       "version = 1\nid = \"" + id.toUtf8() + "\"\nname = \"" + name.toUtf8() +
+                           "\"\nstatus = \"ACTIVE\"\n");
+        };
+        const QString composed = QStringLiteral("caf\u00e9");
+        const QString decomposed = QStringLiteral("cafe\u0301");
+        automation(composed, composedTitle);
+        automation(decomposed, decomposedTitle);
+        home.mkdir(QStringLiteral(".codex/sqlite"));
+        const qint64 ran = QDateTime::currentMSecsSinceEpoch() - 3600000;
+        test::WritableDatabase db(home.file(QStringLiteral(".codex/sqlite/codex.db")));
+        // One run under the composed id, two under the decomposed one.
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT "
+                                       "NOT NULL, remote_host TEXT, last_run_at INTEGER);"
+                                       "CREATE TABLE automation_runs(automation_id TEXT NOT NULL,"
+                                       " created_at INTEGER NOT NULL, thread_id TEXT);"
+                                       "INSERT INTO automations VALUES('%1','cron',NULL,%3);"
+                                       "INSERT INTO automations VALUES('%2','cron',NULL,%3);"
+                                       "INSERT INTO automation_runs VALUES('%1',%3,NULL);"
+                                       "INSERT INTO automation_runs VALUES('%2',%3,NULL);"
+                                       "INSERT INTO automation_runs VALUES('%2',%3-60000,NULL);")
+                            .arg(composed, decomposed)
+                            .arg(ran)));
+        const Snapshot s = snapshot::scan({}, true, home.path(), launchctl);
+        QCOMPARE(s.entries.size(), 2);
+        for (const Entry& e : s.entries)
+            QCOMPARE(e.records.size(), e.id() != kept ? 0 : kept.endsWith(u'\u00e9') ? 1 : 2);
+    }
+
     void storedKeyInAnotherNormalisationForm() {
         Home home;
         home.write(QStringLiteral("Library/LaunchAgents/local.caf\u00e9.plist"),
