@@ -1,19 +1,40 @@
 #include "glyphs.h"
 
+#include "platform/icon_theme_cache.h"
 #include "platform/symbols.h"
 
 #include <QFile>
 #include <QIcon>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <optional>
 
 namespace lanthorn {
 
 namespace {
 
+// Asking the icon theme for a name it lacks makes it read every theme it inherits; hicolor's
+// index alone costs more than all the symbols' images together. The themes' name caches tell
+// most such names apart cheaply; the rest are asked as before.
+bool certainlyNotInTheme(const QString& name) {
+    static QMutex lock;
+    static std::optional<platform::IconThemeCaches::Where> where;
+    static std::optional<platform::IconThemeCaches> caches;
+    const platform::IconThemeCaches::Where now{QIcon::themeName(), QIcon::themeSearchPaths(),
+                                               QIcon::fallbackThemeName(),
+                                               QIcon::fallbackSearchPaths()};
+    const QMutexLocker hold(&lock);
+    if (!where || *where != now) {
+        where = now;
+        caches.emplace(now);
+    }
+    return caches->certainlyAbsent(name);
+}
+
 QString themeIcon(const QString& symbol) {
     for (const QString& name : platform::Symbols::themeNames(symbol)) {
-        if (QIcon::hasThemeIcon(name))
+        if (!certainlyNotInTheme(name) && QIcon::hasThemeIcon(name))
             return name;
     }
     return {};

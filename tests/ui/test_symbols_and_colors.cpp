@@ -1,5 +1,6 @@
 #include "colors.h"
 #include "glyphs.h"
+#include "platform/icon_theme_cache.h"
 #include "platform/symbols.h"
 #include "presentation/entry_texts.h"
 #include "sidebar_model.h"
@@ -111,6 +112,29 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), QSize(32, 32));
         QVERIFY2(hasInk(drawn, ink), "not drawn in the colour asked for");
         QVERIFY(!Glyphs::origin(symbol).isEmpty());
+    }
+
+    // The themes' name caches rule out a name exactly when the icon theme itself lacks it, for
+    // every name a symbol may ask this desktop's themes for.
+    void theCachesAgreeWithTheTheme() {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << u"/usr/share/icons"_s);
+        QIcon::setThemeName(u"Adwaita"_s);
+        const platform::IconThemeCaches caches({QIcon::themeName(), QIcon::themeSearchPaths(),
+                                                QIcon::fallbackThemeName(),
+                                                QIcon::fallbackSearchPaths()});
+        if (!caches.decides())
+            QSKIP("this desktop's icon themes have no name caches to trust");
+        QStringList all = symbolsInViews() + symbolsFromModels();
+        all.removeDuplicates();
+        int ruledOut = 0;
+        for (const QString& symbol : all) {
+            for (const QString& name : platform::Symbols::themeNames(symbol)) {
+                const bool absent = caches.certainlyAbsent(name);
+                ruledOut += absent;
+                QVERIFY2(absent != QIcon::hasThemeIcon(name), qPrintable(name));
+            }
+        }
+        QVERIFY2(ruledOut > 0, "no name was ruled out: nothing was compared");
     }
 
     void helpIsTheBundledQuestionMark() {

@@ -1,0 +1,1 @@
+lanthorn_fuzzer(fuzz_icon_name_cache SOURCES icon_name_cache.cpp LIBS lanthorn_platform)

@@ -1,0 +1,192 @@
+// Icon themes laid out in a temporary folder, their name caches written by the real
+// gtk-update-icon-cache, and what they say about icon names.
+#include "platform/icon_theme_cache.h"
+#include "support/temp_home.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace lanthorn;
+using namespace lanthorn::platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_MACOS
+constexpr bool kThemeFolders = false;
+#else
+constexpr bool kThemeFolders = true;
+#endif
+
+QByteArray index(const char* name, const char* inherits, const char* folder) {
+    QByteArray out = "[Icon Theme]\nName=" + QByteArray(name) + "\n";
+    if (*inherits)
+        out += "Inherits=" + QByteArray(inherits) + "\n";
+    out += "Directories=" + QByteArray(folder) + "\n\n[" + folder + "]\nSize=16\nType=Scalable\n";
+    return out;
+}
+
+const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>";
+
+// Base inherits Deep; hicolor stands apart, as on a desktop. Many names, so the hash's
+// buckets hold chains.
+struct Themes {
+    test::TempHome home;
+    QString icons;
+    QString tool = QStandardPaths::findExecutable(u"gtk-update-icon-cache"_s);
+
+    bool cache(const QString& theme) const {
+        return QProcess::execute(tool, {u"-f"_s, u"-q"_s, icons + u'/' + theme}) == 0;
+    }
+
+    bool make() {
+        icons = home.mkdir(u"icons"_s);
+        home.write(u"icons/Base/index.theme"_s, index("Base", "Deep", "16x16/apps"));
+        home.write(u"icons/Deep/index.theme"_s, index("Deep", "", "scalable/apps"));
+        home.write(u"icons/hicolor/index.theme"_s, index("Hicolor", "", "48x48/apps"));
+        home.write(u"icons/Base/16x16/apps/base-only-symbolic.svg"_s, kSvg);
+        home.write(u"icons/Deep/scalable/apps/deep-only.svg"_s, kSvg);
+        home.write(u"icons/hicolor/48x48/apps/hicolor-only.svg"_s, kSvg);
+        for (int i = 0; i < 300; ++i)
+            home.write(u"icons/Base/16x16/apps/filler-%1.svg"_s.arg(i), kSvg);
+        return cache(u"Base"_s) && cache(u"Deep"_s) && cache(u"hicolor"_s);
+    }
+
+    IconThemeCaches::Where where() const { return {u"Base"_s, {icons}, QString(), {}}; }
+    QString cacheOf(const QString& theme) const {
+        return icons + u'/' + theme + u"/icon-theme.cache";
+    }
+};
+
+} // namespace
+
+class TestIconThemeCache : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        if (!kThemeFolders)
+            QSKIP("the system's symbols come from its icon engine here");
+        if (m_themes.tool.isEmpty())
+            QSKIP("gtk-update-icon-cache is not installed");
+    }
+
+    void initTestCase() { QVERIFY(m_themes.tool.isEmpty() || m_themes.make()); }
+
+    void namesInTheChain_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("in the theme") << u"base-only-symbolic"_s << false;
+        QTest::newRow("among many") << u"filler-217"_s << false;
+        QTest::newRow("inherited") << u"deep-only"_s << false;
+        QTest::newRow("in hicolor") << u"hicolor-only"_s << false;
+        QTest::newRow("nowhere") << u"cpu-symbolic"_s << true;
+        QTest::newRow("a longer name of one there") << u"base-only-symbolic-rtl"_s << true;
+        QTest::newRow("a folder's name") << u"apps"_s << true;
+    }
+
+    void namesInTheChain() {
+        QFETCH(QString, name);
+        QFETCH(bool, absent);
+        const IconThemeCaches caches(m_themes.where());
+        QVERIFY(caches.decides());
+        QCOMPARE(caches.certainlyAbsent(name), absent);
+    }
+
+    // Wherever a name could still be found without the caches telling, it is not ruled out.
+    void undecided_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("an unthemed image in a search path") << u"loose"_s;
+        QTest::newRow("an unthemed image in a fallback path") << u"fallback"_s;
+        QTest::newRow("a folder changed after its cache") << u"stale"_s;
+        QTest::newRow("a theme folder without a cache") << u"uncached"_s;
+        QTest::newRow("a cache cut short") << u"truncated"_s;
+        QTest::newRow("a cache of another version") << u"version"_s;
+        QTest::newRow("no theme") << u"unnamed"_s;
+        QTest::newRow("a theme found in no folder") << u"unknown"_s;
+    }
+
+    void undecided() {
+        QFETCH(QString, change);
+        test::TempHome other;
+        IconThemeCaches::Where where = m_themes.where();
+        const QString name = u"cpu-symbolic"_s;
+        const QDateTime written = QFileInfo(m_themes.cacheOf(u"Deep"_s)).lastModified();
+        const auto restore = qScopeGuard([&] {
+            m_themes.home.touch(u"icons/Deep/scalable/apps"_s, 1e9);
+            QVERIFY(m_themes.cache(u"Deep"_s));
+        });
+        if (change == u"loose") {
+            where.searchPaths << other.path();
+            other.write(name + u".png", "x");
+        } else if (change == u"fallback") {
+            where.fallbackPaths << other.path();
+            other.write(name + u".svg", kSvg);
+        } else if (change == u"stale") {
+            m_themes.home.touch(u"icons/Deep/scalable/apps"_s, written.toSecsSinceEpoch() + 10);
+        } else if (change == u"uncached") {
+            other.write(u"Deep/index.theme"_s, index("Deep", "", "scalable/apps"));
+            where.searchPaths << other.path();
+        } else if (change == u"truncated" || change == u"version") {
+            QFile f(m_themes.cacheOf(u"Deep"_s));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray kept = f.readAll();
+            QVERIFY(f.resize(0) && f.seek(0));
+            f.write(change == u"truncated" ? kept.first(20)
+                                           : QByteArray("\x00\x02", 2) + kept.sliced(2));
+        } else if (change == u"unnamed") {
+            where.theme.clear();
+        } else if (change == u"unknown") {
+            where.theme = u"Nowhere"_s;
+            where.searchPaths = {other.path()};
+        }
+        QVERIFY(!IconThemeCaches(where).certainlyAbsent(name));
+    }
+
+    void cacheBytes() {
+        QFile f(m_themes.cacheOf(u"Base"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const std::optional<IconNameCache> cache = IconNameCache::read(bytes);
+        QVERIFY(cache);
+        QCOMPARE(cache->folders(), QList<QByteArray>{"16x16/apps"});
+        QVERIFY(cache->contains("filler-0"));
+        QVERIFY(!cache->contains("filler-300"));
+        QVERIFY(!IconNameCache::read(QByteArray()));
+        QVERIFY(!IconNameCache::read(bytes.first(11)));
+        // A hash table past the end of the file.
+        QByteArray far = bytes;
+        far.replace(4, 4, QByteArray("\x7f\xff\xff\xf0", 4));
+        QVERIFY(!IconNameCache::read(far));
+        // Every bucket pointing at one link that points at itself: a loop, not an answer.
+        QByteArray loop = bytes;
+        const auto at32 = [&](quint32 at) {
+            return quint32(uchar(loop[at])) << 24 | quint32(uchar(loop[at + 1])) << 16 |
+                   quint32(uchar(loop[at + 2])) << 8 | quint32(uchar(loop[at + 3]));
+        };
+        const auto put32 = [&](quint32 at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                loop[at + i] = char(v >> (24 - 8 * i));
+        };
+        const quint32 hash = at32(4);
+        const quint32 buckets = at32(hash);
+        quint32 first = 0xffffffffu;
+        for (quint32 i = 0; i < buckets && first == 0xffffffffu; ++i)
+            first = at32(hash + 4 + 4 * i);
+        QVERIFY(first != 0xffffffffu);
+        for (quint32 i = 0; i < buckets; ++i)
+            put32(hash + 4 + 4 * i, first);
+        put32(first, first);
+        const std::optional<IconNameCache> looping = IconNameCache::read(loop);
+        QVERIFY(looping);
+        QVERIFY(looping->contains("no-such-name"));
+    }
+
+private:
+    Themes m_themes;
+};
+
+QTEST_GUILESS_MAIN(TestIconThemeCache)
+#include "test_icon_theme_cache.moc"
