@@ -8,6 +8,7 @@
 // The list is grouped by project (the window's default), or ordered by CPU with
 // --child=lanthorn-by-cpu.
 // Needs a display: QT_QPA_PLATFORM=offscreen, or an X server (xvfb-run).
+#include "disk_caches.h"
 #include "library_singleton.h"
 #include "model/library.h"
 #include "shell.h"
@@ -117,6 +118,8 @@ Snapshot largeReading() {
 }
 
 int runWindow(int argc, char** argv, Library::Ordering ordering) {
+    // As main() does, so the process measured loads its views as the application does.
+    ui::keepNoDiskCaches();
     QApplication app(argc, argv);
     bench::setUpLikeTheApplication();
 
@@ -189,6 +192,7 @@ struct Start {
 // The toolkit's own floor for this window: the same application class, style and font, one
 // Controls window with one Chinese label.
 int runBareControls(int argc, char** argv) {
+    ui::keepNoDiskCaches();
     QApplication app(argc, argv);
     bench::setUpLikeTheApplication();
     QQmlApplicationEngine engine;

@@ -1,6 +1,7 @@
 // The application: one window over one Library held for the life of the process.
 #include "accessible_states.h"
 #include "desktop_services.h"
+#include "disk_caches.h"
 #include "fonts.h"
 #include "glyphs.h"
 #include "library_singleton.h"
@@ -74,11 +75,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // Nothing but our own preferences is written: no shader, pipeline or QML cache files.
-    qputenv("QML_DISABLE_DISK_CACHE", "1");
-    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
-    // The OpenGL driver keeps a shader cache of its own under the user's cache folder.
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    QApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    lanthorn::ui::keepNoDiskCaches();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
     QApplication::setApplicationName(QStringLiteral("Lanthorn"));

@@ -1,12 +1,16 @@
 // The real window, loaded as the application loads it, offscreen: title, sizes, the menu bar
 // and its commands by keyboard and through the accessibility interface, and quitting.
+#include "disk_caches.h"
 #include "quick_setup.h"
 
 #include <QAccessible>
+#include <QDirIterator>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -51,8 +55,15 @@ constexpr bool altOpensMenus = true;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+public:
+    // Before the application object exists, as main() does.
+    static void initMain() { ui::keepNoDiskCaches(); }
+
 private Q_SLOTS:
     void initTestCase() {
+        // Where the toolkit would keep compiled views, shaders and pipelines.
+        QVERIFY(m_cache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
         test::prepareQuickApplication();
         m_reading = std::make_unique<test::ReadingLibrary>();
         m_shell = std::make_unique<Shell>(m_reading->library.get());
@@ -202,6 +213,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!helpMenu->property("visible").toBool());
     }
 
+    // The views are compiled into the program, so loading them, menus and all, leaves no
+    // cache file; a view compiled while running would leave one, and so would the shaders
+    // under a real display without the application's own setting.
+    void leavesNoCacheFile() {
+        QStringList files;
+        for (QDirIterator it(m_cache.path(), QDir::Files | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            files << it.next();
+        QCOMPARE(files, QStringList());
+    }
+
     // Last: the window goes.
     void quitCloses() {
         QSignalSpy closing(m_window, &QQuickWindow::closing);
@@ -260,6 +283,7 @@ private:
         return out;
     }
 
+    QTemporaryDir m_cache;
     std::unique_ptr<test::ReadingLibrary> m_reading;
     std::unique_ptr<Shell> m_shell;
     QQmlApplicationEngine m_engine;
