@@ -54,8 +54,10 @@ public:
         library->setSidebarVisible(true);
         display(false, false);
     }
-    /// Reads "sample", "empty", "warnings", "refused" (two agent files left out) or "many" (the
-    /// sample and 2,000 more tasks without project) as this machine (turning reading on if needed).
+    /// Reads "sample", "empty", "warnings", "refused" (two agent files left out), "many" (the
+    /// sample and 2,000 more tasks without project) or "markup" (the sample and a task whose
+    /// title, project and purpose look like markup) as this machine (turning reading on if
+    /// needed).
     Q_INVOKABLE void read(const QString& name) {
         Snapshot s = name == u"empty" ? Snapshot{} : test::sampleReading();
         if (name == u"warnings")
@@ -63,6 +65,12 @@ public:
         if (name == u"refused") {
             s.warnings = {u"部分启动项不可读、过大或格式不受支持，清单可能不完整。"_s};
             s.refused = {{u"a-link.plist"_s, u"符号链接"_s}, {u"b-empty.plist"_s, u"无法解析"_s}};
+        }
+        if (name == u"markup") {
+            Entry e =
+                test::task(u"codex:<b>粗</b>&amp;细"_s, kCodexSource, true, u"<i>项目</i>&lt;"_s);
+            e.registration.purpose = u"<u>用途</u>&gt;"_s;
+            s.entries.append(e);
         }
         for (int i = 0; name == u"many" && i < 2000; ++i)
             s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), kLaunchAgentSource, true));

@@ -65,6 +65,7 @@ SheetPage {
         onToggled: view.showUsage = checked
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: view.sheet.usageNote
         wrapMode: Text.Wrap

@@ -25,12 +25,14 @@ MenuItem {
     contentItem: RowLayout {
         spacing: 24
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             leftPadding: 6
             text: command.text
             color: command.enabled ? command.palette.windowText : command.palette.mid
         }
         Label {
+            textFormat: Text.PlainText
             visible: command.shortcut !== ""
             rightPadding: 6
             text: Shell.shortcutText(command.shortcut)

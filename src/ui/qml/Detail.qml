@@ -70,6 +70,7 @@ Pane {
                         color: Colors.orange
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: staleText
                         Layout.fillWidth: true
                         text: view.sheet.staleNotice
@@ -146,6 +147,7 @@ Pane {
                             color: Colors.primary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             id: overText
                             Layout.fillWidth: true
                             text: view.sheet.overNote
@@ -162,6 +164,7 @@ Pane {
                         text: view.sheet.uncounted ? view.sheet.uncountedNote : ""
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "recordsTitle"
                         Layout.fillWidth: true
                         visible: view.sheet.hasRecords

@@ -37,6 +37,7 @@ RowLayout {
             Accessible.ignored: !visible
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "detailSubtitle"
             Layout.fillWidth: true
             text: head.sheet.subtitle

@@ -81,6 +81,7 @@ ColumnLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "disclosureTitle"
                 Layout.fillWidth: true
                 text: row.title
@@ -92,6 +93,7 @@ ColumnLayout {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "disclosureHint"
                 // The flexible space between title and hint never drops below 6 points.
                 Layout.leftMargin: 12

@@ -67,6 +67,7 @@ SheetPage {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "effectLabel"
                 text: editor.sheet.effectLabel
                 font.pixelSize: Style.body
@@ -109,6 +110,7 @@ SheetPage {
                 spacing: 8
 
                 Text {
+                    textFormat: Text.PlainText
                     text: editor.sheet.thresholdLabel
                     font.pixelSize: Style.body
                     color: Colors.primary
@@ -127,6 +129,7 @@ SheetPage {
                     onTextEdited: editor.limit = text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: editor.sheet.thresholdNote
                     wrapMode: Text.Wrap
@@ -138,6 +141,7 @@ SheetPage {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "usageNote"
                 Layout.fillWidth: true
                 visible: editor.sheet.showsUsageNote
@@ -167,6 +171,7 @@ SheetPage {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: editor.sheet.fileLabel
                 font.pixelSize: Style.headline
@@ -190,6 +195,7 @@ SheetPage {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "pathLine"
             Layout.fillWidth: true
             visible: editor.sheet.showsPath
@@ -216,6 +222,7 @@ SheetPage {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 text: editor.sheet.deadlineLabel
                 font.pixelSize: Style.body
                 color: Colors.primary
@@ -242,6 +249,7 @@ SheetPage {
                 onActivated: index => editor.chooseMinute(index)
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: editor.sheet.localTime
                 font.pixelSize: Style.body
@@ -253,6 +261,7 @@ SheetPage {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: editor.sheet.fileNote
             wrapMode: Text.Wrap
@@ -265,6 +274,7 @@ SheetPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "formError"
         Layout.fillWidth: true
         visible: editor.sheet.showsFormError

@@ -12,6 +12,7 @@ ColumnLayout {
     spacing: 7
 
     Text {
+        textFormat: Text.PlainText
         objectName: "formsTitle"
         Layout.fillWidth: true
         text: intro.title

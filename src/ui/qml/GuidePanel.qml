@@ -21,6 +21,7 @@ SheetPage {
         description: view.sheet.guideIntro
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: view.sheet.guideScopeTitle
         font.pixelSize: Style.headline

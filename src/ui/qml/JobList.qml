@@ -103,6 +103,7 @@ FocusScope {
             Accessible.ignored: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "progressLabel"
             Layout.alignment: Qt.AlignHCenter
             text: jobs.tasks.progressText
@@ -128,6 +129,7 @@ FocusScope {
             color: Colors.secondary
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "emptyTitle"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
@@ -141,6 +143,7 @@ FocusScope {
             Accessible.ignored: !visible
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "emptyDescription"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width

@@ -96,6 +96,7 @@ Item {
                 spacing: 6
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lineTitle"
                     Accessible.ignored: true
                     Layout.fillWidth: true
@@ -125,6 +126,7 @@ Item {
                     opacity: line.sign === "faint" && !line.highlighted ? 0.45 : 1
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lineStatus"
                     Accessible.ignored: true
                     text: line.statusLine
@@ -138,6 +140,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "lineCost"
                 Accessible.ignored: true
                 Layout.fillWidth: true
@@ -152,6 +155,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "lineDetail"
                 Accessible.ignored: true
                 Layout.fillWidth: true

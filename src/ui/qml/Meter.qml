@@ -25,6 +25,7 @@ Item {
         spacing: 4
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: meter.title
             font.pixelSize: Style.caption
@@ -32,6 +33,7 @@ Item {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             id: figure
             objectName: "meterValue"
             Layout.fillWidth: true

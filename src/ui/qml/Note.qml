@@ -4,6 +4,7 @@ import Lanthorn
 // A remark of the detail pane: callout, secondary, wrapping to every line it needs with 2
 // points of extra line spacing.
 Text {
+    textFormat: Text.PlainText
     id: note
 
     font.pixelSize: Style.callout

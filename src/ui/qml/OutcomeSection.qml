@@ -30,6 +30,7 @@ ColumnLayout {
         implicitHeight: fileName.implicitHeight
 
         Text {
+            textFormat: Text.PlainText
             id: fileName
             objectName: "outcomeFile"
             anchors.fill: parent

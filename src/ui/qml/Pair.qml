@@ -15,6 +15,7 @@ RowLayout {
     spacing: 12
 
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignTop | Qt.AlignLeft
         text: pair.label
         font.pixelSize: Style.body

@@ -18,6 +18,7 @@ RowLayout {
     Accessible.ignored: !visible
 
     Text {
+        textFormat: Text.PlainText
         objectName: "recordDay"
         text: record.day
         font.pixelSize: Style.caption
@@ -42,6 +43,7 @@ RowLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "recordCount"
         Layout.minimumWidth: 55
         horizontalAlignment: Text.AlignRight

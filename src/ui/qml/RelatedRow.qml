@@ -36,6 +36,7 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: related.title
                 elide: Text.ElideMiddle
@@ -45,6 +46,7 @@ AbstractButton {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: related.subtitle
                 elide: Text.ElideRight
@@ -54,6 +56,7 @@ AbstractButton {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: related.stateWord
             font.pixelSize: Style.callout
             color: Colors.secondary

@@ -17,6 +17,7 @@ RowLayout {
         color: Colors.ink
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: head.title
         font.pixelSize: Style.headline

@@ -5,6 +5,7 @@ import Lanthorn
 // itself as plain text whatever role it is given. The list creates a header after the first
 // row of its section; the header moves in front of that row so that it is read first.
 Text {
+    textFormat: Text.PlainText
     id: head
 
     required property string section

@@ -112,6 +112,8 @@ Pane {
                         opacity: row.highlighted ? 1 : row.iconOpacity
                     }
                     Text {
+                        textFormat: Text.PlainText
+                        objectName: "sidebarTitle"
                         Layout.fillWidth: true
                         Accessible.ignored: true
                         text: row.title
@@ -121,6 +123,7 @@ Pane {
                         color: row.highlighted ? Colors.onSelection : Colors.primary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: row.hasBadge
                         text: row.badge
                         font.pixelSize: Style.callout
@@ -176,12 +179,14 @@ Pane {
                 ColumnLayout {
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "footerTitle"
                         text: Shell.sidebar.footer.title
                         font.pixelSize: Style.headline
                         font.weight: Font.DemiBold
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "footerDetail"
                         text: Shell.sidebar.footer.detail
                         font.pixelSize: Style.caption

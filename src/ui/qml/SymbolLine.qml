@@ -21,6 +21,7 @@ RowLayout {
         color: Colors.ink
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: line.text
         wrapMode: Text.Wrap

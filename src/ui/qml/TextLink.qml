@@ -17,6 +17,7 @@ AbstractButton {
     Accessible.onPressAction: link.clicked()
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: link.text
         font.pixelSize: link.fontSize
         font.underline: link.hovered || link.visualFocus

@@ -132,6 +132,7 @@ FocusScope {
                 // Text, not Label: a Label reports itself as plain text whatever
                 // role it is given.
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "heading"
                     Layout.fillWidth: true
                     text: Shell.heading
@@ -144,6 +145,7 @@ FocusScope {
                     Accessible.ignored: !visible
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "subtitle"
                     Layout.fillWidth: true
                     text: Shell.sheet.subtitle
@@ -345,6 +347,7 @@ FocusScope {
                         color: Colors.orange
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "bannerText"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
@@ -450,6 +453,7 @@ FocusScope {
                         color: Colors.secondary
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "noSelectionTitle"
                         Layout.alignment: Qt.AlignHCenter
                         text: Shell.sheet.noSelection

@@ -24,6 +24,10 @@ Item {
         }
     }
 
+    TextMetrics {
+        id: metrics
+    }
+
     TestCase {
         id: t
         name: "Workspace"
@@ -492,6 +496,46 @@ Item {
             compare(findChild(odd, "attentionSign").visible, true)
             compare(findChild(odd, "stateDot").visible, false)
             compare(lineTitled("daily").detail, "Codex  ·  每天 08:30")
+        }
+
+        // Titles, projects and purposes come from files and from the user: a text that looks
+        // like markup is shown as written, tags and entities included.
+        function test_outsideTextIsShownAsWritten_data() {
+            return [
+                { tag: "row title", find: () => findChild(lineTitled(markupTitle), "lineTitle") },
+                { tag: "sidebar project", find: () => findChild(sidebarRow("p:" + markupProject),
+                                                                "sidebarTitle") },
+                { tag: "detail title", find: () => findChild(ws, "detailTitle") },
+            ]
+        }
+
+        readonly property string markupTitle: "<b>粗</b>&amp;细"
+        readonly property string markupProject: "<i>项目</i>&lt;"
+
+        function test_outsideTextIsShownAsWritten(data) {
+            Harness.read("markup")
+            tryCompare(Library, "working", false)
+            tryCompare(Library, "demo", false)
+            Library.selected = "codex:" + markupTitle
+            tryVerify(() => data.find() !== null && data.find().text.indexOf("<") >= 0)
+            const shown = data.find()
+            verify(shown.text.indexOf("<") >= 0, shown.text)
+            metrics.font = shown.font
+            metrics.text = shown.text
+            // Styled text would draw "粗&细" and the like, far narrower than the text itself.
+            tryVerify(() => Math.abs(shown.contentWidth - metrics.advanceWidth) < 2,
+                      1000, shown.contentWidth + " against " + metrics.advanceWidth)
+        }
+
+        // A fractional text size is drawn one pixel apart by compiled and interpreted views.
+        function test_textSizesAreWholePixels_data() {
+            return ["body", "callout", "caption", "caption2", "headline", "title3", "title2"]
+                .map(name => ({ tag: name, size: Style[name] }))
+        }
+
+        function test_textSizesAreWholePixels(data) {
+            verify(data.size > 0)
+            verify(Number.isInteger(data.size), data.tag + " is " + data.size)
         }
 
         function test_markIsSizePlusEightAndPrimaryOnTheSelectedRow() {
