@@ -7,7 +7,13 @@
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace lanthorn::receipts {
 
@@ -146,6 +152,91 @@ QList<Candidate> firstInOrder(QList<Candidate> found) {
     return found;
 }
 
+// Turns each automation's runs into its receipts, in the order they are handed over, on a
+// thread of its own with its own connection to the conversations, while the runs of the next
+// automations are read. Each connection stays on the one thread that opened it. Without a
+// thread the receipts are made on the spot, as one loop would.
+class Linker {
+public:
+    /// Opens the conversations before it returns, as the fetch opens them before its start.
+    explicit Linker(QString path)
+        : m_path(std::move(path)) {
+        try {
+            m_thread = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            m_threads = ReadOnly::open(m_path);
+            m_conversations = m_threads.get();
+            return;
+        }
+        std::unique_lock<std::mutex> held(m_lock);
+        m_changed.wait(held, [this] { return m_opened; });
+    }
+    ~Linker() { finish(); }
+    Linker(const Linker&) = delete;
+    Linker& operator=(const Linker&) = delete;
+
+    void add(QString id, QList<Run> runs) {
+        if (!m_thread.joinable()) {
+            m_result.insert(id, receiptsOf(runs, m_conversations));
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> held(m_lock);
+            m_queue.emplace_back(std::move(id), std::move(runs));
+        }
+        m_changed.notify_all();
+    }
+
+    /// Every receipt list added, once the last is made.
+    QHash<QString, QList<Receipt>> finish() {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> held(m_lock);
+                m_done = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        return std::move(m_result);
+    }
+
+private:
+    void work() {
+        // Opened, used and closed on this thread only.
+        const auto threads = ReadOnly::open(m_path);
+        const ReadOnly* conversations = threads.get();
+        {
+            const std::lock_guard<std::mutex> held(m_lock);
+            m_opened = true;
+        }
+        m_changed.notify_all();
+        for (;;) {
+            std::pair<QString, QList<Run>> next;
+            {
+                std::unique_lock<std::mutex> held(m_lock);
+                m_changed.wait(held, [this] { return m_done || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_result.insert(next.first, receiptsOf(next.second, conversations));
+        }
+    }
+
+    const QString m_path;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_opened = false;
+    bool m_done = false;
+    std::deque<std::pair<QString, QList<Run>>> m_queue;
+    QHash<QString, QList<Receipt>> m_result; // the worker's until it is joined
+    // Only without a thread:
+    std::shared_ptr<ReadOnly> m_threads;
+    const ReadOnly* m_conversations = nullptr;
+    std::thread m_thread; // last: started once everything above exists
+};
+
 } // namespace
 
 std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation) {
@@ -155,14 +246,12 @@ std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation
 namespace {
 
 QHash<QString, QList<Receipt>> fetchCandidates(const QList<Candidate>& found, const QString& root) {
-    QHash<QString, QList<Receipt>> result;
     if (found.isEmpty())
-        return result; // nothing to ask: leave both files untouched
+        return {}; // nothing to ask: leave both files untouched
     const auto runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
     if (!runs)
-        return result;
-    const auto threads = ReadOnly::open(root + QStringLiteral("/state_5.sqlite"));
-    const ReadOnly* conversations = threads.get();
+        return {};
+    Linker linker(root + QStringLiteral("/state_5.sqlite"));
     const quint64 start = platform::uptimeNanoseconds();
     // Without indexes in the file each count of the run statement reads every run.
     if (runs->scans(kRunStatement))
@@ -172,12 +261,12 @@ QHash<QString, QList<Receipt>> fetchCandidates(const QList<Candidate>& found, co
         const QString& id = candidate.id;
         if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
             break;
-        const auto rows = runsOf(*runs, id.mid(kPrefix.size()));
+        auto rows = runsOf(*runs, id.mid(kPrefix.size()));
         if (!rows || rows->isEmpty())
             continue;
-        result.insert(id, receiptsOf(*rows, conversations));
+        linker.add(id, std::move(*rows));
     }
-    return result;
+    return linker.finish();
 }
 
 } // namespace
