@@ -31,8 +31,8 @@ Job duplicateJob(const QString& label) {
     return job;
 }
 
-Job agentJob(const QString& label, const Definition& definition,
-             const ProcessSnapshot::Entry* entry) {
+// What the definition says; addSampling adds what the process snapshot says.
+Job agentJob(const QString& label, const Definition& definition) {
     Job job;
     job.id = kLaunchPrefix + label;
     job.title = label;
@@ -42,6 +42,10 @@ Job agentJob(const QString& label, const Definition& definition,
     job.folder = definition.folder;
     job.calendar = definition.calendar;
     job.programProblem = definition.programProblem;
+    return job;
+}
+
+void addSampling(Job& job, const ProcessSnapshot::Entry* entry) {
     if (entry) {
         job.lastExit = entry->lastExit;
         job.active = entry->loaded;
@@ -52,7 +56,6 @@ Job agentJob(const QString& label, const Definition& definition,
     } else {
         job.note = kPendingNote;
     }
-    return job;
 }
 
 // A thread joined on every way out of its scope.
@@ -92,6 +95,7 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     // An agent's title is its label, so its sort key is made from agents.labels, in their
     // order (the order its jobs are appended in below).
     std::vector<QByteArray> agentKeys;
+    QList<Job> agentJobs; // the same order, without what the children tell
     {
         Joined reader;
         if (workers > 1) {
@@ -121,8 +125,13 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
             }
         }
         agentKeys.reserve(static_cast<size_t>(agents.labels.size()));
-        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it)
-            agentKeys.push_back(text::standardSortKey(it.key()));
+        agentJobs.reserve(agents.labels.size());
+        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it) {
+            const QString& label = it.key();
+            agentKeys.push_back(text::standardSortKey(label));
+            agentJobs.append(agents.duplicates.contains(label) ? duplicateJob(label)
+                                                               : agentJob(label, it.value()));
+        }
         if (!sampler.thread.joinable())
             sample();
     }
@@ -130,17 +139,15 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     warnings.unite(sampling);
 
     const qsizetype codexCount = jobs.size();
-    if (!agents.labels.isEmpty()) {
-        for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it) {
-            const QString& label = it.key();
-            if (agents.duplicates.contains(label)) {
-                jobs.append(duplicateJob(label));
-                continue;
-            }
-            const auto entry = snapshot->entries.constFind(label);
-            jobs.append(agentJob(label, it.value(),
-                                 entry == snapshot->entries.cend() ? nullptr : &entry.value()));
+    jobs.reserve(codexCount + agentJobs.size());
+    qsizetype next = 0;
+    for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it, ++next) {
+        Job& job = agentJobs[next];
+        if (!agents.duplicates.contains(it.key())) {
+            const auto entry = snapshot->entries.constFind(it.key());
+            addSampling(job, entry == snapshot->entries.cend() ? nullptr : &entry.value());
         }
+        jobs.append(std::move(job));
     }
 
     // Sort keys make each title's collation work happen once, not at every comparison.
