@@ -101,6 +101,17 @@ void ReadOnly::begin() const {
     }
 }
 
+void ReadOnly::release() const {
+    if (!m_reading || m_wal)
+        return;
+    // Every statement made ready again first: none holds the lock part-way.
+    for (auto& prepared : m_prepared)
+        prepared.second->reset();
+    const guarded::Scope files;
+    if (sqlite3_exec(m_handle.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_reading = false;
+}
+
 Statement* ReadOnly::prepared(const char* sql) const {
     if (m_spoiled)
         return nullptr;

@@ -51,6 +51,11 @@ public:
     /// holds more than copy.maxRows rows, could compare differently, or anything fails.
     bool copyToMemory(const TableCopy& copy) const;
 
+    /// Lets the read transaction go under a rollback journal, whose shared lock would keep the
+    /// Codex application's writer out while nothing is read; the next statement takes it
+    /// again. Under WAL the snapshot is kept: a WAL reader blocks no writer.
+    void release() const;
+
     /// Runs one read-only statement with the text bound to parameter 1 and returns its
     /// records in row order; nothing when anything fails or any row is rejected.
     template <typename Record>

@@ -30,6 +30,8 @@ constexpr qint64 kLatest = 4102444800000;
 constexpr qint64 kMinute = 60000;
 constexpr qint64 kFutureSlack = 300000;
 constexpr qsizetype kUuidBytes = 36;
+// How long databases opened ahead may wait for the ids before they are opened again.
+constexpr quint64 kLongestWait = 100'000'000;
 
 std::optional<qint64> timeAt(const Statement& row, int column) {
     const auto value = row.integer(column);
@@ -122,15 +124,19 @@ struct Candidate {
     QString canonical;
 };
 
+bool looksUp(const QString& id) {
+    // No UTF-16 unit takes more than three bytes: short ids need no encoding.
+    return id.startsWith(kPrefix) && !id.contains(QChar(u'\0')) &&
+           (id.size() * 3 <= kMaxIdBytes || id.toUtf8().size() <= kMaxIdBytes);
+}
+
 // Codex task ids short enough to look up, each canonical text once, in input order.
 // merged, when given, is set when an id was left out for a canonically equal one before it.
 QList<Candidate> candidates(const QStringList& ids, bool* merged = nullptr) {
     QList<Candidate> kept;
     QSet<QString> seen;
     for (const QString& id : ids) {
-        // No UTF-16 unit takes more than three bytes: short ids need no encoding.
-        if (!id.startsWith(kPrefix) || id.contains(QChar(u'\0')) ||
-            (id.size() * 3 > kMaxIdBytes && id.toUtf8().size() > kMaxIdBytes))
+        if (!looksUp(id))
             continue;
         QString form = text::canonical(id);
         if (!seen.contains(form)) {
@@ -245,28 +251,47 @@ std::optional<QList<Run>> runsOf(const ReadOnly& runs, const QString& automation
 
 namespace {
 
+// Both databases opened and the runs made ready to look up.
+struct Opened {
+    std::shared_ptr<ReadOnly> runs;
+    std::unique_ptr<Linker> linker;
+    quint64 start = 0;
+};
+
+// Nothing when the run records cannot be opened.
+std::optional<Opened> open(const QString& root) {
+    Opened opened;
+    opened.runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
+    if (!opened.runs)
+        return std::nullopt;
+    opened.linker = std::make_unique<Linker>(root + QStringLiteral("/state_5.sqlite"));
+    opened.start = platform::uptimeNanoseconds();
+    // Without indexes in the file each count of the run statement reads every run.
+    if (opened.runs->scans(kRunStatement))
+        opened.runs->copyToMemory(kRunCopy);
+    return opened;
+}
+
+QHash<QString, QList<Receipt>> lookUp(const QList<Candidate>& found, Opened& opened) {
+    for (const Candidate& candidate : firstInOrder(found)) {
+        const QString& id = candidate.id;
+        if (platform::uptimeNanoseconds() - opened.start > kBudgetNanoseconds)
+            break;
+        auto rows = runsOf(*opened.runs, id.mid(kPrefix.size()));
+        if (!rows || rows->isEmpty())
+            continue;
+        opened.linker->add(id, std::move(*rows));
+    }
+    return opened.linker->finish();
+}
+
 QHash<QString, QList<Receipt>> fetchCandidates(const QList<Candidate>& found, const QString& root) {
     if (found.isEmpty())
         return {}; // nothing to ask: leave both files untouched
-    const auto runs = ReadOnly::open(root + QStringLiteral("/sqlite/codex.db"));
-    if (!runs)
+    std::optional<Opened> opened = open(root);
+    if (!opened)
         return {};
-    Linker linker(root + QStringLiteral("/state_5.sqlite"));
-    const quint64 start = platform::uptimeNanoseconds();
-    // Without indexes in the file each count of the run statement reads every run.
-    if (runs->scans(kRunStatement))
-        runs->copyToMemory(kRunCopy);
-
-    for (const Candidate& candidate : firstInOrder(found)) {
-        const QString& id = candidate.id;
-        if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
-            break;
-        auto rows = runsOf(*runs, id.mid(kPrefix.size()));
-        if (!rows || rows->isEmpty())
-            continue;
-        linker.add(id, std::move(*rows));
-    }
-    return linker.finish();
+    return lookUp(found, *opened);
 }
 
 } // namespace
@@ -283,6 +308,92 @@ std::optional<QHash<QString, QList<Receipt>>> fetchInAnyOrder(const QStringList&
     if (merged)
         return std::nullopt;
     return fetchCandidates(found, root);
+}
+
+bool isCandidate(const QString& id) {
+    return looksUp(id);
+}
+
+Prefetch::Prefetch(QString root)
+    : m_root(std::move(root)) {
+    try {
+        m_thread = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: answer() fetches once the ids are asked.
+    }
+}
+
+Prefetch::~Prefetch() {
+    if (m_thread.joinable())
+        (void)answer();
+}
+
+void Prefetch::expect() {
+    if (m_expected.exchange(true))
+        return;
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_expecting = true;
+    }
+    m_changed.notify_all();
+}
+
+void Prefetch::ask(QStringList ids) {
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_ids = std::move(ids);
+    }
+    m_changed.notify_all();
+}
+
+std::optional<QHash<QString, QList<Receipt>>> Prefetch::answer() {
+    if (!m_thread.joinable())
+        return m_ids ? fetchInAnyOrder(*m_ids, m_root) : std::nullopt;
+    {
+        // Ids asked are still looked up; without them the worker stops.
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_leaving = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    return std::move(m_answer);
+}
+
+void Prefetch::work() {
+    std::optional<Opened> opened;
+    quint64 since = 0;
+    std::unique_lock<std::mutex> held(m_lock);
+    m_changed.wait(held, [this] { return m_expecting || m_ids || m_leaving; });
+    if (!m_ids && !m_leaving) {
+        held.unlock();
+        // Opened, used and closed on this thread only.
+        since = platform::uptimeNanoseconds();
+        opened = open(m_root);
+        // Under a rollback journal the shared lock would keep the Codex application's writer
+        // out while the ids are awaited.
+        if (opened)
+            opened->runs->release();
+        held.lock();
+    }
+    m_changed.wait(held, [this] { return m_ids || m_leaving; });
+    if (!m_ids)
+        return;
+    const QStringList ids = std::move(*m_ids);
+    held.unlock();
+
+    bool merged = false;
+    const QList<Candidate> found = candidates(ids, &merged);
+    if (merged) // only the final order tells which of two canonically equal ids to ask
+        return;
+    // A connection opened long before the ids came would leave its statements too little of
+    // their lifetime: it is opened again. So is one that could not be opened.
+    if (!opened || platform::uptimeNanoseconds() - since > kLongestWait) {
+        opened.reset();
+        m_answer = fetchCandidates(found, m_root);
+    } else if (found.isEmpty())
+        m_answer.emplace();
+    else
+        m_answer = lookUp(found, *opened);
 }
 
 } // namespace lanthorn::receipts

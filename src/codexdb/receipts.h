@@ -5,7 +5,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace lanthorn {
 class ReadOnly;
@@ -61,5 +65,43 @@ struct Run {
 /// the first of them, which only the final order tells.
 [[nodiscard]] std::optional<QHash<QString, QList<Receipt>>> fetchInAnyOrder(const QStringList& ids,
                                                                             const QString& root);
+
+/// Whether fetch would look id up: a Codex task id short enough, without NUL.
+[[nodiscard]] bool isCandidate(const QString& id);
+
+/// fetchInAnyOrder begun before the ids are all known. Once told that some id will be a
+/// candidate, it opens and prepares both databases on a thread of its own while the ids are
+/// gathered; it never touches them before. Each connection stays on the thread that opened
+/// it.
+class Prefetch {
+public:
+    explicit Prefetch(QString root);
+    /// As answer(), when it was not called.
+    ~Prefetch();
+    Prefetch(const Prefetch&) = delete;
+    Prefetch& operator=(const Prefetch&) = delete;
+
+    /// Some id to be asked is a candidate. From any thread, any number of times.
+    void expect();
+    /// The ids, in any order; once. From any thread.
+    void ask(QStringList ids);
+    /// fetchInAnyOrder's answer for the ids asked, once they are looked up; nothing when the
+    /// ids need their final order or none were asked (what was opened is then closed). Once,
+    /// from the thread that made this, after every call of the other two.
+    [[nodiscard]] std::optional<QHash<QString, QList<Receipt>>> answer();
+
+private:
+    void work();
+
+    const QString m_root;
+    std::atomic<bool> m_expected{false};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_expecting = false; // under m_lock, as are the two below
+    bool m_leaving = false;
+    std::optional<QStringList> m_ids;
+    std::optional<QHash<QString, QList<Receipt>>> m_answer; // the worker's until joined
+    std::thread m_thread; // last: started once everything above exists
+};
 
 } // namespace lanthorn::receipts

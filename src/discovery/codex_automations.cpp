@@ -65,7 +65,8 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     return result;
 }
 
-QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers) {
+QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers,
+                            const std::function<void(const Job&)>& onListed) {
     const QString folder = home + u"/.codex/automations"_s;
     ConfigFiles files;
     platform::Descriptor listed;
@@ -86,9 +87,12 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
         files, listed, folder, inFolder, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings& own) {
             const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
-            if (fields)
-                read[static_cast<size_t>(i)] =
-                    automation(*fields, names[i], paths[i], home, own, &folders);
+            if (!fields)
+                return;
+            auto& found = read[static_cast<size_t>(i)];
+            found = automation(*fields, names[i], paths[i], home, own, &folders);
+            if (onListed && found->outcome == Automation::Outcome::listed)
+                onListed(found->job);
         },
         workers);
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace lanthorn::inventory {
@@ -31,7 +32,10 @@ struct Automation {
 
 /// The local Codex automations under ".codex/automations" in home, in folder-name order,
 /// read with their own budget; workers as for FilePool::each (1 reads one after another).
-[[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4);
+/// onListed, when given, receives each job as soon as its file is read, on the thread that
+/// read it, in no particular order.
+[[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4,
+                                          const std::function<void(const Job&)>& onListed = {});
 
 } // namespace lanthorn::inventory
 

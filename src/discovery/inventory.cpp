@@ -73,7 +73,7 @@ struct Joined {
 } // namespace
 
 Result scan(const QString& home, const CommandRunner& command, int workers,
-            const CodexRead& codexRead) {
+            const CodexHooks& hooks) {
     Warnings warnings;
     // The two folders are read at the same time, each with its own budget and workers: the
     // automations on a thread of their own, with their sort keys, the agents here, followed
@@ -82,9 +82,9 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     QList<Job> jobs;
     std::vector<QByteArray> codexKeys;
     const auto readCodex = [&] {
-        jobs = codexAutomations(home, codexWarnings, workers);
-        if (codexRead)
-            codexRead(jobs);
+        jobs = codexAutomations(home, codexWarnings, workers, hooks.listed);
+        if (hooks.read)
+            hooks.read(jobs);
         codexKeys.reserve(static_cast<size_t>(jobs.size()));
         for (const Job& job : jobs)
             codexKeys.push_back(text::standardSortKey(job.title));

@@ -19,15 +19,20 @@ struct Result {
 /// without crowding out the children and the run records.
 inline constexpr int kWorkers = 3;
 
-/// Receives the Codex automations, in folder order, as soon as they are read: on the thread
+/// What the caller may start from the Codex automations before the scan ends, on the threads
 /// that read them, while the launch agents may still be read or sampled.
-using CodexRead = std::function<void(const QList<Job>&)>;
+struct CodexHooks {
+    /// Each automation as soon as its file is read, in no particular order.
+    std::function<void(const Job&)> listed;
+    /// All of them, in folder order, once they are read; called once.
+    std::function<void(const QList<Job>&)> read;
+};
 
 /// Reads both definition folders under home, samples the launch agents' processes through
 /// command, and returns every task found. Never fails. workers: threads reading each folder's
 /// files (1 reads them one after another, both folders on the calling thread; the result is
-/// the same). codexRead, when given, is called once, before scan returns.
+/// the same). The hooks are called before scan returns.
 [[nodiscard]] Result scan(const QString& home, const CommandRunner& command, int workers = kWorkers,
-                          const CodexRead& codexRead = {});
+                          const CodexHooks& hooks = {});
 
 } // namespace lanthorn::inventory

@@ -10,8 +10,6 @@
 #include "text/unicode.h"
 
 #include <QSet>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace lanthorn::snapshot {
@@ -61,30 +59,21 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
             ids.append(j.id);
         return ids;
     };
-    // Only Codex ids are looked up, so the run records are read on a thread of their own as
-    // soon as the automations are known, while the agents are read, sampled and everything is
-    // ordered; unless the final order could change the answer.
-    std::optional<QHash<QString, QList<Receipt>>> early;
-    struct Fetch {
-        std::thread thread;
-        ~Fetch() {
-            if (thread.joinable())
-                thread.join();
-        }
-    } fetch; // declared after early: joined before it goes
-    inventory::CodexRead codexRead;
-    if (showUsage)
-        codexRead = [&](const QList<Job>& codex) {
-            const auto look = [&early, &root, ids = idsOf(codex)] {
-                early = receipts::fetchInAnyOrder(ids, root);
-            };
-            try {
-                fetch.thread = std::thread(look);
-            } catch (const std::system_error&) {
-                look();
-            }
+    // Only Codex ids are looked up, so the run records are read on a thread of their own:
+    // the databases are opened once some automation is listed, and read once all are known,
+    // while the agents are read, sampled and everything is ordered; unless the final order
+    // could change the answer.
+    std::optional<receipts::Prefetch> prefetch;
+    inventory::CodexHooks hooks;
+    if (showUsage) {
+        prefetch.emplace(root);
+        hooks.listed = [&prefetch](const Job& job) {
+            if (receipts::isCandidate(job.id))
+                prefetch->expect();
         };
-    inventory::Result found = inventory::scan(home, command, inventory::kWorkers, codexRead);
+        hooks.read = [&](const QList<Job>& codex) { prefetch->ask(idsOf(codex)); };
+    }
+    inventory::Result found = inventory::scan(home, command, inventory::kWorkers, hooks);
 
     Snapshot s;
     // Task ids are joined by canonical equality: a stored key spelled in another
@@ -113,10 +102,8 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         s.entries.append(std::move(e));
     }
 
-    if (fetch.thread.joinable())
-        fetch.thread.join();
     QHash<QString, QList<Receipt>> runs;
-    if (early) {
+    if (auto early = prefetch ? prefetch->answer() : std::nullopt) {
         runs = std::move(*early);
     } else if (showUsage) {
         QStringList ids;

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void lockedDatabaseGivesNothingAtOnce();
     void oneSnapshotUnderWal();
     void rollbackJournalLetsTheWriterIn();
+    void releaseLetsTheWriterIn();
     void sortsWithoutTemporaryFiles();
     void schemaParsingIsBounded_data();
     void schemaParsingIsBounded();
@@ -267,6 +268,24 @@ void TestReadOnly::rollbackJournalLetsTheWriterIn() {
     QVERIFY(took.load() >= 0);
     QVERIFY2(took.load() < 1000, qPrintable(QString::number(took.load())));
     QThread::msleep(20);
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({4}));
+}
+
+// A connection left waiting between reads lets its shared lock go when told to: a writer that
+// waits for no lock gets in at once. Under WAL nothing is given up, and no writer waits.
+void TestReadOnly::releaseLetsTheWriterIn() {
+    TempHome home;
+    const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    const char* count = "SELECT count(*) FROM t WHERE k=?1";
+    QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
+    WritableDatabase writer(path);
+    QVERIFY(!writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',9)")));
+    db->release();
+    QVERIFY2(writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',9)")),
+             qPrintable(writer.error()));
+    // The next read takes the lock again and sees the row.
     QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({4}));
 }
 

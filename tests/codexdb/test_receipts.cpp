@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void choosesCandidates_data();
     void choosesCandidates();
     void touchesNoFileWithoutCodexIds();
+    void prefetch_data();
+    void prefetch();
     void lockedConversationsCostOnlyTokens();
     void budgetEndsTheLookups();
 };
@@ -448,8 +451,15 @@ void TestReceipts::touchesNoFileWithoutCodexIds() {
     QVERIFY(watch.fd >= 0);
     QVERIFY(watch.add(root) && watch.add(root + QStringLiteral("/sqlite")));
 
-    QVERIFY(
-        receipts::fetch({QStringLiteral("launch:daily"), QStringLiteral("codex")}, root).isEmpty());
+    const QStringList none{QStringLiteral("launch:daily"), QStringLiteral("codex")};
+    QVERIFY(receipts::fetch(none, root).isEmpty());
+    QVERIFY(!watch.anything());
+    {
+        receipts::Prefetch prefetch(root);
+        prefetch.ask(none);
+        const auto answer = prefetch.answer();
+        QVERIFY(answer && answer->isEmpty());
+    }
     QVERIFY(!watch.anything());
     // The watch does see the files being read once there is something to ask.
     QCOMPARE(receipts::fetch(kDailyId, root).size(), 1);
@@ -478,6 +488,61 @@ QStringList manyIds() {
     for (int i = 0; i < 200; ++i)
         ids.append(QStringLiteral("codex:a%1").arg(i));
     return ids;
+}
+
+// Databases opened ahead answer as fetch does, also when the ids come long after; while the
+// ids are awaited a writer that waits for no lock gets in under a rollback journal; ids whose
+// order would pick between two canonically equal ones get no answer. Without expect(),
+// nothing is opened before the ids come, and not at all without a candidate.
+void TestReceipts::prefetch_data() {
+    QTest::addColumn<bool>("expect");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("opened ahead") << true << 0 << kDailyId << true;
+    QTest::newRow("ids long after the opening") << true << 150 << kDailyId << true;
+    QTest::newRow("never expected") << false << 0 << kDailyId << true;
+    QTest::newRow("no candidate") << false << 0
+                                  << QStringList{QStringLiteral("launch:daily"),
+                                                 QStringLiteral("codex")}
+                                  << true;
+    QTest::newRow("canonically equal ids")
+        << true << 0
+        << QStringList{QStringLiteral("codex:caf\u00e9"), QStringLiteral("codex:cafe\u0301")}
+        << false;
+}
+
+void TestReceipts::prefetch() {
+    QFETCH(bool, expect);
+    QFETCH(int, waitMs);
+    QFETCH(QStringList, ids);
+    QFETCH(bool, answered);
+    TempHome home;
+    const qint64 base = baseTime();
+    const QString root = layRoot(home, Layout::normal, kCodexSchema, kDaily + kDailyRuns,
+                                 kStateSchema, kThreads + kU1 + u',' + kU2 + u';', base);
+    QVERIFY(!root.isEmpty());
+    const QStringList expected = lines(receipts::fetch(ids, root), base);
+
+    receipts::Prefetch prefetch(root);
+    if (expect)
+        prefetch.expect();
+    WritableDatabase writer(root + QStringLiteral("/sqlite/codex.db"));
+    // Long enough for the moments the databases are being made ready, far shorter than the
+    // wait for the ids.
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout=300")));
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QVERIFY2(writer.exec(QStringLiteral("UPDATE automations SET kind='cron'")),
+                 qPrintable(writer.error()));
+        QThread::msleep(5);
+    } while (clock.elapsed() < 40 + waitMs);
+    prefetch.ask(ids);
+    const auto answer = prefetch.answer();
+    QCOMPARE(answer.has_value(), answered);
+    if (answer)
+        QCOMPARE(lines(*answer, base), expected);
 }
 
 void TestReceipts::lockedConversationsCostOnlyTokens() {

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <mutex>
+
 using namespace lanthorn;
 using namespace lanthorn::inventory;
 using namespace Qt::StringLiterals;
@@ -232,10 +234,20 @@ private Q_SLOTS:
             install(home, f, f);
 
         Warnings warnings;
-        const QList<Job> jobs = codexAutomations(home.path(), warnings);
+        std::mutex lock;
+        QStringList heard;
+        const QList<Job> jobs = codexAutomations(home.path(), warnings, 4, [&](const Job& j) {
+            const std::lock_guard<std::mutex> held(lock);
+            heard.append(j.id);
+        });
         QStringList ids;
         for (const Job& j : jobs)
             ids.append(j.id);
+        // Each listed one is told as it is read, and no other.
+        heard.sort();
+        QStringList sorted = ids;
+        sorted.sort();
+        QCOMPARE(heard, sorted);
         // Folder-name order; deleted, remote and cloud ones are gone without a word.
         QCOMPARE(ids, (QStringList{u"codex:completed"_s, u"codex:cr-lines"_s, u"codex:crlf-lines"_s,
                                    u"codex:local-daily"_s, u"codex:lower-case-status"_s,
