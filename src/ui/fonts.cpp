@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace lanthorn {
 
@@ -46,6 +47,13 @@ int Fonts::mediumWeight() {
     }
     return QFont::Normal;
 #endif
+}
+
+QFont Fonts::of(int pixelSize, int weight) {
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
 }
 
 } // namespace lanthorn

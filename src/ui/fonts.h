@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
     /// The weight between regular and semibold, where the Chinese family has a face for it;
     /// otherwise regular, which is the face that weight would draw anyway.
     [[nodiscard]] static int mediumWeight();
+    /// The application font at one size and weight, for an item that lays its text out as
+    /// each font property is set: one assignment, one layout.
+    Q_INVOKABLE [[nodiscard]] static QFont of(int pixelSize, int weight);
 };
 
 } // namespace lanthorn

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QTest>
 
@@ -61,6 +62,19 @@ private Q_SLOTS:
         // outlines, tables and caches for a handful of glyphs.
         if (kFiguresInTheChineseFace)
             QCOMPARE(faceOf(f), faceOf(sized(Fonts::chineseFamilies().first(), weight, pixelSize)));
+    }
+
+    // A font made whole for one item still puts the Chinese face first, as the application's.
+    void sizedFontKeepsTheApplicationFamilies() {
+        const QFont before = QGuiApplication::font();
+        QFont app = before;
+        app.setFamilies(Fonts::chineseFamilies() << app.family());
+        QGuiApplication::setFont(app);
+        const QFont f = Fonts::of(15, QFont::DemiBold);
+        QGuiApplication::setFont(before);
+        QCOMPARE(f.families(), app.families());
+        QCOMPARE(f.pixelSize(), 15);
+        QCOMPARE(f.weight(), QFont::DemiBold);
     }
 
     // Asking for a weight that has no face of its own draws the nearest face in an engine of

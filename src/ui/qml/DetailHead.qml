@@ -28,8 +28,7 @@ RowLayout {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font.pixelSize: Style.title3
-            font.weight: Font.DemiBold
+            font: Fonts.of(Style.title3, Font.DemiBold)
             color: Colors.primary
             selectionColor: Colors.ink
             Accessible.role: Accessible.Heading
