@@ -138,22 +138,25 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     warnings.unite(codexWarnings);
     warnings.unite(sampling);
 
-    const qsizetype codexCount = jobs.size();
-    jobs.reserve(codexCount + agentJobs.size());
     qsizetype next = 0;
     for (auto it = agents.labels.cbegin(); it != agents.labels.cend(); ++it, ++next) {
-        Job& job = agentJobs[next];
         if (!agents.duplicates.contains(it.key())) {
             const auto entry = snapshot->entries.constFind(it.key());
-            addSampling(job, entry == snapshot->entries.cend() ? nullptr : &entry.value());
+            addSampling(agentJobs[next],
+                        entry == snapshot->entries.cend() ? nullptr : &entry.value());
         }
-        jobs.append(std::move(job));
     }
 
     // Sort keys make each title's collation work happen once, not at every comparison.
+    // Positions below codexCount are automations, the rest agents: each job is moved once,
+    // straight into its place.
+    const qsizetype codexCount = jobs.size();
+    const auto job = [&](qsizetype i) -> Job& {
+        return i < codexCount ? jobs[i] : agentJobs[i - codexCount];
+    };
     std::vector<std::pair<QByteArray, qsizetype>> order;
-    order.reserve(static_cast<size_t>(jobs.size()));
-    for (qsizetype i = 0; i < jobs.size(); ++i)
+    order.reserve(static_cast<size_t>(codexCount + agentJobs.size()));
+    for (qsizetype i = 0; i < codexCount + agentJobs.size(); ++i)
         order.emplace_back(i < codexCount
                                ? std::move(codexKeys[static_cast<size_t>(i)])
                                : std::move(agentKeys[static_cast<size_t>(i - codexCount)]),
@@ -162,12 +165,12 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
         const int byTitle = a.first.compare(b.first);
         if (byTitle != 0)
             return byTitle < 0;
-        return text::scalarCompare(jobs[a.second].id, jobs[b.second].id) < 0;
+        return text::scalarCompare(job(a.second).id, job(b.second).id) < 0;
     });
     QList<Job> sorted;
-    sorted.reserve(jobs.size());
+    sorted.reserve(static_cast<qsizetype>(order.size()));
     for (const auto& [key, i] : order)
-        sorted.append(std::move(jobs[i]));
+        sorted.append(std::move(job(i)));
     jobs = std::move(sorted);
 
     QStringList lines(warnings.cbegin(), warnings.cend());
