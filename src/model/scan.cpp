@@ -79,8 +79,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
     // Task ids are joined by canonical equality: a stored key spelled in another
     // normalisation form still names the same task.
     const Rules byId = registrations::canonicalKeys(rules);
-    QSet<QString> seen;
-    seen.reserve(found.jobs.size());
+    QSet<QString> matched; // the stored keys that name a discovered task
     const qsizetype discovered = found.jobs.size();
     s.entries.reserve(discovered + byId.size());
     // Everything but the verdicts judged at the time stamp and the run records is made while
@@ -88,10 +87,16 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
     std::vector<bool> review(static_cast<size_t>(discovered), false);
     for (qsizetype i = 0; i < discovered; ++i) {
         Job& job = found.jobs[i];
-        const QString id = text::canonical(job.id);
-        seen.insert(id);
         Entry e;
-        e.registration = byId.value(id, Registration{});
+        // Without stored registrations there is nothing to join.
+        if (!byId.isEmpty()) {
+            const QString id = text::canonical(job.id);
+            const auto stored = byId.constFind(id);
+            if (stored != byId.cend()) {
+                e.registration = stored.value();
+                matched.insert(id);
+            }
+        }
         const Registration& r = e.registration;
         if (r.configured() &&
             (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file)))) {
@@ -123,7 +128,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         e.records = runs.value(e.job.id);
     }
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        if (!seen.contains(it.key()))
+        if (!matched.contains(it.key()))
             s.entries.append(placeholder(it.key(), it.value()));
     }
     s.warnings = found.warnings;
