@@ -1,9 +1,12 @@
 #include "platform/icon_theme_cache.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace lanthorn::platform {
 
@@ -15,6 +18,8 @@ constexpr qint64 kMaxCacheBytes = 32 << 20;
 constexpr qint64 kMaxIndexBytes = 1 << 20;
 // More themes than any chain of inheritance on a desktop.
 constexpr int kMaxThemes = 32;
+// A folder without a cache is listed only when it is small, as a user's own icon folder is.
+constexpr int kMaxListed = 2048;
 constexpr quint32 kNone = 0xffffffffu;
 #ifdef Q_OS_MACOS
 // The system's own symbols come from its icon engine, not from theme folders.
@@ -119,6 +124,33 @@ std::optional<IconNameCache> freshCache(const QString& folder) {
     return cache;
 }
 
+// The names of every file under a theme folder that has no cache, sorted; null where the
+// listing could miss a file the lookup would find (a linked or unreadable folder) or the folder
+// is too big to list.
+std::optional<QStringList> listedFiles(const QString& folder) {
+    QStringList out;
+    int seen = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (++seen > kMaxListed || (info.isDir() && (info.isSymLink() || !info.isReadable())))
+            return std::nullopt;
+        if (!info.isDir())
+            out.append(info.fileName());
+    }
+    out.sort();
+    return out;
+}
+
+// Whether a sorted list of file names holds one named "<name>." and anything after.
+bool anyFileOf(const QStringList& sorted, const QString& name) {
+    const QString stem = name + u'.';
+    const auto at = std::lower_bound(sorted.cbegin(), sorted.cend(), stem);
+    return at != sorted.cend() && at->startsWith(stem);
+}
+
 } // namespace
 
 std::optional<IconNameCache> IconNameCache::read(QByteArray bytes) {
@@ -189,10 +221,12 @@ IconThemeCaches::IconThemeCaches(const Where& where) {
             // Resources carry no cache; only the lookup itself can tell what they hold.
             if (folder.startsWith(u':'))
                 return;
-            std::optional<IconNameCache> cache = freshCache(folder);
-            if (!cache)
+            if (std::optional<IconNameCache> cache = freshCache(folder))
+                m_caches.append(std::move(*cache));
+            else if (std::optional<QStringList> files = listedFiles(folder))
+                m_listed.append(std::move(*files));
+            else
                 return;
-            m_caches.append(std::move(*cache));
             pending += inheritedThemes(folder);
         }
     }
@@ -208,6 +242,10 @@ bool IconThemeCaches::certainlyAbsent(const QString& name) const {
     const QByteArray utf8 = name.toUtf8();
     for (const IconNameCache& cache : m_caches) {
         if (cache.contains(utf8))
+            return false;
+    }
+    for (const QStringList& files : m_listed) {
+        if (anyFileOf(files, name))
             return false;
     }
     for (const QString& folder : m_looseFolders) {

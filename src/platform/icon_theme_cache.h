@@ -42,8 +42,9 @@ public:
 
     /// True only when no theme the lookup can reach (the theme, the fallback theme, hicolor
     /// and all they inherit, in every search path) has the name: each such folder has a cache
-    /// newer than every subfolder it lists and the name is in none of them, and no unthemed
-    /// image of that name lies in a search path. False whenever that cannot be told.
+    /// newer than every subfolder it lists, or is small enough to list whole, and the name is
+    /// in none of them, and no unthemed image of that name lies in a search path. False
+    /// whenever that cannot be told.
     [[nodiscard]] bool certainlyAbsent(const QString& name) const;
     /// Whether every reachable theme folder has a cache this can trust.
     [[nodiscard]] bool decides() const { return m_decides; }
@@ -51,6 +52,7 @@ public:
 private:
     bool m_decides = false;
     QList<IconNameCache> m_caches;
+    QList<QStringList> m_listed;
     QStringList m_looseFolders;
 };
 

@@ -96,12 +96,31 @@ private Q_SLOTS:
     }
 
     // Wherever a name could still be found without the caches telling, it is not ruled out.
+    // A theme folder without a cache, as a user's own icon folder often is, is listed whole.
+    void aSmallFolderWithoutACacheIsListed() {
+        test::TempHome other;
+        other.write(u"Deep/index.theme"_s, index("Deep", "", "16x16/apps"));
+        other.write(u"Deep/16x16/apps/someone-else.svg"_s, kSvg);
+        IconThemeCaches::Where where = m_themes.where();
+        where.searchPaths << other.path();
+        const IconThemeCaches caches(where);
+        QVERIFY(caches.decides());
+        QVERIFY(caches.certainlyAbsent(u"cpu-symbolic"_s));
+        QVERIFY(!caches.certainlyAbsent(u"someone-else"_s));
+        QVERIFY(!caches.certainlyAbsent(u"deep-only"_s));
+    }
+
+    // Wherever a name could still be found without the caches or a listing telling, it is not
+    // ruled out.
     void undecided_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("an unthemed image in a search path") << u"loose"_s;
         QTest::newRow("an unthemed image in a fallback path") << u"fallback"_s;
-        QTest::newRow("a folder changed after its cache") << u"stale"_s;
-        QTest::newRow("a theme folder without a cache") << u"uncached"_s;
+        QTest::newRow("an image added after the cache") << u"stale"_s;
+        QTest::newRow("a folder without a cache holding it") << u"uncached"_s;
+        QTest::newRow("a folder without a cache holding it by another ending") << u"ending"_s;
+        QTest::newRow("a linked folder in a folder without a cache") << u"linked"_s;
+        QTest::newRow("a folder without a cache too big to list") << u"big"_s;
         QTest::newRow("a cache cut short") << u"truncated"_s;
         QTest::newRow("a cache of another version") << u"version"_s;
         QTest::newRow("no theme") << u"unnamed"_s;
@@ -113,11 +132,17 @@ private Q_SLOTS:
         test::TempHome other;
         IconThemeCaches::Where where = m_themes.where();
         const QString name = u"cpu-symbolic"_s;
+        const QString added = u"icons/Deep/scalable/apps/"_s + name + u".svg";
         const QDateTime written = QFileInfo(m_themes.cacheOf(u"Deep"_s)).lastModified();
         const auto restore = qScopeGuard([&] {
+            QFile::remove(m_themes.home.file(added));
             m_themes.home.touch(u"icons/Deep/scalable/apps"_s, 1e9);
             QVERIFY(m_themes.cache(u"Deep"_s));
         });
+        const auto uncachedDeep = [&] {
+            other.write(u"Deep/index.theme"_s, index("Deep", "", "16x16/apps"));
+            where.searchPaths << other.path();
+        };
         if (change == u"loose") {
             where.searchPaths << other.path();
             other.write(name + u".png", "x");
@@ -125,11 +150,25 @@ private Q_SLOTS:
             where.fallbackPaths << other.path();
             other.write(name + u".svg", kSvg);
         } else if (change == u"stale") {
+            m_themes.home.write(added, kSvg);
             m_themes.home.touch(u"icons/Deep/scalable/apps"_s, written.toSecsSinceEpoch() + 10);
         } else if (change == u"uncached") {
-            other.write(u"Deep/index.theme"_s, index("Deep", "", "scalable/apps"));
-            where.searchPaths << other.path();
+            uncachedDeep();
+            other.write(u"Deep/16x16/apps/"_s + name + u".svg", kSvg);
+        } else if (change == u"ending") {
+            uncachedDeep();
+            other.write(u"Deep/16x16/apps/"_s + name + u".symbolic.png", "x");
+        } else if (change == u"linked") {
+            uncachedDeep();
+            other.mkdir(u"elsewhere"_s);
+            other.symlink(other.file(u"elsewhere"_s), u"Deep/16x16/linked"_s);
+        } else if (change == u"big") {
+            uncachedDeep();
+            for (int i = 0; i < 2100; ++i)
+                other.write(u"Deep/16x16/apps/many-%1.png"_s.arg(i), "x");
         } else if (change == u"truncated" || change == u"version") {
+            // Read as it stands, the cache would say the name is not there.
+            m_themes.home.write(added, kSvg);
             QFile f(m_themes.cacheOf(u"Deep"_s));
             QVERIFY(f.open(QIODevice::ReadWrite));
             const QByteArray kept = f.readAll();
