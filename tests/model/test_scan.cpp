@@ -229,11 +229,8 @@ private Q_SLOTS:
         home.mkdir(QStringLiteral(".codex/sqlite"));
         const qint64 ran = QDateTime::currentMSecsSinceEpoch() - 3600000;
         test::WritableDatabase db(home.file(QStringLiteral(".codex/sqlite/codex.db")));
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT "
-                                       "NOT NULL, remote_host TEXT, last_run_at INTEGER);"
-                                       "CREATE TABLE automation_runs(automation_id TEXT NOT NULL,"
-                                       " created_at INTEGER NOT NULL, thread_id TEXT);"
-                                       "INSERT INTO automations VALUES('nightly','cron',NULL,%1);"
+        QVERIFY(db.exec(test::kCodexSchema +
+                        QStringLiteral("INSERT INTO automations VALUES('nightly','cron',NULL,%1);"
                                        "INSERT INTO automation_runs VALUES('nightly',%1,NULL);")
                             .arg(ran)));
         const Snapshot s = snapshot::scan({}, usage, home.path(), launchctl);
@@ -269,11 +266,8 @@ private Q_SLOTS:
         const qint64 ran = QDateTime::currentMSecsSinceEpoch() - 3600000;
         test::WritableDatabase db(home.file(QStringLiteral(".codex/sqlite/codex.db")));
         // One run under the composed id, two under the decomposed one.
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE automations(id TEXT PRIMARY KEY, kind TEXT "
-                                       "NOT NULL, remote_host TEXT, last_run_at INTEGER);"
-                                       "CREATE TABLE automation_runs(automation_id TEXT NOT NULL,"
-                                       " created_at INTEGER NOT NULL, thread_id TEXT);"
-                                       "INSERT INTO automations VALUES('%1','cron',NULL,%3);"
+        QVERIFY(db.exec(test::kCodexSchema +
+                        QStringLiteral("INSERT INTO automations VALUES('%1','cron',NULL,%3);"
                                        "INSERT INTO automations VALUES('%2','cron',NULL,%3);"
                                        "INSERT INTO automation_runs VALUES('%1',%3,NULL);"
                                        "INSERT INTO automation_runs VALUES('%2',%3,NULL);"
