@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace lanthorn {
 
@@ -65,7 +66,7 @@ public:
             return std::nullopt;
         m_table = static_cast<Index>(table);
         m_count = count;
-        const PlistValue* root = object(top, 0);
+        const PlistValue* root = tree(top);
         if (!root)
             return std::nullopt;
         return root;
@@ -176,7 +177,49 @@ private:
         return string(pos).text;
     }
 
-    const PlistValue* object(quint64 index, int level) {
+    // A container being filled: its value, where its references stand and the next to read.
+    struct Open {
+        PlistValue* value;
+        Index refs;
+        quint64 count; // elements, or members of a dictionary
+        quint64 next = 0;
+    };
+
+    // The whole tree under index, depth first with a stack of its own: a file nested as deep as
+    // it may be costs the thread's stack nothing.
+    const PlistValue* tree(quint64 index) {
+        std::vector<Open> open;
+        const PlistValue* root = object(index, open);
+        while (root && !open.empty()) {
+            Open& top = open.back();
+            if (top.next == top.count) {
+                open.pop_back();
+                continue;
+            }
+            PlistValue* parent = top.value;
+            const quint64 i = top.next++;
+            if (parent->kind == Kind::array) {
+                const PlistValue* child = object(ref(top.refs, i), open);
+                if (!child)
+                    return nullptr;
+                parent->elements.push_back(child);
+                continue;
+            }
+            auto name = key(ref(top.refs, i));
+            if (!name)
+                return nullptr;
+            const PlistValue* child = object(ref(top.refs, top.count + i), open);
+            if (!child)
+                return nullptr;
+            // A key written twice keeps its last value, as the library's copy does.
+            parent->members.insert(std::move(*name), child);
+        }
+        return root;
+    }
+
+    // The value of the object at index; a container is returned empty and left on open to be
+    // filled, as deep as open already is.
+    const PlistValue* object(quint64 index, std::vector<Open>& open) {
         Index pos = 0;
         if (!locate(index, pos) || !counted())
             return nullptr;
@@ -242,38 +285,23 @@ private:
             v.text = std::move(t.text);
             return &v;
         }
-        case 0xA: {
-            quint64 n = 0;
-            if (level >= m_depth || !length(pos, n, static_cast<quint64>(m_refSize)))
-                return nullptr;
-            PlistValue& v = m_values.emplace_back();
-            v.kind = Kind::array;
-            v.elements.reserve(static_cast<size_t>(std::min<quint64>(n, m_nodes)));
-            for (quint64 i = 0; i < n; ++i) {
-                const PlistValue* child = object(ref(pos, i), level + 1);
-                if (!child)
-                    return nullptr;
-                v.elements.push_back(child);
-            }
-            return &v;
-        }
+        case 0xA:
         case 0xD: {
+            const bool dictionary = kind == 0xD;
             quint64 n = 0;
-            if (level >= m_depth || !length(pos, n, 2 * static_cast<quint64>(m_refSize)))
+            if (open.size() >= static_cast<size_t>(m_depth) ||
+                !length(pos, n, (dictionary ? 2 : 1) * static_cast<quint64>(m_refSize)))
                 return nullptr;
             PlistValue& v = m_values.emplace_back();
-            v.kind = Kind::dictionary;
-            v.members.reserve(static_cast<qsizetype>(std::min<quint64>(n, m_nodes)));
-            for (quint64 i = 0; i < n; ++i) {
-                auto name = key(ref(pos, i));
-                if (!name)
-                    return nullptr;
-                const PlistValue* child = object(ref(pos, n + i), level + 1);
-                if (!child)
-                    return nullptr;
-                // A key written twice keeps its last value, as the library's copy does.
-                v.members.insert(std::move(*name), child);
+            const auto room = static_cast<qsizetype>(std::min<quint64>(n, m_nodes));
+            if (dictionary) {
+                v.kind = Kind::dictionary;
+                v.members.reserve(room);
+            } else {
+                v.kind = Kind::array;
+                v.elements.reserve(static_cast<size_t>(room));
             }
+            open.push_back({&v, pos, n});
             return &v;
         }
         default:

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace lanthorn {
 
@@ -50,44 +51,15 @@ int integerSign(plist_t node) {
     return plist_int_val_is_negative(node);
 }
 
-// Copies a tree the binary reader made into values; the walk before it bounds its depth and
-// size, so the recursion here is bounded too.
-const PlistValue* copy(plist_t node, PropertyList::Values& values) {
-    PlistValue& v = values.emplace_back();
+// One node of the library's tree copied into v, without its children.
+bool copyNode(plist_t node, PlistValue& v) {
     switch (plist_get_node_type(node)) {
-    case PLIST_DICT: {
+    case PLIST_DICT:
         v.kind = Kind::dictionary;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        const std::unique_ptr<void, decltype(&std::free)> iterator(it, &std::free);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            const std::unique_ptr<char, decltype(&std::free)> owned(key, &std::free);
-            if (!item)
-                break;
-            const PlistValue* child = copy(item, values);
-            bool ok = false;
-            const QString name =
-                key ? text::decodeUtf8(key, qsizetype(std::strlen(key)), &ok) : QString();
-            if (!child || !ok)
-                return nullptr;
-            v.members.insert(name, child);
-        }
-        break;
-    }
-    case PLIST_ARRAY: {
+        return true;
+    case PLIST_ARRAY:
         v.kind = Kind::array;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) {
-            const PlistValue* child = copy(plist_array_get_item(node, i), values);
-            if (!child)
-                return nullptr;
-            v.elements.push_back(child);
-        }
-        break;
-    }
+        return true;
     case PLIST_STRING: {
         v.kind = Kind::string;
         uint64_t length = 0;
@@ -96,7 +68,7 @@ const PlistValue* copy(plist_t node, PropertyList::Values& values) {
         QString s = data ? text::decodeUtf8(data, static_cast<qsizetype>(length), &ok) : QString();
         if (ok)
             v.text = std::move(s);
-        break;
+        return true;
     }
     case PLIST_UINT: {
         v.kind = Kind::integer;
@@ -106,32 +78,94 @@ const PlistValue* copy(plist_t node, PropertyList::Values& values) {
         // Known to be non-negative yet above the signed range.
         v.beyondSigned =
             integerSign(node) == 0 && bits > uint64_t(std::numeric_limits<qint64>::max());
-        break;
+        return true;
     }
     case PLIST_REAL:
         v.kind = Kind::real;
         plist_get_real_val(node, &v.real);
-        break;
+        return true;
     case PLIST_BOOLEAN: {
         v.kind = Kind::boolean;
         uint8_t truth = 0;
         plist_get_bool_val(node, &truth);
         v.truth = truth != 0;
-        break;
+        return true;
     }
     case PLIST_DATE:
         v.kind = Kind::date;
-        break;
+        return true;
     case PLIST_DATA:
         v.kind = Kind::data;
-        break;
+        return true;
     case PLIST_UID:
         v.kind = Kind::uid;
-        break;
+        return true;
     default:
-        return nullptr;
+        return false;
     }
-    return &v;
+}
+
+using Iterator = std::unique_ptr<void, decltype(&std::free)>;
+
+// A container of the library's tree whose children are being copied.
+struct Open {
+    plist_t node;
+    PlistValue* value;
+    Iterator members{nullptr, &std::free}; // a dictionary's iterator
+    uint32_t next = 0;                     // an array's next element
+};
+
+// Copies a tree the binary reader made into values, depth first with a stack of its own.
+const PlistValue* copy(plist_t root, PropertyList::Values& values) {
+    std::vector<Open> open;
+    // The copy of node, left on open to be filled when it is a container.
+    const auto begin = [&](plist_t node) -> PlistValue* {
+        PlistValue& v = values.emplace_back();
+        if (!copyNode(node, v))
+            return nullptr;
+        if (v.kind == Kind::dictionary) {
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            open.push_back({node, &v, Iterator(it, &std::free)});
+        } else if (v.kind == Kind::array) {
+            open.push_back({node, &v});
+        }
+        return &v;
+    };
+    const PlistValue* top = begin(root);
+    while (top && !open.empty()) {
+        Open& o = open.back();
+        PlistValue* parent = o.value;
+        if (parent->kind == Kind::array) {
+            if (o.next == plist_array_get_size(o.node)) {
+                open.pop_back();
+                continue;
+            }
+            const PlistValue* child = begin(plist_array_get_item(o.node, o.next++));
+            if (!child)
+                return nullptr;
+            parent->elements.push_back(child);
+            continue;
+        }
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(o.node, o.members.get(), &key, &item);
+        const std::unique_ptr<char, decltype(&std::free)> owned(key, &std::free);
+        if (!item) {
+            open.pop_back();
+            continue;
+        }
+        bool ok = false;
+        const QString name =
+            key ? text::decodeUtf8(key, qsizetype(std::strlen(key)), &ok) : QString();
+        if (!ok)
+            return nullptr;
+        const PlistValue* child = begin(item);
+        if (!child)
+            return nullptr;
+        parent->members.insert(name, child);
+    }
+    return top;
 }
 
 } // namespace

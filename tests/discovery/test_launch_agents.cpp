@@ -38,9 +38,10 @@ QByteArray deepXml(int levels) {
            "</dict></plist>";
 }
 
-// A binary list whose top dictionary holds a chain of one-element arrays, levels long: two-byte
-// references and three-byte offsets keep 65,000 levels under 512 KiB.
-QByteArray deepBinary(int levels) {
+// A binary list whose top dictionary holds a chain of one-element arrays, levels long, around
+// bottom (an empty array by default): two-byte references and three-byte offsets keep 65,000
+// levels under 512 KiB.
+QByteArray deepBinary(int levels, const QByteArray& bottom = QByteArray("\xA0", 1)) {
     QList<QByteArray> objects{QByteArray::fromHex("d20001000200030004"),
                               "\x55"
                               "Label",
@@ -49,7 +50,7 @@ QByteArray deepBinary(int levels) {
                               "\x59"
                               "test.deep"};
     for (int i = 0; i < levels; ++i) {
-        QByteArray o = i == levels - 1 ? QByteArray("\xA0", 1) : QByteArray("\xA1", 1);
+        QByteArray o = i == levels - 1 ? bottom : QByteArray("\xA1", 1);
         if (i != levels - 1) {
             const int next = 5 + i;
             o += char(next >> 8);
@@ -551,22 +552,28 @@ private Q_SLOTS:
                                   deepXml(21000);
         const QByteArray shared =
             contents(test::fixture(u"launchagents/nesting/binary-shared-23.plist"_s));
-        const QList<QByteArray> files{xml, binary, hidden, shared};
+        // Within the nesting limit, but ending in a value only the library reads (a UID), so
+        // both binary readers go all the way down.
+        const QByteArray library = deepBinary(255, QByteArray::fromHex("8001"));
+        const QList<QByteArray> files{xml, binary, hidden, shared, library};
         test::TempHome home;
         for (qsizetype i = 0; i < files.size(); ++i) {
             QVERIFY(files[i].size() <= ConfigFiles::kLargestFile);
             home.write(kAgents + u"/hostile-%1.plist"_s.arg(i), files[i]);
         }
         install(home, u"launchagents/xml/interval-300.plist"_s, u"good.plist"_s);
-        // A whole folder scan, as a scan thread runs it.
+        // A whole folder scan on the smallest stack a scan or file thread has (secondary threads
+        // on macOS); one worker, so every file is read on that thread.
         LaunchAgents found;
         Warnings warnings;
         std::unique_ptr<QThread> thread(
-            QThread::create([&] { found = launchAgents(home.path(), warnings); }));
+            QThread::create([&] { found = launchAgents(home.path(), warnings, 1); }));
         thread->setStackSize(512 * 1024);
         thread->start();
         QVERIFY(thread->wait(30000));
-        QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
+        QStringList labels = found.labels.keys();
+        labels.sort();
+        QCOMPARE(labels, (QStringList{u"test.deep"_s, u"test.interval-300"_s}));
         QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
         // The generated binary list is well formed: shallow, it is read.
         QVERIFY(definition(deepBinary(3), u"/b.plist"_s, u"/home/none"_s));
