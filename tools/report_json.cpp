@@ -1,5 +1,6 @@
 #include "tools/report_json.h"
 
+#include "alerts/verdict.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/iso_local_dates.h"
@@ -335,6 +336,9 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.raw("{");
     w.key(d, first, "active");
     optional(w, j.active);
+    w.key(d, first, "alert");
+    const auto alert = alerts::verdict(e);
+    optional(w, alert ? std::optional<QString>(alerts::name(*alert)) : std::nullopt);
     w.key(d, first, "attention");
     w.boolean(entry_texts::attention(e));
     w.key(d, first, "check");

@@ -1,6 +1,7 @@
 // The streamed report against the same report built as a QJsonDocument: byte for byte.
 #include "tools/report_json.h"
 
+#include "alerts/verdict.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/next_run.h"
@@ -50,7 +51,9 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
         j.lastExit ? QJsonValue(QJsonObject{{"code", *j.lastExit},
                                             {"text", exit_status::text(*j.lastExit)}})
                    : QJsonValue(QJsonValue::Null);
+    const auto alert = alerts::verdict(e);
     return QJsonObject{{"id", j.id},
+                       {"alert", alert ? QJsonValue(alerts::name(*alert)) : QJsonValue()},
                        {"lastExit", lastExit},
                        {"nextRun", date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
                        {"programProblem", optional(j.programProblem)},

@@ -1,0 +1,1 @@
+lanthorn_fuzzer(fuzz_alert_state SOURCES alert_state.cpp LIBS lanthorn_alerts)

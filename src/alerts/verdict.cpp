@@ -1,0 +1,64 @@
+#include "alerts/verdict.h"
+
+#include "presentation/entry_texts.h"
+
+#include <array>
+#include <utility>
+
+namespace lanthorn::alerts {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::array<std::pair<Verdict, const char16_t*>, 6> kNames = {{
+    {Verdict::cannotStart, u"cannotStart"},
+    {Verdict::failed, u"failed"},
+    {Verdict::stopped, u"stopped"},
+    {Verdict::missedRun, u"missedRun"},
+    {Verdict::overdue, u"overdue"},
+    {Verdict::overThreshold, u"overThreshold"},
+}};
+
+} // namespace
+
+QString name(Verdict verdict) {
+    for (const auto& [v, n] : kNames)
+        if (v == verdict)
+            return QString::fromUtf16(n);
+    return {};
+}
+
+std::optional<Verdict> fromName(const QString& name) {
+    for (const auto& [v, n] : kNames)
+        if (name == QStringView(n))
+            return v;
+    return std::nullopt;
+}
+
+bool keptAlive(const Job& job) {
+    // The trigger sentence is the one place the definition's unconditional KeepAlive shows.
+    return !job.isCodex() && job.schedule.split(u" · "_s).contains(u"持续保活"_s);
+}
+
+std::optional<Verdict> verdict(const Entry& entry) {
+    if (entry.check.is(Check::Case::missing))
+        return std::nullopt;
+    const Job& job = entry.job;
+    if (!job.isCodex()) {
+        if (job.programProblem)
+            return Verdict::cannotStart;
+        if (job.lastExit && *job.lastExit != 0)
+            return Verdict::failed;
+        // Loaded and meant to run, yet without a process: it stopped or keeps failing.
+        if (keptAlive(job) && job.active == true && !job.pid)
+            return Verdict::stopped;
+    }
+    if (entry.check.is(Check::Case::overdue))
+        return Verdict::overdue;
+    if (entry_texts::overThreshold(entry))
+        return Verdict::overThreshold;
+    return std::nullopt;
+}
+
+} // namespace lanthorn::alerts

@@ -1,0 +1,99 @@
+#include "presentation/alert_texts.h"
+
+#include "presentation/entry_texts.h"
+#include "presentation/exit_status.h"
+#include "text/locale_text.h"
+
+namespace lanthorn::alert_texts {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString name(const Entry& entry) {
+    return entry.job.title.isEmpty() ? entry.job.id : entry.job.title;
+}
+
+QString twoDigits(qint64 n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+QString fileName(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+} // namespace
+
+QString title(const Entry& entry, Topic topic) {
+    QString what;
+    switch (topic) {
+    case Topic::overdue:
+        what = u"到点未更新"_s;
+        break;
+    case Topic::failed:
+        what = u"上次运行失败"_s;
+        break;
+    case Topic::stopped:
+        what = u"已停止"_s;
+        break;
+    case Topic::cannotStart:
+        what = u"程序无法启动"_s;
+        break;
+    case Topic::overThreshold:
+        what = u"Token 已达阈值"_s;
+        break;
+    case Topic::missedRun:
+        what = u"预定运行没有发生"_s;
+        break;
+    case Topic::recovered:
+        what = u"已恢复"_s;
+        break;
+    }
+    return name(entry) + u"："_s + what;
+}
+
+QString body(const Entry& entry, Topic topic) {
+    const Registration& r = entry.registration;
+    switch (topic) {
+    case Topic::overdue:
+        return u"截止 "_s + twoDigits(r.minute / 60) + u':' + twoDigits(r.minute % 60) + u"，"_s +
+               fileName(r.path) + u" 今天还没有更新。"_s;
+    case Topic::failed:
+        return entry.job.lastExit ? exit_status::text(*entry.job.lastExit) : QString();
+    case Topic::stopped:
+        return u"它应当一直运行，现在没有进程。"_s;
+    case Topic::cannotStart:
+        return entry.job.programProblem.value_or(QString());
+    case Topic::overThreshold: {
+        const auto tokens = entry_texts::newestTokens(entry);
+        if (!tokens || !r.threshold)
+            return {};
+        return u"最新 "_s + text::groupedInteger(*tokens) + u" Token，阈值 "_s +
+               text::groupedInteger(*r.threshold) + u"。"_s;
+    }
+    case Topic::missedRun:
+        return u"按计划应运行的一次没有记录。"_s;
+    case Topic::recovered:
+        return entry_texts::statusLine(entry);
+    }
+    return {};
+}
+
+QString summaryTitle(qsizetype count) {
+    return u"晓灯簿："_s + QString::number(count) + u" 项有变化"_s;
+}
+
+QString summaryBody(const QList<QString>& lines) {
+    return lines.join(u'\n');
+}
+
+QString openAction() {
+    return u"打开晓灯簿"_s;
+}
+
+QString snoozeAction() {
+    return u"暂停提醒 1 小时"_s;
+}
+
+} // namespace lanthorn::alert_texts
