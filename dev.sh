@@ -25,7 +25,7 @@ debian_packages=(
   qml6-module-qttest libplist-dev libsqlite3-dev sqlite3 libicu-dev libbenchmark-dev hyperfine
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus dbus-daemon locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
-  at-spi2-core python3-pyatspi
+  at-spi2-core python3-pyatspi systemd cron
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }

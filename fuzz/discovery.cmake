@@ -8,3 +8,4 @@ lanthorn_fuzzer(fuzz_xml_plist SOURCES xml_plist.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_binary_plist SOURCES binary_plist.cpp LIBS lanthorn_discovery)
 # The comparison of two readings is the tests' own.
 target_include_directories(fuzz_binary_plist PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+lanthorn_fuzzer(fuzz_crontab SOURCES crontab.cpp LIBS lanthorn_discovery)
