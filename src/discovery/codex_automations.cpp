@@ -4,6 +4,7 @@
 #include "discovery/display_text.h"
 #include "discovery/file_pool.h"
 #include "discovery/project_folder.h"
+#include "discovery/refusal.h"
 #include "discovery/schedule_sentence.h"
 
 #include <vector>
@@ -66,7 +67,8 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
 }
 
 QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers,
-                            const std::function<void(const Job&)>& onListed) {
+                            const std::function<void(const Job&)>& onListed,
+                            QList<RefusedFile>* refused) {
     const QString folder = home + u"/.codex/automations"_s;
     ConfigFiles files;
     platform::Descriptor listed;
@@ -83,25 +85,38 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
     // Nothing: the file could not be read or parsed.
     ProjectFolders folders;
     std::vector<std::optional<Automation>> read(static_cast<size_t>(paths.size()));
+    // Each position is written by the one worker that took it; a read refused by the pool
+    // keeps the pool's reason.
+    std::vector<Refusal> why;
     FilePool::each(
         files, listed, folder, inFolder, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings& own) {
-            const auto fields = bytes ? ScheduleFields::parse(*bytes) : std::nullopt;
-            if (!fields)
+            if (!bytes)
                 return;
+            const auto fields = ScheduleFields::parse(*bytes);
+            if (!fields) {
+                why[static_cast<size_t>(i)] = Refusal::unparsable;
+                return;
+            }
             auto& found = read[static_cast<size_t>(i)];
             found = automation(*fields, names[i], paths[i], home, own, &folders);
+            if (found->outcome == Automation::Outcome::refused)
+                why[static_cast<size_t>(i)] = Refusal::unsupported;
             if (onListed && found->outcome == Automation::Outcome::listed)
                 onListed(found->job);
         },
-        workers);
+        workers, &why);
 
     QList<Job> jobs;
-    for (auto& found : read) {
-        if (!found || found->outcome == Automation::Outcome::refused)
+    for (size_t i = 0; i < read.size(); ++i) {
+        auto& found = read[i];
+        if (!found || found->outcome == Automation::Outcome::refused) {
             warnings.insert(warning::kCodexUnreadable);
-        else if (found->outcome == Automation::Outcome::listed)
+            if (refused)
+                refused->append({inFolder[static_cast<qsizetype>(i)], refusalText(why[i])});
+        } else if (found->outcome == Automation::Outcome::listed) {
             jobs.append(std::move(found->job));
+        }
     }
     return jobs;
 }

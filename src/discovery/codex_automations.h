@@ -33,9 +33,12 @@ struct Automation {
 /// The local Codex automations under ".codex/automations" in home, in folder-name order,
 /// read with their own budget; workers as for FilePool::each (1 reads one after another).
 /// onListed, when given, receives each job as soon as its file is read, on the thread that
-/// read it, in no particular order.
+/// read it, in no particular order. refused, when given, receives every automation file left
+/// out as not usable, named "folder/automation.toml", with its reason, in folder order
+/// (deleted, remote and cloud automations are not refused, only not listed).
 [[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4,
-                                          const std::function<void(const Job&)>& onListed = {});
+                                          const std::function<void(const Job&)>& onListed = {},
+                                          QList<RefusedFile>* refused = nullptr);
 
 } // namespace lanthorn::inventory
 

@@ -81,8 +81,9 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     Warnings codexWarnings;
     QList<Job> jobs;
     std::vector<QByteArray> codexKeys;
+    QList<RefusedFile> codexRefused;
     const auto readCodex = [&] {
-        jobs = codexAutomations(home, codexWarnings, workers, hooks.listed);
+        jobs = codexAutomations(home, codexWarnings, workers, hooks.listed, &codexRefused);
         if (hooks.read)
             hooks.read(jobs);
         codexKeys.reserve(static_cast<size_t>(jobs.size()));
@@ -176,7 +177,9 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     QStringList lines(warnings.cbegin(), warnings.cend());
     std::sort(lines.begin(), lines.end(),
               [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
-    return Result{std::move(jobs), std::move(lines), agents.refused};
+    QList<RefusedFile> refused = std::move(agents.refused);
+    refused += codexRefused;
+    return Result{std::move(jobs), std::move(lines), std::move(refused)};
 }
 
 } // namespace lanthorn::inventory

@@ -11,7 +11,9 @@ namespace lanthorn::inventory {
 struct Result {
     QList<Job> jobs;
     QStringList warnings;
-    QList<RefusedFile> refused; ///< launch agent files left out, in folder order
+    /// Definition files left out: the launch agents', then the automations', each in folder
+    /// order.
+    QList<RefusedFile> refused;
 };
 
 /// Threads reading each folder's files by default. The two folders are read at the same time,

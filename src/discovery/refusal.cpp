@@ -18,6 +18,8 @@ QString refusalText(Refusal refusal) {
         return QStringLiteral("缺少 Label");
     case Refusal::duplicateLabel:
         return QStringLiteral("Label 重复");
+    case Refusal::unsupported:
+        return QStringLiteral("格式不受支持");
     case Refusal::unreadable:
         break;
     }

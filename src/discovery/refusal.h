@@ -13,6 +13,7 @@ enum class Refusal {
     unparsable,     ///< not a property list with a dictionary at the top (an empty file too)
     noLabel,        ///< no "Label" text that can be shown
     duplicateLabel, ///< its label is used by another file
+    unsupported,    ///< read, but its fields do not make a task this system can list
     unreadable,     ///< permission or I/O
 };
 

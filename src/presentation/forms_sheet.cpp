@@ -28,7 +28,7 @@ FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused) {
     s.eraseIntro =
         u"将删除此应用保存的全部项目说明和文件检查规则，清除本机读取偏好并回到演示。不会删除任何文件、会话或后台任务。此操作不可撤销。"_s;
     s.eraseConfirm = u"清除登记"_s;
-    s.refusedTitle = u"未读入的启动项"_s;
+    s.refusedTitle = u"未读入的配置文件"_s;
     s.refusedIntro = u"这些文件没有列入清单。晓灯簿只读取，不会改动它们。"_s;
     s.guideNotes = {
         u"仅读取当前用户的 LaunchAgents 和本地 Codex 计划。没有找到不代表任务不存在。无法覆盖系统守护进程、云任务、其他账号、全部终端和远程机器。"_s,

@@ -121,7 +121,7 @@ struct Entry {
 
 /// A definition file discovery left out, and the reason from a fixed set.
 struct RefusedFile {
-    QString file; ///< the name in its folder
+    QString file; ///< the name in its folder ("name/automation.toml" for an automation)
     QString reason;
     bool operator==(const RefusedFile&) const = default;
 };
@@ -130,7 +130,7 @@ struct RefusedFile {
 struct Snapshot {
     QList<Entry> entries;
     QStringList warnings;
-    QList<RefusedFile> refused; ///< in the order of the folder listing
+    QList<RefusedFile> refused; ///< launch agents, then automations, in folder order
     Date sampled;
 };
 

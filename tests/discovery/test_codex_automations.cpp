@@ -321,6 +321,51 @@ private Q_SLOTS:
         QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
     }
 
+    // Every automation left out is named, folder and file, with the same reasons as a launch
+    // agent's file; the ones deliberately not listed (deleted, remote, cloud) are not refused.
+    void refusalReasonsInFolderOrder() {
+        test::TempHome home;
+        const QString dir = u".codex/automations/"_s;
+        install(home, u"completed"_s, u"completed"_s);
+        install(home, u"deleted"_s, u"deleted"_s);
+        install(home, u"cloud"_s, u"cloud"_s);
+        home.symlink(home.file(dir + u"completed/automation.toml"_s),
+                     dir + u"a-linked/automation.toml"_s);
+        home.mkdir(dir + u"b-folder/automation.toml"_s);
+        home.write(dir + u"c-huge/automation.toml"_s, QByteArray(600 * 1024, '#'));
+        home.write(dir + u"d-empty/automation.toml"_s, {});
+        home.write(dir + u"e-unparsable/automation.toml"_s, "version = 1 2\n");
+        install(home, u"renamed-folder"_s, u"f-renamed"_s);
+        install(home, u"unknown-environment"_s, u"g-environment"_s);
+        home.write(dir + u"h-plain-file"_s, "version = 1\n");
+        install(home, u"completed"_s, u"i-linked-twice"_s);
+        home.hardlink(dir + u"i-linked-twice/automation.toml"_s, u"outside.toml"_s);
+        Warnings warnings;
+        QList<RefusedFile> refused;
+        const QList<Job> jobs = codexAutomations(home.path(), warnings, 4, {}, &refused);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+        const QString file = u"/automation.toml"_s;
+        const QList<RefusedFile> expected{
+            {u"a-linked"_s + file, u"符号链接"_s},
+            {u"b-folder"_s + file, u"不是普通文件"_s},
+            {u"c-huge"_s + file, u"超过 512 KiB"_s},
+            {u"d-empty"_s + file, u"无法解析"_s},
+            {u"e-unparsable"_s + file, u"无法解析"_s},
+            {u"f-renamed"_s + file, u"格式不受支持"_s},
+            {u"g-environment"_s + file, u"格式不受支持"_s},
+            {u"h-plain-file"_s + file, u"无法读取"_s},
+            {u"i-linked-twice"_s + file, u"不是普通文件"_s},
+        };
+        QCOMPARE(refused, expected);
+
+        // Read one after another, the same files are refused for the same reasons.
+        QList<RefusedFile> alone;
+        Warnings again;
+        QCOMPARE(codexAutomations(home.path(), again, 1, {}, &alone).size(), 1);
+        QCOMPARE(alone, expected);
+    }
+
     void missingFolderFindsNothing() {
         test::TempHome home;
         Warnings warnings;

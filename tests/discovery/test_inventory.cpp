@@ -261,6 +261,10 @@ private Q_SLOTS:
         QStringList expected{kBadName, kAgentUnreadable, kCodexUnreadable};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(result.warnings, expected);
+        // Both files are named, the agents' first, so the banner offers them.
+        QCOMPARE(result.refused,
+                 (QList<RefusedFile>{{u"broken.plist"_s, u"无法解析"_s},
+                                     {u"broken/automation.toml"_s, u"格式不受支持"_s}}));
     }
 
     // Files read side by side give the same scan as one after another: every field of every
