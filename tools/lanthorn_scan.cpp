@@ -98,9 +98,10 @@ void printTable(const Snapshot& s) {
     const text::Calendar cal = text::Calendar::current();
     QHash<QList<text::CalendarRule>, QString> nextRuns;
     const auto nextRun = [&](const Job& job) {
-        auto known = nextRuns.find(job.calendar);
+        const QList<text::CalendarRule> calendar = detail_texts::runningCalendar(job);
+        auto known = nextRuns.find(calendar);
         if (known == nextRuns.end())
-            known = nextRuns.insert(job.calendar, detail_texts::nextRun(job, s.sampled, cal));
+            known = nextRuns.insert(calendar, detail_texts::nextRun(job, s.sampled, cal));
         return *known;
     };
     QList<QStringList> lines{heads};

@@ -1,6 +1,7 @@
 #include "tools/report_json.h"
 
 #include "alerts/verdict.h"
+#include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/iso_local_dates.h"
@@ -360,7 +361,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "memoryText");
     w.string(entry_texts::memoryText(e));
     w.key(d, first, "nextRun");
-    date(w, nextRuns.of(j.calendar));
+    date(w, nextRuns.of(detail_texts::runningCalendar(j)));
     w.key(d, first, "note");
     w.string(j.note);
     w.key(d, first, "overThreshold");

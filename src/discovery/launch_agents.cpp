@@ -68,7 +68,10 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     if (const auto directory = PropertyList::text(PropertyList::item(root, "WorkingDirectory")))
         d.folder = project(directory, home, folders);
     d.schedule = schedule::trigger(root);
-    d.calendar = schedule::calendar(root);
+    // launchd loads a disabled agent only when told to, so its calendar says nothing of when
+    // it runs.
+    if (!PropertyList::isBooleanTrue(PropertyList::item(root, "Disabled")))
+        d.calendar = schedule::calendar(root);
     d.programProblem = programProblem(root);
     return std::pair{*label, std::move(d)};
 }

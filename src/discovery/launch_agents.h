@@ -19,7 +19,7 @@ struct Definition {
     QString file;                          ///< the property-list file it was read from
     std::optional<QString> folder;         ///< verified project folder from "WorkingDirectory"
     QString schedule;                      ///< the trigger sentence
-    QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"
+    QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"; empty if "Disabled"
     std::optional<QString> programProblem; ///< why its program could not start
 
     bool operator==(const Definition&) const = default;

@@ -50,8 +50,14 @@ QString lastExit(const Job& job) {
     return exit_status::text(*job.lastExit);
 }
 
+QList<text::CalendarRule> runningCalendar(const Job& job) {
+    if (job.active == false)
+        return {};
+    return job.calendar;
+}
+
 QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) {
-    const auto next = text::nextRun(job.calendar, sampled, cal);
+    const auto next = text::nextRun(runningCalendar(job), sampled, cal);
     const auto wall = next ? text::wallDay(*next, cal) : std::nullopt;
     if (!wall)
         return {};

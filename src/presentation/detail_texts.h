@@ -29,8 +29,11 @@ namespace lanthorn::detail_texts {
 [[nodiscard]] QString folderName(const Job& job);
 /// A launch agent's last exit in words; empty for Codex or without a reported status.
 [[nodiscard]] QString lastExit(const Job& job);
+/// The calendar the task's next run follows: empty when it is known not to run (a paused or
+/// ended automation, an agent that is not loaded; a disabled agent has no calendar at all).
+[[nodiscard]] QList<text::CalendarRule> runningCalendar(const Job& job);
 /// When the task's calendar fires next after the scan, in cal: "今天 15:00", "明天 08:30",
-/// otherwise "12月28日 周一 10:00"; empty when the files do not say.
+/// otherwise "12月28日 周一 10:00"; empty when the files do not say or it will not run.
 [[nodiscard]] QString nextRun(const Job& job, const Date& sampled,
                               const text::Calendar& cal = text::Calendar::current());
 /// "程序无法启动：" and the reason, or empty when nothing is known against the program.

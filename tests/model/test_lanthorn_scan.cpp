@@ -68,6 +68,16 @@ void explainedHome(const test::TempHome& home) {
           "<key>Label</key><string>test.tilde</string>"
           "<key>ProgramArguments</key><array><string>~/bin/tool</string></array>"
           "<key>RunAtLoad</key><true/>");
+    agent(QStringLiteral("f-disabled.plist"),
+          "<key>Label</key><string>test.disabled</string><key>Disabled</key><true/>"
+          "<key>Program</key><string>/bin/sh</string>"
+          "<key>StartCalendarInterval</key><dict><key>Hour</key><integer>9</integer>"
+          "<key>Minute</key><integer>0</integer></dict>");
+    home.symlink(home.file(QStringLiteral("Library/LaunchAgents/a-calendar.plist")),
+                 QStringLiteral(".codex/automations/linked/automation.toml"));
+    home.write(".codex/automations/paused/automation.toml",
+               "version = 1\nid = \"paused\"\nname = \"Paused report\"\n"
+               "status = \"PAUSED\"\nrrule = \"FREQ=DAILY;BYHOUR=9;BYMINUTE=30\"\n");
     home.write(".codex/automations/nightly/automation.toml",
                "version = 1\nid = \"nightly\"\nname = \"Nightly report\"\n"
                "status = \"ACTIVE\"\n"
@@ -158,6 +168,10 @@ private Q_SLOTS:
             << QStringLiteral("launchd 不展开 ~");
         QTest::newRow("Codex weekday rule") << QStringLiteral("codex:nightly")
                                             << QStringLiteral("T18:00:00.000+08:00") << QString();
+        QTest::newRow("disabled calendar agent")
+            << QStringLiteral("launch:test.disabled") << QString() << QString();
+        QTest::newRow("paused automation")
+            << QStringLiteral("codex:paused") << QString() << QString();
     }
 
     void explainedEntries() {
@@ -172,12 +186,14 @@ private Q_SLOTS:
                                  home.path());
         QCOMPARE(run.exitCode, 0);
         const QJsonObject root = QJsonDocument::fromJson(run.out).object();
-        QCOMPARE(
-            root.value(QStringLiteral("refused")).toArray(),
-            (QJsonArray{QJsonObject{{QStringLiteral("file"), QStringLiteral("b-link.plist")},
-                                    {QStringLiteral("reason"), QStringLiteral("符号链接")}},
-                        QJsonObject{{QStringLiteral("file"), QStringLiteral("c-no-label.plist")},
-                                    {QStringLiteral("reason"), QStringLiteral("缺少 Label")}}}));
+        QCOMPARE(root.value(QStringLiteral("refused")).toArray(),
+                 (QJsonArray{
+                     QJsonObject{{QStringLiteral("file"), QStringLiteral("b-link.plist")},
+                                 {QStringLiteral("reason"), QStringLiteral("符号链接")}},
+                     QJsonObject{{QStringLiteral("file"), QStringLiteral("c-no-label.plist")},
+                                 {QStringLiteral("reason"), QStringLiteral("缺少 Label")}},
+                     QJsonObject{{QStringLiteral("file"), QStringLiteral("linked/automation.toml")},
+                                 {QStringLiteral("reason"), QStringLiteral("符号链接")}}}));
         QJsonObject entry;
         for (const QJsonValue v : root.value(QStringLiteral("entries")).toArray())
             if (v.toObject().value(QStringLiteral("id")).toString() == id)

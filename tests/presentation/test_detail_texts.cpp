@@ -149,6 +149,38 @@ private Q_SLOTS:
         QCOMPARE(detail_texts::nextRun(agent().job, scan), QString());
     }
 
+    // A time is given only for a task that may fire: not for one known to be off.
+    void noNextRunWhenOff_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("runs");
+        Entry paused = codex();
+        paused.job.active = false;
+        QTest::newRow("paused or ended automation") << paused << false;
+        Entry unloaded = agent();
+        unloaded.job.active = false;
+        QTest::newRow("agent not loaded") << unloaded << false;
+        Entry active = codex();
+        active.job.active = true;
+        QTest::newRow("active automation") << active << true;
+        Entry loaded = agent();
+        loaded.job.active = true;
+        QTest::newRow("loaded agent") << loaded << true;
+        QTest::newRow("load state not known") << agent() << true;
+    }
+
+    void noNextRunWhenOff() {
+        QFETCH(Entry, entry);
+        QFETCH(bool, runs);
+        text::CalendarRule r;
+        r.hour = 15;
+        r.minute = 0;
+        entry.job.calendar = {r};
+        const QDateTime scan = QDateTime::fromString("2026-12-24T09:30:00+08:00", Qt::ISODate);
+        QCOMPARE(detail_texts::nextRun(entry.job, scan, text::Calendar{"Asia/Shanghai"}),
+                 runs ? QString("今天 15:00") : QString());
+        QCOMPARE(detail_texts::runningCalendar(entry.job).isEmpty(), !runs);
+    }
+
     void exitAndProgramOnlyForAgents() {
         Entry a = agent();
         QCOMPARE(detail_texts::lastExit(a.job), QString());

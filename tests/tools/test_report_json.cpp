@@ -52,33 +52,36 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
                                             {"text", exit_status::text(*j.lastExit)}})
                    : QJsonValue(QJsonValue::Null);
     const auto alert = alerts::verdict(e);
-    return QJsonObject{{"id", j.id},
-                       {"alert", alert ? QJsonValue(alerts::name(*alert)) : QJsonValue()},
-                       {"lastExit", lastExit},
-                       {"nextRun", date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
-                       {"programProblem", optional(j.programProblem)},
-                       {"title", j.title},
-                       {"source", j.source},
-                       {"active", optional(j.active)},
-                       {"pid", optional(j.pid)},
-                       {"cpu", optional(j.cpu)},
-                       {"rssBytes", optional(j.rssBytes)},
-                       {"schedule", j.schedule},
-                       {"file", optional(j.file)},
-                       {"folder", optional(j.folder)},
-                       {"note", j.note},
-                       {"registration", registration},
-                       {"check", check},
-                       {"checkLabel", e.check.label()},
-                       {"records", records},
-                       {"state", entry_texts::state(e)},
-                       {"icon", entry_texts::icon(e)},
-                       {"memoryText", entry_texts::memoryText(e)},
-                       {"tokenText", entry_texts::tokenText(e)},
-                       {"shortCost", entry_texts::shortCost(e)},
-                       {"statusLine", entry_texts::statusLine(e)},
-                       {"attention", entry_texts::attention(e)},
-                       {"overThreshold", entry_texts::overThreshold(e)}};
+    return QJsonObject{
+        {"id", j.id},
+        {"alert", alert ? QJsonValue(alerts::name(*alert)) : QJsonValue()},
+        {"lastExit", lastExit},
+        // A task known to be off has no next run.
+        {"nextRun", j.active == false ? QJsonValue(QJsonValue::Null)
+                                      : date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
+        {"programProblem", optional(j.programProblem)},
+        {"title", j.title},
+        {"source", j.source},
+        {"active", optional(j.active)},
+        {"pid", optional(j.pid)},
+        {"cpu", optional(j.cpu)},
+        {"rssBytes", optional(j.rssBytes)},
+        {"schedule", j.schedule},
+        {"file", optional(j.file)},
+        {"folder", optional(j.folder)},
+        {"note", j.note},
+        {"registration", registration},
+        {"check", check},
+        {"checkLabel", e.check.label()},
+        {"records", records},
+        {"state", entry_texts::state(e)},
+        {"icon", entry_texts::icon(e)},
+        {"memoryText", entry_texts::memoryText(e)},
+        {"tokenText", entry_texts::tokenText(e)},
+        {"shortCost", entry_texts::shortCost(e)},
+        {"statusLine", entry_texts::statusLine(e)},
+        {"attention", entry_texts::attention(e)},
+        {"overThreshold", entry_texts::overThreshold(e)}};
 }
 
 QByteArray document(const Snapshot& s) {
