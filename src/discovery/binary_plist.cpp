@@ -2,6 +2,8 @@
 
 #include "text/unicode.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -34,6 +36,7 @@ bool isTrail(quint16 u) {
 struct Text {
     bool read = false;
     std::optional<QString> text;
+    quint64 bytes = 0; // of contents, charged at every use
 };
 
 class PlainReader {
@@ -112,15 +115,25 @@ private:
         return m_text <= m_textLimit;
     }
 
-    // The string object at pos (an ASCII or UTF-16 marker).
+    // The string object at pos (an ASCII or UTF-16 marker), decoded once however often it is
+    // used, and charged at every use.
     Text string(Index pos) {
+        if (const auto known = m_strings.constFind(pos); known != m_strings.cend())
+            return spent(known->bytes) ? *known : Text{};
+        Text t = decode(pos);
+        m_strings.insert(pos, t);
+        return spent(t.bytes) ? t : Text{};
+    }
+
+    Text decode(Index pos) const {
         const bool wide = (m_d[pos] >> 4) == 0x6;
         quint64 n = 0;
-        if (!length(pos, n, wide ? 2 : 1) || !spent(wide ? 2 * n : n))
+        if (!length(pos, n, wide ? 2 : 1))
             return {};
         const auto units = static_cast<Index>(n);
         const char* chars = reinterpret_cast<const char*>(m_d + pos);
         Text t;
+        t.bytes = wide ? 2 * n : n;
         bool ok = false;
         if (!wide) {
             // The library ends a string at its first zero byte; such strings are left to it.
@@ -143,7 +156,7 @@ private:
         // The library turns UTF-16 into UTF-8 and reads none of length zero; a zero or a lone
         // surrogate is left to it too. What remains is well-formed, so its text is the units.
         if (units == 0)
-            return {};
+            return t;
         const auto unit = [&](Index i) {
             return static_cast<char16_t>(bigEndian(m_d + pos + 2 * i, 2));
         };
@@ -326,6 +339,7 @@ private:
     quint64 m_count = 0;
     qint64 m_seen = 0;
     qint64 m_text = 0;
+    QHash<Index, Text> m_strings;
 };
 
 } // namespace

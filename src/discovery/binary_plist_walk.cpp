@@ -171,24 +171,31 @@ private:
         return m_table - at - 1;
     }
 
-    // A dictionary key the library can hold: its text has no zero character (the library
-    // measures keys as C strings and stops the process on one).
-    bool plainKey(quint64 object) const {
-        Index at = 0;
-        if (object >= static_cast<quint64>(m_count) ||
-            !objectOffset(static_cast<Index>(object), at))
-            return false;
-        const int kind = static_cast<uchar>(m_b[at]) >> 4;
+    // Whether the library's reading of a string object is exactly its text: it ends an ASCII
+    // string at a zero byte (and stops the process on such a key), drops a lone surrogate and
+    // ends a UTF-16 string at a zero unit. Other objects pass.
+    bool exact(Index at, int kind) const {
         if (kind != 0x5 && kind != 0x6)
-            return true; // not text: the library refuses it itself
+            return true;
         quint64 n = 0;
         Index pos = 0;
         const int unit = kind == 0x5 ? 1 : 2;
         if (!length(at, n, pos) || n > static_cast<quint64>(m_table - pos) / unit)
             return false;
-        for (Index i = 0; i < static_cast<Index>(n); ++i) {
-            if (bigEndian(m_b, pos + i * unit, unit) == 0)
+        const auto units = static_cast<Index>(n);
+        for (Index i = 0; i < units; ++i) {
+            const quint64 u = bigEndian(m_b, pos + i * unit, unit);
+            if (u == 0)
                 return false;
+            if (unit == 1 || u < 0xD800 || u > 0xDFFF)
+                continue;
+            // A lead surrogate takes the trail after it; anything else is lone.
+            if (u > 0xDBFF || i + 1 == units)
+                return false;
+            const quint64 trail = bigEndian(m_b, pos + (i + 1) * unit, unit);
+            if (trail < 0xDC00 || trail > 0xDFFF)
+                return false;
+            ++i;
         }
         return true;
     }
@@ -204,13 +211,13 @@ private:
         container = kind == 0xA || kind == 0xC || kind == 0xD;
         if (!container) {
             bytes = contents(at, kind);
-            return true;
+            return exact(at, kind);
         }
         quint64 n = 0;
         Index pos = 0;
         if (!length(at, n, pos))
             return false;
-        const quint64 keys = kind == 0xD ? n : 0;
+        // A dictionary's keys are walked as its children, each use charged like a value's.
         if (kind == 0xD) {
             if (n > std::numeric_limits<quint64>::max() / 2)
                 return false;
@@ -218,10 +225,6 @@ private:
         }
         if (n > static_cast<quint64>(m_end - pos) / static_cast<quint64>(m_refSize))
             return false;
-        for (quint64 k = 0; k < keys; ++k) {
-            if (!plainKey(bigEndian(m_b, pos + static_cast<Index>(k) * m_refSize, m_refSize)))
-                return false;
-        }
         refs = pos;
         children = n;
         return true;

@@ -29,6 +29,78 @@ std::optional<Tag> tagOf(QStringView name) {
     return std::nullopt;
 }
 
+// No property list carries more than a version on <plist>; a few more are let through.
+constexpr int kMostAttributes = 4;
+
+bool xmlSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Whether a start tag in text carries more than kMostAttributes attributes, or the text
+// declares attribute lists (whose defaults every element of that name takes). The stream
+// reader's work grows with the square of one element's attributes, so such a text is refused
+// before it is handed over. Comments, CDATA sections and processing instructions are skipped;
+// anything else that only looks like a tag is counted as one.
+bool crowdedTags(QStringView text) {
+    const qsizetype size = text.size();
+    const auto skipTo = [&](qsizetype from, QStringView end) {
+        const qsizetype at = text.indexOf(end, from);
+        return at < 0 ? size : at + end.size();
+    };
+    const auto skipSpace = [&](qsizetype at) {
+        while (at < size && xmlSpace(text[at]))
+            ++at;
+        return at;
+    };
+    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at < size; at = text.indexOf(u'<', at)) {
+        const QStringView rest = text.sliced(at);
+        if (rest.startsWith(u"<!--")) {
+            at = skipTo(at + 4, u"-->");
+            continue;
+        }
+        if (rest.startsWith(u"<![CDATA[")) {
+            at = skipTo(at + 9, u"]]>");
+            continue;
+        }
+        if (rest.startsWith(u"<?")) {
+            at = skipTo(at + 2, u"?>");
+            continue;
+        }
+        if (rest.startsWith(u"<!ATTLIST"))
+            return true;
+        ++at;
+        if (at == size || text[at] == u'!' || text[at] == u'/' || xmlSpace(text[at]))
+            continue;
+        // The element's name, then name="value" pairs for as long as they last.
+        const auto nameEnd = [&](qsizetype i) {
+            while (i < size && !xmlSpace(text[i]) && text[i] != u'=' && text[i] != u'>' &&
+                   text[i] != u'/' && text[i] != u'<')
+                ++i;
+            return i;
+        };
+        at = nameEnd(at);
+        for (int attributes = 0;;) {
+            qsizetype i = skipSpace(at);
+            const qsizetype name = nameEnd(i);
+            if (name == i)
+                break;
+            i = skipSpace(name);
+            if (i == size || text[i] != u'=')
+                break;
+            i = skipSpace(i + 1);
+            if (i == size || (text[i] != u'"' && text[i] != u'\''))
+                break;
+            const qsizetype close = text.indexOf(text[i], i + 1);
+            if (close < 0)
+                break;
+            if (++attributes > kMostAttributes)
+                return true;
+            at = close + 1;
+        }
+    }
+    return false;
+}
+
 bool isContainer(Tag t) {
     return t == Tag::dict || t == Tag::array;
 }
@@ -455,7 +527,7 @@ private:
         const QStringView tag = name();
         if (tag.isEmpty())
             return false;
-        constexpr int kAttributes = 4;
+        constexpr int kAttributes = kMostAttributes;
         QStringView seen[kAttributes];
         int attributes = 0;
         for (;;) {
@@ -593,6 +665,8 @@ private:
 } // namespace
 
 const PlistValue* readXmlPlistStream(const QString& text, PropertyList::Values& values, int depth) {
+    if (crowdedTags(text))
+        return nullptr;
     return StreamReader(text, values, depth).read();
 }
 

@@ -366,7 +366,8 @@ private Q_SLOTS:
         row("empty string", labelled("a", ascii("")).bytes(), reads, true);
         row("UTF-8 in an ASCII string", labelled("a", ascii("caf\xC3\xA9")).bytes(), reads, true);
         row("not UTF-8 in an ASCII string", labelled("a", ascii("caf\xE9")).bytes(), reads, true);
-        row("zero byte in a string", labelled("a", ascii("ab\0cd"_ba)).bytes(), reads, false);
+        // Text the library would not read exactly (cut at a zero, a surrogate dropped) is refused.
+        row("zero byte in a string", labelled("a", ascii("ab\0cd"_ba)).bytes(), refuses, false);
         row("string running into the table", labelled("a", marker(0x5, 40) + "ab").bytes(), refuses,
             false);
         row("UTF-16 string", labelled("a", utf16({0x6653, 0x706F, 0x7C3F})).bytes(), reads, true);
@@ -375,14 +376,20 @@ private Q_SLOTS:
         row("UTF-16 surrogate pair", labelled("a", utf16({0x41, 0xD83D, 0xDE00})).bytes(), reads,
             true);
         row("UTF-16 lone lead surrogate", labelled("a", utf16({0xD83D, 0x41, 0x42})).bytes(),
-            either, false);
+            refuses, false);
         row("UTF-16 lead surrogate at the end", labelled("a", utf16({0x41, 0xD83D})).bytes(),
-            either, false);
-        row("UTF-16 lone trail surrogate", labelled("a", utf16({0xDE00, 0x41})).bytes(), either,
+            refuses, false);
+        row("UTF-16 lone trail surrogate", labelled("a", utf16({0xDE00, 0x41})).bytes(), refuses,
             false);
         row("UTF-16 two leads then a trail", labelled("a", utf16({0xD83D, 0xD83D, 0xDE00})).bytes(),
-            either, false);
-        row("UTF-16 zero", labelled("a", utf16({0x41, 0, 0x42})).bytes(), either, false);
+            refuses, false);
+        row("UTF-16 zero", labelled("a", utf16({0x41, 0, 0x42})).bytes(), refuses, false);
+        {
+            // A label that would read as another agent's once its surrogate is dropped.
+            Layout l = labelled("b", ascii("y"));
+            l.objects[1] = utf16({0x6C, 0xD800, 0x6F});
+            row("UTF-16 label with a lone surrogate", l.bytes(), refuses, false);
+        }
         row("empty UTF-16 string", labelled("a", utf16({})).bytes(), either, false);
 
         row("a key written twice keeps the last value", labelled("Label", ascii("y")).bytes(),

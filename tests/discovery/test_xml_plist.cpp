@@ -158,6 +158,18 @@ private Q_SLOTS:
         row("attributes without space between", kHead + "<plist a=\"1\"b=\"2\"><dict/></plist>",
             false, false);
         row("an unquoted attribute", kHead + "<plist version=1.0><dict/></plist>", false, false);
+        // No list carries more than a version; the reader's work grows with the square of them.
+        row("four attributes", kHead + "<plist version=\"1.0\" a='1' b='2' c=\"3\"><dict/></plist>",
+            true, true);
+        row("five attributes", kHead + "<plist><dict a='1' b='2' c='3' d='4' e='>'/></plist>",
+            false, false);
+        row("five attributes inside a comment",
+            kHead + "<plist><!-- <dict a='1' b='2' c='3' d='4' e='5'/> --><dict/></plist>", true,
+            true);
+        row("attribute defaults declared",
+            "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ATTLIST dict a CDATA \"x\">]>"
+            "<plist><dict/></plist>",
+            false, false);
         // Without namespace processing the reader still names the element by its local part.
         row("a prefixed element", kHead + "<plist><x:dict/></plist>", true, false);
         row("an unknown element", inDict("<key>a</key><strin>x</strin>"), false, false);
