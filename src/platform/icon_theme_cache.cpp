@@ -6,20 +6,31 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "platform/nofollow_open.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace lanthorn::platform {
 
 namespace {
 
 // Larger than any theme's cache (Adwaita's is about 120 KiB); anything bigger is not read.
-constexpr qint64 kMaxCacheBytes = 32 << 20;
+constexpr qint64 kMaxCacheBytes = 8 << 20;
 // The [Icon Theme] section comes first; its Inherits line is within the first lines.
 constexpr qint64 kMaxIndexBytes = 1 << 20;
 // More themes than any chain of inheritance on a desktop.
 constexpr int kMaxThemes = 32;
 // A folder without a cache is listed only when it is small, as a user's own icon folder is.
 constexpr int kMaxListed = 2048;
+// More subfolders, and longer names, than any theme has; hicolor lists some 650 in its index.
+constexpr quint32 kMaxFolders = 4096;
+constexpr qsizetype kMaxFolderBytes = 256 << 10;
+constexpr qsizetype kMaxNameBytes = 4096;
 constexpr quint32 kNone = 0xffffffffu;
 #ifdef Q_OS_MACOS
 // The system's own symbols come from its icon engine, not from theme folders.
@@ -43,12 +54,13 @@ std::optional<quint16> read16(QByteArrayView b, quint64 at) {
     return quint16((quint16(p[0]) << 8) | quint16(p[1]));
 }
 
-// The zero-terminated string at an offset; null when it runs past the end.
+// The zero-terminated string at an offset, of at most kMaxNameBytes; null when it runs past
+// the end or the bound.
 std::optional<QByteArrayView> stringAt(QByteArrayView b, quint64 at) {
     if (at >= quint64(b.size()))
         return std::nullopt;
     const QByteArrayView rest = b.sliced(qsizetype(at));
-    const qsizetype end = rest.indexOf('\0');
+    const qsizetype end = rest.first(std::min(rest.size(), kMaxNameBytes + 1)).indexOf('\0');
     if (end < 0)
         return std::nullopt;
     return rest.first(end);
@@ -64,20 +76,43 @@ quint32 nameHash(QByteArrayView name) {
     return h;
 }
 
-std::optional<QByteArray> readAtMost(const QString& path, qint64 limit) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > limit)
-        return std::nullopt;
-    return f.read(limit);
+// A theme's index or cache as the icon lookup would read it: absent, read whole, or refused
+// because it is not a regular file or is larger than limit. Opened without blocking, so a FIFO
+// in its place costs nothing.
+struct ThemeFile {
+    enum class State { absent, read, refused };
+    State state = State::absent;
+    QByteArray bytes;
+};
+
+ThemeFile readThemeFile(const QString& path, qint64 limit) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {errno == ENOENT || errno == ENOTDIR ? ThemeFile::State::absent
+                                                    : ThemeFile::State::refused,
+                {}};
+    const platform::Descriptor owned(fd);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+        return {ThemeFile::State::refused, {}};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return {ThemeFile::State::read, std::move(bytes)};
 }
 
 // The themes an index file says its theme inherits. Only the lines up to the end of the
 // [Icon Theme] section are looked at: hicolor's index runs on for hundreds of sections.
-QStringList inheritedThemes(const QString& folder) {
-    const std::optional<QByteArray> index = readAtMost(folder + u"/index.theme", kMaxIndexBytes);
-    if (!index)
-        return {};
-    const QByteArrayView all(*index);
+QStringList inheritedThemes(QByteArrayView all) {
     bool inSection = false;
     for (qsizetype at = 0; at < all.size();) {
         qsizetype end = all.indexOf('\n', at);
@@ -110,13 +145,19 @@ std::optional<IconNameCache> freshCache(const QString& folder) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    std::optional<QByteArray> bytes = readAtMost(path, kMaxCacheBytes);
-    std::optional<IconNameCache> cache =
-        bytes ? IconNameCache::read(std::move(*bytes)) : std::nullopt;
+    ThemeFile file = readThemeFile(path, kMaxCacheBytes);
+    std::optional<IconNameCache> cache = file.state == ThemeFile::State::read
+                                             ? IconNameCache::read(std::move(file.bytes))
+                                             : std::nullopt;
     if (!cache)
         return std::nullopt;
     const QDateTime written = info.lastModified();
+    // A cache may name one folder many times; each is looked at once.
+    QSet<QByteArrayView> seen;
     for (const QByteArray& sub : cache->folders()) {
+        if (seen.contains(sub))
+            continue;
+        seen.insert(sub);
         const QFileInfo d(folder + u'/' + QString::fromUtf8(sub));
         if (d.exists() && d.lastModified() > written)
             return std::nullopt;
@@ -163,18 +204,46 @@ std::optional<IconNameCache> IconNameCache::read(QByteArray bytes) {
         return std::nullopt;
     const std::optional<quint32> buckets = read32(b, *hash);
     const std::optional<quint32> count = read32(b, *list);
-    if (!buckets || !count || *buckets == 0 ||
+    if (!buckets || !count || *buckets == 0 || *count > kMaxFolders ||
         quint64(*hash) + 4 + quint64(*buckets) * 4 > quint64(b.size()) ||
         quint64(*list) + 4 + quint64(*count) * 4 > quint64(b.size()))
         return std::nullopt;
     IconNameCache out;
     out.m_folders.reserve(qsizetype(*count));
+    qsizetype folderBytes = 0;
     for (quint32 i = 0; i < *count; ++i) {
         const std::optional<QByteArrayView> folder =
             stringAt(b, *read32(b, quint64(*list) + 4 + quint64(i) * 4));
-        if (!folder)
+        folderBytes += folder ? folder->size() : 0;
+        if (!folder || folderBytes > kMaxFolderBytes)
             return std::nullopt;
         out.m_folders.append(folder->toByteArray());
+    }
+    // Every chain of the hash, as the icon lookup walks it: each link inside the file, aligned
+    // and walked once (a link reached twice is a loop or a join no writer makes), with its name
+    // and its image list inside the file and naming listed folders. So a lookup of any name,
+    // here or in the toolkit's own reader, ends within the file's size.
+    std::vector<bool> linked(size_t(b.size() / 4) + 1, false);
+    for (quint32 bucket = 0; bucket < *buckets; ++bucket) {
+        std::optional<quint32> icon = read32(b, quint64(*hash) + 4 + quint64(bucket) * 4);
+        while (icon && *icon != kNone) {
+            if (*icon % 4 != 0 || quint64(*icon) + 12 > quint64(b.size()) || linked[*icon / 4])
+                return std::nullopt;
+            linked[*icon / 4] = true;
+            const quint32 nameAt = read32(b, quint64(*icon) + 4).value_or(kNone);
+            const quint32 images = read32(b, quint64(*icon) + 8).value_or(kNone);
+            const quint64 n = read32(b, images).value_or(kNone);
+            if (!stringAt(b, nameAt) || n == kNone || images % 4 != 0 ||
+                quint64(images) + 4 + n * 8 > quint64(b.size()))
+                return std::nullopt;
+            for (quint64 k = 0; k < n; ++k) {
+                if (read16(b, quint64(images) + 4 + k * 8).value_or(0xffff) >= *count)
+                    return std::nullopt;
+            }
+            icon = read32(b, *icon);
+        }
+        if (!icon)
+            return std::nullopt;
     }
     out.m_bytes = std::move(bytes);
     return out;
@@ -227,13 +296,50 @@ IconThemeCaches::IconThemeCaches(const Where& where) {
                 m_listed.append(std::move(*files));
             else
                 return;
-            pending += inheritedThemes(folder);
+            pending +=
+                inheritedThemes(readThemeFile(folder + u"/index.theme", kMaxIndexBytes).bytes);
         }
     }
     if (!anyFolder)
         return;
     m_looseFolders = where.searchPaths + where.fallbackPaths;
     m_decides = true;
+}
+
+QStringList IconThemeCaches::safeSearchPaths(const Where& where) {
+    if (!kThemesInFolders || where.theme.isEmpty())
+        return where.searchPaths;
+    QStringList pending{where.theme, where.fallbackTheme, QStringLiteral("hicolor")};
+    QSet<QString> seen;
+    QSet<QString> unsafe;
+    while (!pending.isEmpty() && seen.size() < kMaxThemes) {
+        const QString theme = pending.takeFirst();
+        if (theme.isEmpty() || seen.contains(theme))
+            continue;
+        seen.insert(theme);
+        for (const QString& path : where.searchPaths) {
+            const QString folder = path + u'/' + theme;
+            if (unsafe.contains(path) || folder.startsWith(u':') || !QFileInfo(folder).isDir())
+                continue;
+            const ThemeFile index = readThemeFile(folder + u"/index.theme", kMaxIndexBytes);
+            const ThemeFile cache = readThemeFile(folder + u"/icon-theme.cache", kMaxCacheBytes);
+            // The lookup reads any cache of version 1.0; one of another version it passes by.
+            const bool lookupReads = cache.bytes.startsWith(QByteArrayView("\0\1\0\0", 4));
+            if (index.state == ThemeFile::State::refused ||
+                cache.state == ThemeFile::State::refused ||
+                (lookupReads && !IconNameCache::read(cache.bytes))) {
+                unsafe.insert(path);
+                continue;
+            }
+            pending += inheritedThemes(index.bytes);
+        }
+    }
+    QStringList out;
+    for (const QString& path : where.searchPaths) {
+        if (!unsafe.contains(path))
+            out.append(path);
+    }
+    return out;
 }
 
 bool IconThemeCaches::certainlyAbsent(const QString& name) const {

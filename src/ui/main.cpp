@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "platform/icon_theme_cache.h"
 #include "shell.h"
 #include "single_instance.h"
 #include "symbol_provider.h"
@@ -58,10 +59,13 @@ void pinIconTheme() {
         if (!d.isEmpty() && !paths.contains(icons))
             paths.append(icons);
     }
-    QIcon::setThemeSearchPaths(paths);
     const QString current = QIcon::themeName();
     if (current.isEmpty() || current == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // The user's own icon folders come first in the lookup: one whose theme files would stall
+    // or mislead it is left out, and the symbols it would have drawn come from elsewhere.
+    QIcon::setThemeSearchPaths(lanthorn::platform::IconThemeCaches::safeSearchPaths(
+        {QIcon::themeName(), paths, QIcon::fallbackThemeName(), QIcon::fallbackSearchPaths()}));
 }
 #endif
 

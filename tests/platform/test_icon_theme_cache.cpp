@@ -4,10 +4,15 @@
 #include "support/temp_home.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 using namespace lanthorn;
 using namespace lanthorn::platform;
@@ -218,9 +223,100 @@ private Q_SLOTS:
         for (quint32 i = 0; i < buckets; ++i)
             put32(hash + 4 + 4 * i, first);
         put32(first, first);
-        const std::optional<IconNameCache> looping = IconNameCache::read(loop);
-        QVERIFY(looping);
-        QVERIFY(looping->contains("no-such-name"));
+        QVERIFY(!IconNameCache::read(loop));
+        // Every cache the system's themes carry holds together.
+        QDirIterator system(u"/usr/share/icons"_s, {u"icon-theme.cache"_s}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        while (system.hasNext()) {
+            QFile real(system.next());
+            QVERIFY(real.open(QIODevice::ReadOnly));
+            const QByteArray b = real.readAll();
+            if (b.startsWith(QByteArrayView("\0\1\0\0", 4)))
+                QVERIFY2(IconNameCache::read(b), qPrintable(real.fileName()));
+        }
+    }
+
+    // A theme folder of the user's whose index or cache would stall the lookup, or keep it
+    // busy, is read at once and its search path is not handed to the toolkit.
+    void hostileThemeFiles_data() {
+        QTest::addColumn<QString>("file"); // in the theme folder
+        QTest::addColumn<QString>("form");
+        QTest::newRow("index a FIFO") << u"index.theme"_s << u"fifo"_s;
+        QTest::newRow("cache a FIFO") << u"icon-theme.cache"_s << u"fifo"_s;
+        QTest::newRow("index a folder") << u"index.theme"_s << u"folder"_s;
+        QTest::newRow("index larger than any theme's") << u"index.theme"_s << u"large"_s;
+        QTest::newRow("cache naming one folder 250,000 times")
+            << u"icon-theme.cache"_s << u"folders"_s;
+        QTest::newRow("cache whose chain loops") << u"icon-theme.cache"_s << u"loop"_s;
+    }
+
+    void hostileThemeFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, form);
+        test::TempHome other;
+        other.write(u"Base/index.theme"_s, index("Base", "", "16x16/apps"));
+        other.write(u"Base/16x16/apps/mine.svg"_s, kSvg);
+        const QString path = u"Base/"_s + file;
+        QFile::remove(other.file(path));
+        if (form == u"fifo") {
+            other.fifo(path);
+        } else if (form == u"folder") {
+            other.mkdir(path);
+        } else if (form == u"large") {
+            QFile f(other.write(path, index("Base", "", "16x16/apps")));
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(64 << 20));
+        } else {
+            QFile real(m_themes.cacheOf(u"Base"_s));
+            QVERIFY(real.open(QIODevice::ReadOnly));
+            QByteArray bytes = real.readAll();
+            const auto get32 = [&](qsizetype at) {
+                return qsizetype(
+                    quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 |
+                    quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3])));
+            };
+            const auto put32 = [&](qsizetype at, qsizetype v) {
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + i] = char(quint32(v) >> (24 - 8 * i));
+            };
+            if (form == u"folders") {
+                // The folder list moved to the end: 250,000 entries, all naming the first.
+                const qsizetype list = bytes.size();
+                const qsizetype first = get32(get32(8) + 4);
+                bytes += QByteArray(4 + 4 * 250000, '\0');
+                put32(8, list);
+                put32(list, 250000);
+                for (qsizetype i = 0; i < 250000; ++i)
+                    put32(list + 4 + 4 * i, first);
+            } else {
+                // The first bucket's first link points at itself.
+                qsizetype bucket = get32(4) + 4;
+                while (get32(bucket) == 0xffffffff)
+                    bucket += 4;
+                put32(get32(bucket), get32(bucket));
+            }
+            other.write(path, bytes);
+        }
+        IconThemeCaches::Where where = m_themes.where();
+        where.searchPaths << other.path();
+        QStringList safe;
+        bool decided = true;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            safe = IconThemeCaches::safeSearchPaths(where);
+            decided = IconThemeCaches(where).certainlyAbsent(u"mine"_s);
+        }));
+        reader->start();
+        const bool done = reader->wait(5000);
+        if (!done) {
+            // Let a reader stuck on the FIFO go before failing.
+            const int writer = ::open(QFile::encodeName(other.file(path)).constData(),
+                                      O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            reader->wait();
+        }
+        QVERIFY2(done, "reading the theme folder stalled");
+        QCOMPARE(safe, QStringList{m_themes.icons});
+        QVERIFY(!decided);
     }
 
 private:
