@@ -18,7 +18,7 @@ Snapshot large() {
         Entry e;
         e.job.id = QStringLiteral("launch:com.example.agent%1").arg(i);
         e.job.title = QStringLiteral("com.example.agent%1").arg(i);
-        e.job.source = i % 3 == 0 ? kCodexSource : kLaunchAgentSource;
+        e.job.source = i % 3 == 0 ? Source::codex : Source::launchAgent;
         e.job.active = i % 7 != 0;
         if (i % 2 == 0) {
             e.job.pid = 1000 + i;

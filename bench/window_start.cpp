@@ -98,7 +98,7 @@ Snapshot largeReading() {
         e.job.title = codex ? QStringLiteral("每日巡检 %1").arg(i)
                             : QStringLiteral("com.example.agent%1").arg(i);
         e.job.id = (codex ? QStringLiteral("codex:") : QStringLiteral("launch:")) + e.job.title;
-        e.job.source = codex ? kCodexSource : kLaunchAgentSource;
+        e.job.source = codex ? Source::codex : Source::launchAgent;
         e.job.active = i % 7 != 0;
         if (!codex && i % 2 == 0) {
             e.job.pid = 1000 + i;

@@ -106,7 +106,7 @@ void printTable(const Snapshot& s) {
     };
     QList<QStringList> lines{heads};
     for (const Entry& e : s.entries)
-        lines.append({e.job.title, e.job.source, entry_texts::state(e), e.job.schedule,
+        lines.append({e.job.title, sourceName(e.job.source), entry_texts::state(e), e.job.schedule,
                       entry_texts::statusLine(e), entry_texts::shortCost(e),
                       orDash(detail_texts::lastExit(e.job)), orDash(nextRun(e.job)),
                       orDash(detail_texts::programNote(e.job))});

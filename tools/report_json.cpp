@@ -3,7 +3,6 @@
 #include "alerts/verdict.h"
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
-#include "presentation/exit_status.h"
 #include "text/iso_local_dates.h"
 #include "text/next_run.h"
 
@@ -301,7 +300,8 @@ void records(Writer& w, const QList<Receipt>& receipts, int depth) {
 
 // launchd's last exit status with its words, or null.
 void lastExit(Writer& w, const Job& j, int depth) {
-    if (j.isCodex() || !j.lastExit) {
+    const QString words = detail_texts::lastExit(j);
+    if (words.isEmpty()) {
         w.null();
         return;
     }
@@ -310,7 +310,7 @@ void lastExit(Writer& w, const Job& j, int depth) {
     w.key(depth + 1, first, "code");
     w.integer(*j.lastExit);
     w.key(depth + 1, first, "text");
-    w.string(exit_status::text(*j.lastExit));
+    w.string(words);
     w.close(depth, '}');
 }
 
@@ -369,7 +369,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "pid");
     optional(w, j.pid);
     w.key(d, first, "programProblem");
-    optional(w, j.isCodex() ? std::nullopt : j.programProblem);
+    optional(w, detail_texts::programNote(j).isEmpty() ? std::nullopt : j.programProblem);
     w.key(d, first, "records");
     records(w, e.records, d);
     w.key(d, first, "registration");
@@ -381,7 +381,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "shortCost");
     w.string(entry_texts::shortCost(e));
     w.key(d, first, "source");
-    w.string(j.source);
+    w.string(sourceName(j.source));
     w.key(d, first, "state");
     w.string(entry_texts::state(e));
     w.key(d, first, "statusLine");

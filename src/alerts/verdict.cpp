@@ -37,15 +37,22 @@ std::optional<Verdict> fromName(const QString& name) {
 }
 
 bool keptAlive(const Job& job) {
-    // The trigger sentence is the one place the definition's unconditional KeepAlive shows.
-    return !job.isCodex() && job.schedule.split(u" · "_s).contains(u"持续保活"_s);
+    switch (job.source) {
+    case Source::launchAgent:
+        // The trigger sentence is the one place the definition's unconditional KeepAlive shows.
+        return job.schedule.split(u" · "_s).contains(u"持续保活"_s);
+    case Source::codex:
+        return false;
+    }
+    return false;
 }
 
 std::optional<Verdict> verdict(const Entry& entry) {
     if (entry.check.is(Check::Case::missing))
         return std::nullopt;
     const Job& job = entry.job;
-    if (!job.isCodex()) {
+    switch (job.source) {
+    case Source::launchAgent:
         if (job.programProblem)
             return Verdict::cannotStart;
         if (job.lastExit && *job.lastExit != 0)
@@ -53,6 +60,9 @@ std::optional<Verdict> verdict(const Entry& entry) {
         // Loaded and meant to run, yet without a process: it stopped or keeps failing.
         if (keptAlive(job) && job.active == true && !job.pid)
             return Verdict::stopped;
+        break;
+    case Source::codex:
+        break;
     }
     if (entry.check.is(Check::Case::overdue))
         return Verdict::overdue;

@@ -54,9 +54,9 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     job.note = (status == u"COMPLETED"_s ? u"本机配置标为已结束。"_s
                                          : u"状态来自本机配置，不代表已经执行。"_s) +
                u"共享进程的资源无法分到单项日程。"_s;
-    job.id = u"codex:"_s + *id;
+    job.id = idPrefix(Source::codex) + *id;
     job.title = *name;
-    job.source = kCodexSource;
+    job.source = Source::codex;
     auto [sentence, calendar] = schedule::codex(field(fields, u"rrule"_s));
     job.schedule = std::move(sentence);
     job.calendar = std::move(calendar);
@@ -119,6 +119,15 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
         }
     }
     return jobs;
+}
+
+SourceReading readCodexAutomations(const QString& home, int workers, const CodexHooks& hooks) {
+    SourceReading reading;
+    reading.jobs =
+        codexAutomations(home, reading.warnings, workers, hooks.listed, &reading.refused);
+    if (hooks.read)
+        hooks.read(reading.jobs);
+    return reading;
 }
 
 } // namespace lanthorn::inventory

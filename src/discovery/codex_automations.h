@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/schedule_fields.h"
+#include "discovery/source_reading.h"
 #include "records/records.h"
 
 #include <QList>
@@ -39,6 +40,19 @@ struct Automation {
 [[nodiscard]] QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers = 4,
                                           const std::function<void(const Job&)>& onListed = {},
                                           QList<RefusedFile>* refused = nullptr);
+
+/// What the caller may start from the Codex automations before the scan ends, on the threads
+/// that read them, while other sources may still be read or sampled.
+struct CodexHooks {
+    /// Each automation as soon as its file is read, in no particular order.
+    std::function<void(const Job&)> listed;
+    /// All of them, in folder order, once they are read; called once.
+    std::function<void(const QList<Job>&)> read;
+};
+
+/// The automations as one source's reading, calling the hooks on the way.
+[[nodiscard]] SourceReading readCodexAutomations(const QString& home, int workers,
+                                                 const CodexHooks& hooks = {});
 
 } // namespace lanthorn::inventory
 

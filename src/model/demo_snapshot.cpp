@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 kDay = 86400;
 const QString kNote = QStringLiteral("示例数据，操作仅在这个演示里生效。");
 
-Job demoJob(const QString& id, const QString& title, const QString& source, bool active,
+Job demoJob(const QString& id, const QString& title, Source source, bool active,
             std::optional<qint64> pid, std::optional<double> cpu, std::optional<qint64> rss,
             const QString& schedule) {
     Job j;
@@ -46,8 +46,8 @@ Snapshot demo(const Date& now, bool paused, bool updated) {
     Snapshot s;
     s.sampled = text::dayAt(now, 9, 30, 0, cal).value_or(now);
     const QDateTime dayStart = text::startOfDay(now, cal).value_or(now);
-    const QString codex = kCodexSource;
-    const QString agent = kLaunchAgentSource;
+    const Source codex = Source::codex;
+    const Source agent = Source::launchAgent;
     const auto none = Check::of(Check::Case::none);
 
     QList<Receipt> report;

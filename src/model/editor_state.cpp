@@ -125,7 +125,7 @@ std::optional<EditorState::Put> EditorState::checked(bool remove) {
     r.purpose = text::graphemePrefix(text::trimmed(r.purpose), 140);
     setDraft(r);
     r.threshold.reset();
-    if (job.isCodex() && !m_limitInput.isEmpty()) {
+    if (countsTokens(job.source) && !m_limitInput.isEmpty()) {
         const auto value = text::decimalInteger(m_limitInput);
         if (!value || *value <= 0) {
             setFormError(QStringLiteral("Token 关注值请填正整数，或留空。"));

@@ -656,11 +656,15 @@ void Library::erase() {
 void Library::manage(const Entry& entry) {
     if (m_demo || entry.check.is(Check::Case::missing) || !m_desktop)
         return;
-    if (entry.job.isCodex()) {
+    switch (entry.job.source) {
+    case Source::codex:
         if (!m_desktop->openLink(QStringLiteral("codex://automations")))
             setMessage(QStringLiteral("请打开 ChatGPT 或 Codex 的「定时任务」管理日程。"));
-    } else if (entry.job.file) {
-        m_desktop->reveal(*entry.job.file);
+        return;
+    case Source::launchAgent:
+        if (entry.job.file)
+            m_desktop->reveal(*entry.job.file);
+        return;
     }
 }
 

@@ -209,9 +209,9 @@ bool Navigation::belongs(const Entry& e, Page page) {
     case Page::running:
         return e.job.pid.has_value();
     case Page::codex:
-        return e.job.isCodex();
+        return e.job.source == Source::codex;
     case Page::agents:
-        return !e.job.isCodex();
+        return e.job.source == Source::launchAgent;
     }
     return false;
 }
@@ -221,8 +221,9 @@ const QList<text::SearchText>& Navigation::searchTexts() const {
         m_searchTexts.clear();
         m_searchTexts.reserve(m_snapshot.entries.size() * 5);
         for (const Entry& e : m_snapshot.entries) {
+            const QString source = sourceName(e.job.source);
             for (const QString* t : {&e.job.title, &e.registration.project, &e.registration.purpose,
-                                     &e.job.schedule, &e.job.source})
+                                     &e.job.schedule, &source})
                 m_searchTexts.append(text::searchText(*t));
         }
         m_searchTextsValid = true;

@@ -66,7 +66,7 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
 
     s.cpuText = cpuText(e.job);
     s.memoryText = entry_texts::memoryText(e);
-    s.codex = entry && e.job.isCodex();
+    s.codex = entry && countsTokens(e.job.source);
     const Threshold t = s.codex ? threshold(e) : Threshold::none;
     s.showsThreshold = t != Threshold::none;
     s.thresholdText = thresholdText(e);

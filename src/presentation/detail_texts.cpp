@@ -29,7 +29,7 @@ QString lastComponent(QString path) {
 } // namespace
 
 QString subtitle(const Entry& entry) {
-    return entry.job.source + QStringLiteral("  ·  ") + entry_texts::state(entry);
+    return sourceName(entry.job.source) + QStringLiteral("  ·  ") + entry_texts::state(entry);
 }
 
 bool stale(const Entry& entry) {
@@ -45,9 +45,15 @@ QString effect(const Entry& entry) {
 }
 
 QString lastExit(const Job& job) {
-    if (job.isCodex() || !job.lastExit)
+    if (!job.lastExit)
         return {};
-    return exit_status::text(*job.lastExit);
+    switch (job.source) {
+    case Source::launchAgent:
+        return exit_status::text(*job.lastExit);
+    case Source::codex:
+        return {};
+    }
+    return {};
 }
 
 QList<text::CalendarRule> runningCalendar(const Job& job) {
@@ -77,9 +83,15 @@ QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) 
 }
 
 QString programNote(const Job& job) {
-    if (job.isCodex() || !job.programProblem)
+    if (!job.programProblem)
         return {};
-    return u"程序无法启动："_s + *job.programProblem;
+    switch (job.source) {
+    case Source::launchAgent:
+        return u"程序无法启动："_s + *job.programProblem;
+    case Source::codex:
+        return {};
+    }
+    return {};
 }
 
 QString pidText(const Job& job) {
@@ -93,8 +105,13 @@ QString folderName(const Job& job) {
 QString sourceNote(const Entry& entry, bool demo) {
     if (demo || !entry.job.file)
         return {};
-    return entry.job.isCodex() ? QStringLiteral("请在官方界面核对同名日程的状态和运行结果。")
-                               : QStringLiteral("仅在访达中定位定义文件，不执行或修改配置。");
+    switch (entry.job.source) {
+    case Source::codex:
+        return QStringLiteral("请在官方界面核对同名日程的状态和运行结果。");
+    case Source::launchAgent:
+        return QStringLiteral("仅在访达中定位定义文件，不执行或修改配置。");
+    }
+    return {};
 }
 
 bool pausesResend(const Entry& entry) {
@@ -117,8 +134,13 @@ bool showsManage(const Entry& entry) {
 }
 
 QString manageTitle(const Entry& entry) {
-    return entry.job.isCodex() ? QStringLiteral("在 Codex 中管理 ↗")
-                               : QStringLiteral("在访达中显示配置 ↗");
+    switch (entry.job.source) {
+    case Source::codex:
+        return QStringLiteral("在 Codex 中管理 ↗");
+    case Source::launchAgent:
+        return QStringLiteral("在访达中显示配置 ↗");
+    }
+    return {};
 }
 
 bool showsOutcome(const Entry& entry) {
@@ -197,14 +219,18 @@ QString recordsNote(const QList<Receipt>& records) {
 }
 
 NoRecords noRecords(const Entry& entry, bool demo, bool showUsage) {
-    if (!entry.job.isCodex() || !entry.records.isEmpty())
+    if (!countsTokens(entry.job.source) || !entry.records.isEmpty())
         return NoRecords::none;
     return demo || showUsage ? NoRecords::note : NoRecords::link;
 }
 
 QString processNote(const Job& job) {
-    if (job.isCodex())
+    switch (job.source) {
+    case Source::codex:
         return {};
+    case Source::launchAgent:
+        break;
+    }
     if (!job.pid)
         return QStringLiteral("未采到可归属的主进程。无法从启动项判断脚本是否调用模型。");
     return QStringLiteral(

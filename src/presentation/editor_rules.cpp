@@ -67,11 +67,11 @@ bool showsProjectMenu(const QStringList& projects) {
 }
 
 bool showsThreshold(const Job& job) {
-    return job.isCodex();
+    return countsTokens(job.source);
 }
 
 bool showsUsageNote(const Job& job, bool showUsage) {
-    return job.isCodex() && !showUsage;
+    return countsTokens(job.source) && !showUsage;
 }
 
 bool canPaste(const QString& raw) {

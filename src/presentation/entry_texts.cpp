@@ -29,19 +29,28 @@ std::optional<qint64> newestTokens(const Entry& entry) {
 }
 
 QString state(const Entry& entry) {
+    const Job& job = entry.job;
     if (entry.check.is(Check::Case::missing))
         return QStringLiteral("未发现");
-    if (entry.job.isCodex() && entry.job.note.contains(QStringLiteral("标为已结束")))
-        return QStringLiteral("已结束");
-    if (entry.job.pid)
-        return QStringLiteral("运行中");
-    if (!entry.job.active)
-        return QStringLiteral("待核实");
-    if (entry.job.isCodex())
-        return *entry.job.active ? QStringLiteral("已启用") : QStringLiteral("已暂停");
-    if (*entry.job.active)
-        return QStringLiteral("已加载");
-    return entry.job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
+    switch (job.source) {
+    case Source::codex:
+        if (job.note.contains(QStringLiteral("标为已结束")))
+            return QStringLiteral("已结束");
+        if (job.pid)
+            return QStringLiteral("运行中");
+        if (!job.active)
+            return QStringLiteral("待核实");
+        return *job.active ? QStringLiteral("已启用") : QStringLiteral("已暂停");
+    case Source::launchAgent:
+        if (job.pid)
+            return QStringLiteral("运行中");
+        if (!job.active)
+            return QStringLiteral("待核实");
+        if (*job.active)
+            return QStringLiteral("已加载");
+        return job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
+    }
+    return {};
 }
 
 QString icon(const Entry& entry) {
@@ -53,9 +62,13 @@ QString icon(const Entry& entry) {
         return QStringLiteral("doc.text.magnifyingglass");
     if (effect == u"同步或写入")
         return QStringLiteral("arrow.triangle.2.circlepath");
-    if (entry.job.isCodex())
+    switch (entry.job.source) {
+    case Source::codex:
         return QStringLiteral("calendar.badge.clock");
-    return QStringLiteral("cpu");
+    case Source::launchAgent:
+        return QStringLiteral("cpu");
+    }
+    return {};
 }
 
 QString memoryText(const Entry& entry) {
@@ -70,16 +83,25 @@ QString memoryText(const Entry& entry) {
 QString tokenText(const Entry& entry) {
     if (const auto t = newestTokens(entry))
         return text::groupedInteger(*t);
-    return entry.job.isCodex() ? QStringLiteral("可能消耗") : QStringLiteral("未知");
+    switch (entry.job.source) {
+    case Source::codex:
+        return QStringLiteral("可能消耗");
+    case Source::launchAgent:
+        return QStringLiteral("未知");
+    }
+    return {};
 }
 
 QString shortCost(const Entry& entry) {
     if (entry.check.is(Check::Case::missing))
         return QStringLiteral("保留了本地登记");
-    if (entry.job.isCodex()) {
+    switch (entry.job.source) {
+    case Source::codex:
         if (newestTokens(entry))
             return QStringLiteral("关联会话 ") + tokenText(entry) + QStringLiteral(" Token");
         return QStringLiteral("可能消耗 Token");
+    case Source::launchAgent:
+        break;
     }
     if (!entry.job.cpu && !entry.job.rssBytes) {
         if (entry.job.active == true && !entry.job.pid)

@@ -7,7 +7,13 @@ namespace lanthorn::list_texts {
 using namespace Qt::Literals::StringLiterals;
 
 QString sourceLabel(const Job& job) {
-    return job.source == kCodexSource ? u"Codex"_s : u"Mac 启动项"_s;
+    switch (job.source) {
+    case Source::codex:
+        return u"Codex"_s;
+    case Source::launchAgent:
+        return u"Mac 启动项"_s;
+    }
+    return {};
 }
 
 QString detailLine(const Job& job) {

@@ -17,14 +17,45 @@ bool sameOptional(const std::optional<QString>& a, const std::optional<QString>&
 
 } // namespace
 
-// No other sequence of characters is canonically equivalent to the ASCII text "Codex", so
-// plain equality is canonical equality here, and cheap on every filter pass.
-bool Job::isCodex() const {
-    return source == kCodexSource;
+QString sourceName(Source source) {
+    switch (source) {
+    case Source::launchAgent:
+        return QStringLiteral("LaunchAgent");
+    case Source::codex:
+        return QStringLiteral("Codex");
+    }
+    return {};
+}
+
+QString idPrefix(Source source) {
+    switch (source) {
+    case Source::launchAgent:
+        return QStringLiteral("launch:");
+    case Source::codex:
+        return QStringLiteral("codex:");
+    }
+    return {};
+}
+
+bool countsTokens(Source source) {
+    switch (source) {
+    case Source::launchAgent:
+        return false;
+    case Source::codex:
+        return true;
+    }
+    return false;
+}
+
+Source sourceOfKey(const QString& key) {
+    for (const Source s : kSources)
+        if (key.startsWith(idPrefix(s)))
+            return s;
+    return Source::launchAgent;
 }
 
 bool Job::operator==(const Job& o) const {
-    return text::same(id, o.id) && text::same(title, o.title) && text::same(source, o.source) &&
+    return text::same(id, o.id) && text::same(title, o.title) && source == o.source &&
            active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes &&
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
            sameOptional(folder, o.folder) && text::same(note, o.note) && lastExit == o.lastExit &&
@@ -41,7 +72,7 @@ size_t qHash(const Job& j, size_t seed) {
     };
     textHash(j.id);
     textHash(j.title);
-    textHash(j.source);
+    seed = combine(seed, static_cast<int>(j.source));
     seed = combine(seed, j.active ? (*j.active ? 2 : 1) : 0);
     seed = combine(seed, j.pid.has_value());
     seed = combine(seed, j.pid.value_or(0));

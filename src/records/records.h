@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -17,11 +18,29 @@ namespace lanthorn {
 
 using Date = QDateTime;
 
+/// Where a task is defined. Code that treats sources differently switches over it without a
+/// default, so adding a source makes the compiler name every place that must answer for it.
+enum class Source { launchAgent, codex };
+
+/// Every source, in the order their tasks' refused files and readings are joined.
+inline constexpr std::array kSources{Source::launchAgent, Source::codex};
+
+/// The name a source is reported and searched under: "LaunchAgent", "Codex".
+[[nodiscard]] QString sourceName(Source source);
+/// What its tasks' ids and registration keys begin with: "launch:", "codex:".
+[[nodiscard]] QString idPrefix(Source source);
+/// The source a stored registration key names by its prefix; a key with no known prefix
+/// counts as a launch agent's, as such keys always have.
+[[nodiscard]] Source sourceOfKey(const QString& key);
+/// Whether its tasks' runs are recorded with token counts (the Codex databases): only such
+/// tasks take a token threshold and show run records.
+[[nodiscard]] bool countsTokens(Source source);
+
 /// One discovered background task. Every text field compares by canonical equivalence.
 struct Job {
     QString id;
     QString title;
-    QString source; ///< exactly "Codex" for an automation; anything else is a launch agent
+    Source source = Source::launchAgent;
     std::optional<bool> active;
     std::optional<qint64> pid;
     std::optional<double> cpu;
@@ -35,7 +54,6 @@ struct Job {
     QList<text::CalendarRule> calendar;
     std::optional<QString> programProblem; ///< why launchd could not start its program
 
-    [[nodiscard]] bool isCodex() const;
     bool operator==(const Job& other) const;
 };
 
@@ -133,9 +151,5 @@ struct Snapshot {
     QList<RefusedFile> refused; ///< launch agents, then automations, in folder order
     Date sampled;
 };
-
-/// The exact source of every Codex automation.
-inline const QString kCodexSource = QStringLiteral("Codex");
-inline const QString kLaunchAgentSource = QStringLiteral("LaunchAgent");
 
 } // namespace lanthorn

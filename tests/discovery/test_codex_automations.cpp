@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(a.job.active, active < 0 ? std::nullopt : std::optional<bool>(active == 1));
         QCOMPARE(a.job.id, u"codex:job"_s);
         QCOMPARE(a.job.title, u"Report"_s);
-        QCOMPARE(a.job.source, u"Codex"_s);
+        QCOMPARE(a.job.source, Source::codex);
         QCOMPARE(a.job.note, fields.value(u"status"_s) == u"COMPLETED"_s ? kEnded : kRunning);
         QCOMPARE(a.job.pid, std::nullopt);
         QCOMPARE(a.job.cpu, std::nullopt);

@@ -68,9 +68,9 @@ QStringList describe(const QList<Job>& jobs, const QString& home) {
         const auto relative = [&](const std::optional<QString>& p) {
             return p ? QString(*p).replace(home + u'/', u"~/"_s) : u"-"_s;
         };
-        out.append(QStringList{j.id, j.title, j.source, shown(j.active), shown(j.pid), shown(j.cpu),
-                               shown(j.rssBytes), j.schedule, relative(j.file), relative(j.folder),
-                               j.note}
+        out.append(QStringList{j.id, j.title, sourceName(j.source), shown(j.active), shown(j.pid),
+                               shown(j.cpu), shown(j.rssBytes), j.schedule, relative(j.file),
+                               relative(j.folder), j.note}
                        .join(u" | "_s));
     }
     return out;
@@ -111,7 +111,7 @@ private Q_SLOTS:
         test::ScriptedCommands commands;
         const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QCOMPARE(ids(result.jobs), QStringList{u"codex:daily"_s});
-        QCOMPARE(result.jobs.first().source, u"Codex"_s);
+        QCOMPARE(result.jobs.first().source, Source::codex);
         QVERIFY(result.warnings.isEmpty());
         QVERIFY(commands.calls().isEmpty());
     }

@@ -12,7 +12,7 @@ namespace {
 struct Open {
     test::TempHome home;
     EditorState editor;
-    explicit Open(const QString& source, bool withFile = true) {
+    explicit Open(Source source, bool withFile = true) {
         Entry e;
         e.job.id = QStringLiteral("launch:local.sync");
         e.job.source = source;
@@ -36,7 +36,7 @@ private Q_SLOTS:
         editor.setFormError(QStringLiteral("旧错误"));
         Entry e;
         e.job.id = QStringLiteral("codex:nightly");
-        e.job.source = kCodexSource;
+        e.job.source = Source::codex;
         e.job.file = home.write(QStringLiteral("automation.toml"), "version = 1\n");
         e.registration.project = QStringLiteral("经营日报");
         e.registration.threshold = 9000;
@@ -63,7 +63,7 @@ private Q_SLOTS:
     }
 
     void checked_data() {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<Source>("source");
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<bool>("touched");
         QTest::addColumn<QString>("project");
@@ -72,33 +72,33 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("threshold"); // 0: none
         const QString none;
         QTest::newRow("a Codex task keeps a threshold")
-            << kCodexSource << true << false << "  经营日报 "
+            << Source::codex << true << false << "  经营日报 "
             << "25" << none << qint64(25);
         QTest::newRow("an agent ignores what is typed as threshold")
-            << kLaunchAgentSource << true << false << "经营日报"
+            << Source::launchAgent << true << false << "经营日报"
             << "abc" << none << qint64(0);
         QTest::newRow("an empty threshold stores none")
-            << kCodexSource << true << false << "经营日报"
+            << Source::codex << true << false << "经营日报"
             << "" << none << qint64(0);
         QTest::newRow("a zero threshold is refused")
-            << kCodexSource << true << false << "经营日报"
+            << Source::codex << true << false << "经营日报"
             << "0"
             << "Token 关注值请填正整数，或留空。" << qint64(0);
         QTest::newRow("spaces alone are nothing filled in")
-            << kLaunchAgentSource << true << false << "   "
+            << Source::launchAgent << true << false << "   "
             << ""
             << "先填写一项，或取消。" << qint64(0);
         QTest::newRow("no definition to check against")
-            << kLaunchAgentSource << false << false << "经营日报"
+            << Source::launchAgent << false << false << "经营日报"
             << ""
             << "没有可核对的任务定义。" << qint64(0);
         QTest::newRow("a definition changed since the editor opened")
-            << kLaunchAgentSource << true << true << "经营日报"
+            << Source::launchAgent << true << true << "经营日报"
             << ""
             << "定义不可用，请刷新后重试。" << qint64(0);
     }
     void checked() {
-        QFETCH(QString, source);
+        QFETCH(Source, source);
         QFETCH(bool, withFile);
         QFETCH(bool, touched);
         QFETCH(QString, project);
@@ -123,7 +123,7 @@ private Q_SLOTS:
     }
 
     void removingNeedsNoDefinitionAndNoCheck() {
-        Open t(kLaunchAgentSource, false);
+        Open t(Source::launchAgent, false);
         t.editor.setLimitInput(QStringLiteral("abc"));
         const auto put = t.editor.checked(true);
         QVERIFY(put);

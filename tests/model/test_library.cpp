@@ -42,7 +42,7 @@ struct GatedScanner {
             Job j;
             j.id = QStringLiteral("launch:scan%1").arg(n);
             j.title = QStringLiteral("scan %1").arg(n);
-            j.source = kLaunchAgentSource;
+            j.source = Source::launchAgent;
             j.active = true;
             s.entries.append(Entry{j, {}, Check::of(Check::Case::none), {}});
             s.sampled = QDateTime::currentDateTimeUtc();
@@ -56,7 +56,7 @@ Entry entry(const QString& id, const QString& project) {
     Entry e;
     e.job.id = id;
     e.job.title = id;
-    e.job.source = kLaunchAgentSource;
+    e.job.source = Source::launchAgent;
     e.job.active = true;
     e.registration.project = project;
     return e;

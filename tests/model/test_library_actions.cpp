@@ -42,13 +42,13 @@ struct Editing {
         Entry codex;
         codex.job.id = "codex:nightly";
         codex.job.title = "nightly";
-        codex.job.source = kCodexSource;
+        codex.job.source = Source::codex;
         codex.job.file = home.file("automation.toml");
         codex.records = {Receipt{s.sampled, {}, 10}};
         Entry agent;
         agent.job.id = "launch:local.sync";
         agent.job.title = "local.sync";
-        agent.job.source = kLaunchAgentSource;
+        agent.job.source = Source::launchAgent;
         agent.job.file = home.file("agent.plist");
         for (Entry* e : {&codex, &agent})
             e->registration = rules.value(e->job.id);
@@ -57,7 +57,7 @@ struct Editing {
             if (it.key() != codex.job.id && it.key() != agent.job.id) {
                 Entry p;
                 p.job.id = it.key();
-                p.job.source = kLaunchAgentSource;
+                p.job.source = Source::launchAgent;
                 p.registration = it.value();
                 p.check = Check::of(Check::Case::missing);
                 s.entries.append(p);

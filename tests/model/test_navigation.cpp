@@ -12,7 +12,7 @@ using namespace lanthorn;
 
 namespace {
 
-Entry make(const QString& id, const QString& source, const QString& project) {
+Entry make(const QString& id, Source source, const QString& project) {
     Entry e;
     e.job.id = id;
     e.job.title = id;
@@ -43,15 +43,15 @@ struct Reading {
 };
 
 QList<Entry> mixed() {
-    Entry a = make(QStringLiteral("a"), kCodexSource, QStringLiteral("经营日报"));
+    Entry a = make(QStringLiteral("a"), Source::codex, QStringLiteral("经营日报"));
     a.records = {Receipt{QDateTime::currentDateTimeUtc(), {}, 500}};
-    Entry b = make(QStringLiteral("b"), kLaunchAgentSource, QString());
+    Entry b = make(QStringLiteral("b"), Source::launchAgent, QString());
     b.job.cpu = 0.0;
     b.job.pid = 7;
     b.job.rssBytes = 100;
-    Entry c = make(QStringLiteral("c"), QStringLiteral("codex"), QStringLiteral("读者通讯"));
+    Entry c = make(QStringLiteral("c"), Source::launchAgent, QStringLiteral("读者通讯"));
     c.job.active.reset();
-    Entry d = make(QStringLiteral("d"), kLaunchAgentSource, QStringLiteral("经营日报"));
+    Entry d = make(QStringLiteral("d"), Source::launchAgent, QStringLiteral("经营日报"));
     d.job.cpu = 3.5;
     d.registration.path = QStringLiteral("/tmp/x");
     // The newest receipt counts, even when an older one had more tokens.
@@ -79,9 +79,8 @@ private Q_SLOTS:
         QTest::newRow("reports: a path") << int(P::reports) << QStringList{"d"};
         QTest::newRow("usage: receipts") << int(P::usage) << QStringList{"a", "d"};
         QTest::newRow("running: a pid") << int(P::running) << QStringList{"b"};
-        QTest::newRow("codex: exact source") << int(P::codex) << QStringList{"a"};
-        QTest::newRow("agents: lower-case codex too")
-            << int(P::agents) << QStringList{"b", "c", "d"};
+        QTest::newRow("codex: its source") << int(P::codex) << QStringList{"a"};
+        QTest::newRow("agents: theirs") << int(P::agents) << QStringList{"b", "c", "d"};
     }
     void pages() {
         QFETCH(int, page);
@@ -104,8 +103,10 @@ private Q_SLOTS:
     void search_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("lower-case codex matches the source and the lower-case source")
-            << QStringLiteral("codex") << QStringList{"a", "c"};
+        QTest::newRow("lower-case codex matches the source's name")
+            << QStringLiteral("codex") << QStringList{"a"};
+        QTest::newRow("so does an agent's")
+            << QStringLiteral("launchagent") << QStringList{"b", "c", "d"};
         QTest::newRow("a space matches schedules with a space")
             << QStringLiteral(" ") << QStringList{"a", "b", "c", "d"};
         QTest::newRow("project") << QStringLiteral("读者") << QStringList{"c"};
@@ -222,8 +223,8 @@ private Q_SLOTS:
             Snapshot s;
             s.sampled = QDateTime::currentDateTimeUtc();
             s.entries = ++scans == 1 ? mixed()
-                                     : QList<Entry>{make("x", kCodexSource, composed),
-                                                    make("y", kLaunchAgentSource, decomposed)};
+                                     : QList<Entry>{make("x", Source::codex, composed),
+                                                    make("y", Source::launchAgent, decomposed)};
             return s;
         });
         l.turnReadingOn();
@@ -251,18 +252,18 @@ private Q_SLOTS:
     }
 
     void groupsPutTheEmptyGroupLast() {
-        Reading r({make("1", kLaunchAgentSource, QStringLiteral("经营日报")),
-                   make("2", kLaunchAgentSource, QString()),
-                   make("3", kLaunchAgentSource, QStringLiteral("读者通讯")),
-                   make("4", kLaunchAgentSource, QStringLiteral("经营日报"))});
+        Reading r({make("1", Source::launchAgent, QStringLiteral("经营日报")),
+                   make("2", Source::launchAgent, QString()),
+                   make("3", Source::launchAgent, QStringLiteral("读者通讯")),
+                   make("4", Source::launchAgent, QStringLiteral("经营日报"))});
         QCOMPARE(r.n.groups(), (QStringList{"经营日报", "读者通讯", ""}));
     }
 
     void projectsIgnoreSearchPageAndProject() {
-        Reading r({make("1", kLaunchAgentSource, QStringLiteral("项目 10")),
-                   make("2", kLaunchAgentSource, QStringLiteral("项目 9")),
-                   make("3", kLaunchAgentSource, QString()),
-                   make("4", kLaunchAgentSource, QStringLiteral("项目 9"))});
+        Reading r({make("1", Source::launchAgent, QStringLiteral("项目 10")),
+                   make("2", Source::launchAgent, QStringLiteral("项目 9")),
+                   make("3", Source::launchAgent, QString()),
+                   make("4", Source::launchAgent, QStringLiteral("项目 9"))});
         r.n.choose(Library::Page::running, QString());
         r.n.setQuery(QStringLiteral("zzz"));
         QCOMPARE(r.n.projects(), (QStringList{"项目 9", "项目 10"}));

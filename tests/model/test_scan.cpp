@@ -168,7 +168,7 @@ private Q_SLOTS:
         const Entry& p = s.entries.last();
         QCOMPARE(p.id(), key);
         QCOMPARE(p.job.title, title);
-        QCOMPARE(p.job.source, source);
+        QCOMPARE(sourceName(p.job.source), source);
         QCOMPARE(p.job.schedule, QStringLiteral("保留登记"));
         QVERIFY(!p.job.active && !p.job.file && !p.job.pid);
         QCOMPARE(p.check, Check::of(Check::Case::missing));

@@ -125,7 +125,7 @@ private Q_SLOTS:
         context.demo = demo;
         context.showUsage = showUsage;
         const DetailSheet s = detailSheet(&entry, {}, context);
-        QCOMPARE(s.codex, entry.job.isCodex());
+        QCOMPARE(s.codex, (entry.job.source == Source::codex));
         QTEST(s.showsThreshold, "showsThreshold");
         QTEST(s.overThreshold, "over");
         QTEST(s.uncounted, "uncounted");
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTEST(s.showsNoRecordsNote, "noRecordsNote");
         QTEST(s.showsCountsLink, "countsLink");
         QCOMPARE(s.showsProcessNote, !s.processNote.isEmpty());
-        QCOMPARE(s.processNote.isEmpty(), entry.job.isCodex());
+        QCOMPARE(s.processNote.isEmpty(), (entry.job.source == Source::codex));
     }
 
     // The source pairs show only when their value is known.

@@ -197,7 +197,7 @@ private Q_SLOTS:
     }
 
     void sourceNoteAndManage_data() {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<Source>("source");
         QTest::addColumn<bool>("hasFile");
         QTest::addColumn<bool>("missing");
         QTest::addColumn<bool>("demo");
@@ -208,20 +208,19 @@ private Q_SLOTS:
         const QString codexNote = "请在官方界面核对同名日程的状态和运行结果。";
         const QString agentNote = "仅在访达中定位定义文件，不执行或修改配置。";
         QTest::newRow("codex with file")
-            << "Codex" << true << false << false << codexNote << true << "在 Codex 中管理 ↗";
-        QTest::newRow("agent with file")
-            << "LaunchAgent" << true << false << false << agentNote << true << "在访达中显示配置 ↗";
-        QTest::newRow("lower-case codex is an agent")
-            << "codex" << true << false << false << agentNote << true << "在访达中显示配置 ↗";
+            << Source::codex << true << false << false << codexNote << true << "在 Codex 中管理 ↗";
+        QTest::newRow("agent with file") << Source::launchAgent << true << false << false
+                                         << agentNote << true << "在访达中显示配置 ↗";
         QTest::newRow("no file: no note, no button")
-            << "Codex" << false << false << false << "" << false << "在 Codex 中管理 ↗";
+            << Source::codex << false << false << false << "" << false << "在 Codex 中管理 ↗";
         QTest::newRow("missing with file: note, no button")
-            << "LaunchAgent" << true << true << false << agentNote << false << "在访达中显示配置 ↗";
+            << Source::launchAgent << true << true << false << agentNote << false
+            << "在访达中显示配置 ↗";
         QTest::newRow("demonstration: no note")
-            << "Codex" << true << false << true << "" << true << "在 Codex 中管理 ↗";
+            << Source::codex << true << false << true << "" << true << "在 Codex 中管理 ↗";
     }
     void sourceNoteAndManage() {
-        QFETCH(QString, source);
+        QFETCH(Source, source);
         QFETCH(bool, hasFile);
         QFETCH(bool, missing);
         QFETCH(bool, demo);
@@ -407,21 +406,26 @@ private Q_SLOTS:
     }
 
     void noRecords_data() {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<Source>("source");
         QTest::addColumn<bool>("hasRecords");
         QTest::addColumn<bool>("demo");
         QTest::addColumn<bool>("showUsage");
         QTest::addColumn<int>("offer");
         using N = detail_texts::NoRecords;
-        QTest::newRow("reading off: link") << "Codex" << false << false << false << int(N::link);
-        QTest::newRow("reading on: note") << "Codex" << false << false << true << int(N::note);
-        QTest::newRow("demonstration: note") << "Codex" << false << true << false << int(N::note);
-        QTest::newRow("with records: neither") << "Codex" << true << false << false << int(N::none);
-        QTest::newRow("agent: neither") << "LaunchAgent" << false << false << false << int(N::none);
+        QTest::newRow("reading off: link")
+            << Source::codex << false << false << false << int(N::link);
+        QTest::newRow("reading on: note")
+            << Source::codex << false << false << true << int(N::note);
+        QTest::newRow("demonstration: note")
+            << Source::codex << false << true << false << int(N::note);
+        QTest::newRow("with records: neither")
+            << Source::codex << true << false << false << int(N::none);
+        QTest::newRow("agent: neither")
+            << Source::launchAgent << false << false << false << int(N::none);
     }
     void noRecords() {
         Entry e = codex();
-        QFETCH(QString, source);
+        QFETCH(Source, source);
         QFETCH(bool, hasRecords);
         e.job.source = source;
         if (hasRecords)

@@ -93,14 +93,11 @@ private Q_SLOTS:
         QVERIFY(editor_rules::canPaste(" "));
 
         Job codex;
-        codex.source = kCodexSource;
+        codex.source = Source::codex;
         Job agent;
-        agent.source = kLaunchAgentSource;
-        Job lower;
-        lower.source = "codex";
+        agent.source = Source::launchAgent;
         QVERIFY(editor_rules::showsThreshold(codex));
         QVERIFY(!editor_rules::showsThreshold(agent));
-        QVERIFY(!editor_rules::showsThreshold(lower));
         QVERIFY(editor_rules::showsUsageNote(codex, false));
         QVERIFY(!editor_rules::showsUsageNote(codex, true));
         QVERIFY(!editor_rules::showsUsageNote(agent, false));

@@ -175,33 +175,28 @@ private Q_SLOTS:
     }
 
     void icons_data() {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<Source>("source");
         QTest::addColumn<QString>("effect");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("send wins over a file") << "LaunchAgent"
-                                               << "发送或发布"
+        QTest::newRow("send wins over a file") << Source::launchAgent << "发送或发布"
                                                << "/f"
                                                << "paperplane";
-        QTest::newRow("file") << "Codex"
-                              << "同步或写入"
+        QTest::newRow("file") << Source::codex << "同步或写入"
                               << "/f"
                               << "doc.text.magnifyingglass";
-        QTest::newRow("sync") << "Codex"
-                              << "同步或写入"
+        QTest::newRow("sync") << Source::codex << "同步或写入"
                               << ""
                               << "arrow.triangle.2.circlepath";
-        QTest::newRow("codex") << "Codex"
-                               << "待核对"
+        QTest::newRow("codex") << Source::codex << "待核对"
                                << ""
                                << "calendar.badge.clock";
-        QTest::newRow("agent") << "codex"
-                               << "仅本机"
+        QTest::newRow("agent") << Source::launchAgent << "仅本机"
                                << ""
                                << "cpu";
     }
     void icons() {
-        QFETCH(QString, source);
+        QFETCH(Source, source);
         QFETCH(QString, effect);
         QFETCH(QString, path);
         QFETCH(QString, icon);

@@ -34,12 +34,11 @@ private Q_SLOTS:
         QTEST(list_texts::sign(entry), "sign");
     }
 
-    // Only the exact source "Codex" reads as Codex.
     void sourceLabel() {
         Job job = test::codex().job;
         job.schedule = u"每天 08:30"_s;
         QCOMPARE(list_texts::detailLine(job), u"Codex  ·  每天 08:30"_s);
-        job.source = u"codex"_s;
+        job.source = Source::launchAgent;
         QCOMPARE(list_texts::detailLine(job), u"Mac 启动项  ·  每天 08:30"_s);
     }
 

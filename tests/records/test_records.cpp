@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace lanthorn;
+using namespace Qt::StringLiterals;
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -39,12 +40,31 @@ private Q_SLOTS:
         QVERIFY(!(a == b));
     }
 
-    void lowerCaseSourceIsNotCodex() {
-        Job j;
-        j.source = QStringLiteral("codex");
-        QVERIFY(!j.isCodex());
-        j.source = QStringLiteral("Codex");
-        QVERIFY(j.isCodex());
+    // A placeholder takes its source from its stored key: only an exact prefix names one.
+    void sourceOfKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Source>("source");
+        QTest::newRow("automation") << u"codex:nightly"_s << Source::codex;
+        QTest::newRow("agent") << u"launch:local.sync"_s << Source::launchAgent;
+        QTest::newRow("prefix alone") << u"codex:"_s << Source::codex;
+        QTest::newRow("capital letter") << u"Codex:nightly"_s << Source::launchAgent;
+        QTest::newRow("no colon") << u"codex"_s << Source::launchAgent;
+        QTest::newRow("unknown prefix") << u"report"_s << Source::launchAgent;
+        QTest::newRow("empty") << QString() << Source::launchAgent;
+    }
+    void sourceOfKey() {
+        QFETCH(QString, key);
+        QTEST(lanthorn::sourceOfKey(key), "source");
+    }
+
+    // Every source's tasks come back to it from their keys, and no two share a name.
+    void everySourceOwnsItsKeys() {
+        QSet<QString> names;
+        for (const Source s : kSources) {
+            QCOMPARE(lanthorn::sourceOfKey(idPrefix(s) + u"x"_s), s);
+            names.insert(sourceName(s));
+        }
+        QCOMPARE(names.size(), qsizetype(kSources.size()));
     }
 
     void checkEquality() {

@@ -9,7 +9,7 @@ inline Entry agent() {
     Entry e;
     e.job.id = QStringLiteral("launch:x");
     e.job.title = QStringLiteral("x");
-    e.job.source = kLaunchAgentSource;
+    e.job.source = Source::launchAgent;
     return e;
 }
 
@@ -17,7 +17,7 @@ inline Entry agent() {
 inline Entry codex() {
     Entry e = agent();
     e.job.id = QStringLiteral("codex:x");
-    e.job.source = kCodexSource;
+    e.job.source = Source::codex;
     return e;
 }
 

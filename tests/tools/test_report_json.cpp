@@ -61,7 +61,7 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
                                       : date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
         {"programProblem", optional(j.programProblem)},
         {"title", j.title},
-        {"source", j.source},
+        {"source", sourceName(j.source)},
         {"active", optional(j.active)},
         {"pid", optional(j.pid)},
         {"cpu", optional(j.cpu)},
@@ -105,7 +105,7 @@ Entry agent(int i) {
     Entry e;
     e.job.id = QStringLiteral("launch:com.example.agent%1").arg(i);
     e.job.title = QStringLiteral("com.example.agent%1").arg(i);
-    e.job.source = kLaunchAgentSource;
+    e.job.source = Source::launchAgent;
     e.job.schedule = QStringLiteral("每 %1 分钟").arg(i + 1);
     e.job.file = QStringLiteral("/Users/me/Library/LaunchAgents/a%1.plist").arg(i);
     return e;
@@ -163,7 +163,7 @@ private Q_SLOTS:
             if (i == 2)
                 e.job.programProblem = QStringLiteral("launchd 不展开 ~");
             if (i >= 3) {
-                e.job.source = kCodexSource;
+                e.job.source = Source::codex;
                 e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
                              Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
             }

@@ -193,7 +193,7 @@ private:
             .value_or(Rules{});
     }
 
-    static Entry job(const QString& id, const QString& title, const QString& source,
+    static Entry job(const QString& id, const QString& title, Source source,
                      std::optional<bool> active) {
         Entry e;
         e.job.id = id;
@@ -211,14 +211,14 @@ private:
         s.sampled = QDateTime::currentDateTimeUtc();
         const QDateTime day = QDateTime::fromSecsSinceEpoch(1766370600); // 2025-12-22 10:30 +8
 
-        Entry n = job(u"codex:nightly"_s, u"Nightly report"_s, kCodexSource, true);
+        Entry n = job(u"codex:nightly"_s, u"Nightly report"_s, Source::codex, true);
         n.job.file = nightly;
         n.job.folder = home.path() + u"/projects/site"_s;
         n.records = {Receipt{day, day.addSecs(340), 100}, Receipt{day.addDays(-1), {}, 50},
                      Receipt{day.addDays(-2), {}, std::nullopt}};
         n.check = Check::of(Check::Case::overdue);
 
-        Entry y = job(u"launch:sync"_s, u"sync"_s, kLaunchAgentSource, true);
+        Entry y = job(u"launch:sync"_s, u"sync"_s, Source::launchAgent, true);
         y.job.file = sync;
         y.job.pid = 4021;
         y.job.cpu = 3.46;
@@ -229,20 +229,20 @@ private:
         at1500.minute = 0;
         y.job.calendar = {at1500};
 
-        Entry stopped = job(u"launch:stopped"_s, u"stopped"_s, kLaunchAgentSource, false);
+        Entry stopped = job(u"launch:stopped"_s, u"stopped"_s, Source::launchAgent, false);
         stopped.job.lastExit = -9;
         stopped.job.programProblem = u"文件不存在"_s;
-        Entry unknown = job(u"launch:unknown"_s, u"unknown"_s, kLaunchAgentSource, std::nullopt);
-        Entry bare = job(u"launch:bare"_s, u"bare"_s, kLaunchAgentSource, true);
-        Entry kept = job(u"launch:kept"_s, u"kept"_s, kLaunchAgentSource, true);
+        Entry unknown = job(u"launch:unknown"_s, u"unknown"_s, Source::launchAgent, std::nullopt);
+        Entry bare = job(u"launch:bare"_s, u"bare"_s, Source::launchAgent, true);
+        Entry kept = job(u"launch:kept"_s, u"kept"_s, Source::launchAgent, true);
 
         Entry z = job(u"codex:zeros"_s,
                       u"一个标题很长很长的自动化任务，用来确认详情的标题会换行而不是被截断"_s,
-                      kCodexSource, true);
+                      Source::codex, true);
         z.job.file = zeros;
         z.records = {Receipt{day, {}, 0}, Receipt{day.addDays(-1), {}, 0}};
 
-        Entry quiet = job(u"codex:quiet"_s, u"quiet"_s, kCodexSource, false);
+        Entry quiet = job(u"codex:quiet"_s, u"quiet"_s, Source::codex, false);
 
         s.entries = {n, y, stopped, unknown, bare, kept, z, quiet};
         for (Entry& e : s.entries)
@@ -252,7 +252,7 @@ private:
                                            [&](const Entry& e) { return e.id() == it.key(); });
             if (found)
                 continue;
-            Entry p = job(it.key(), it.key().section(u':', 1), kLaunchAgentSource, std::nullopt);
+            Entry p = job(it.key(), it.key().section(u':', 1), Source::launchAgent, std::nullopt);
             p.job.schedule = u"保留登记"_s;
             p.registration = it.value();
             p.check = Check::of(Check::Case::missing);

@@ -50,11 +50,11 @@ QStringList symbolsFromModels() {
     // One entry for each rule of the badge symbol.
     Entry e;
     for (const auto& [effect, path, source] :
-         {std::tuple{u"发送或发布"_s, QString(), kCodexSource},
-          std::tuple{u"待核对"_s, u"/tmp/a"_s, kCodexSource},
-          std::tuple{u"同步或写入"_s, QString(), kCodexSource},
-          std::tuple{u"待核对"_s, QString(), kCodexSource},
-          std::tuple{u"待核对"_s, QString(), kLaunchAgentSource}}) {
+         {std::tuple{u"发送或发布"_s, QString(), Source::codex},
+          std::tuple{u"待核对"_s, u"/tmp/a"_s, Source::codex},
+          std::tuple{u"同步或写入"_s, QString(), Source::codex},
+          std::tuple{u"待核对"_s, QString(), Source::codex},
+          std::tuple{u"待核对"_s, QString(), Source::launchAgent}}) {
         e.registration.effect = effect;
         e.registration.path = path;
         e.job.source = source;

@@ -68,12 +68,12 @@ public:
         }
         if (name == u"markup") {
             Entry e =
-                test::task(u"codex:<b>粗</b>&amp;细"_s, kCodexSource, true, u"<i>项目</i>&lt;"_s);
+                test::task(u"codex:<b>粗</b>&amp;细"_s, Source::codex, true, u"<i>项目</i>&lt;"_s);
             e.registration.purpose = u"<u>用途</u>&gt;"_s;
             s.entries.append(e);
         }
         for (int i = 0; name == u"many" && i < 2000; ++i)
-            s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), kLaunchAgentSource, true));
+            s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), Source::launchAgent, true));
         s.sampled = QDateTime::currentDateTimeUtc();
         {
             std::lock_guard lock(m_state->mutex);

@@ -13,7 +13,7 @@
 namespace lanthorn::test {
 
 /// One task for the views' tests.
-inline Entry task(const QString& id, const QString& source, std::optional<bool> active,
+inline Entry task(const QString& id, Source source, std::optional<bool> active,
                   const QString& project = {}) {
     Entry e;
     e.job.id = id;
@@ -26,23 +26,22 @@ inline Entry task(const QString& id, const QString& source, std::optional<bool> 
     return e;
 }
 
-/// Five tasks that between them touch every page, both sources, a project named like a page,
-/// a lower-case "codex" source and an empty one.
+/// Five tasks that between them touch every page, both sources and a project named like a page.
 inline Snapshot sampleReading() {
     Snapshot s;
     Entry daily =
-        task(QStringLiteral("codex:daily"), kCodexSource, true, QStringLiteral("经营日报"));
+        task(QStringLiteral("codex:daily"), Source::codex, true, QStringLiteral("经营日报"));
     daily.records = {Receipt{QDateTime::currentDateTimeUtc(), std::nullopt, 1200}};
     Entry sync =
-        task(QStringLiteral("launch:sync"), kLaunchAgentSource, true, QStringLiteral("经营日报"));
+        task(QStringLiteral("launch:sync"), Source::launchAgent, true, QStringLiteral("经营日报"));
     sync.job.pid = 42;
     sync.job.cpu = 3.5;
     sync.job.rssBytes = 50LL * 1024 * 1024;
-    Entry old = task(QStringLiteral("launch:old"), kLaunchAgentSource, false);
+    Entry old = task(QStringLiteral("launch:old"), Source::launchAgent, false);
     old.job.file = QStringLiteral("/tmp/old.plist");
-    Entry odd = task(QStringLiteral("launch:odd"), QStringLiteral("codex"), std::nullopt,
+    Entry odd = task(QStringLiteral("launch:odd"), Source::launchAgent, std::nullopt,
                      QStringLiteral("Codex"));
-    Entry blank = task(QStringLiteral("launch:blank"), QString(), true);
+    Entry blank = task(QStringLiteral("launch:blank"), Source::launchAgent, true);
     blank.registration.path = QStringLiteral("/tmp/report.txt");
     s.entries = {daily, sync, old, odd, blank};
     s.sampled = QDateTime::currentDateTimeUtc();
