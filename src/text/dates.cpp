@@ -215,6 +215,42 @@ std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int sec
     return fromUDate(d);
 }
 
+QList<QDateTime> wallTimes(const QDateTime& t, int hour, int minute, const Calendar& cal) {
+    if (!t.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return {};
+    icu::Calendar* const c = calendarOf(cal);
+    if (!c)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const auto at = [&](UCalendarWallTimeOption repeated) -> std::optional<UDate> {
+        c->setRepeatedWallTimeOption(repeated);
+        c->setTime(toUDate(t), status);
+        c->set(UCAL_HOUR_OF_DAY, hour);
+        c->set(UCAL_MINUTE, minute);
+        c->set(UCAL_SECOND, 0);
+        c->set(UCAL_MILLISECOND, 0);
+        const UDate d = c->getTime(status);
+        c->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        return d;
+    };
+    const auto first = at(UCAL_WALLTIME_FIRST);
+    if (!first)
+        return {};
+    // A skipped time comes back as the first valid time after the gap, which shows another
+    // time on the clock.
+    c->setTime(*first, status);
+    if (U_FAILURE(status) || c->get(UCAL_HOUR_OF_DAY, status) != hour ||
+        c->get(UCAL_MINUTE, status) != minute || U_FAILURE(status))
+        return {};
+    QList<QDateTime> out{fromUDate(*first)};
+    const auto last = at(UCAL_WALLTIME_LAST);
+    if (last && *last != *first)
+        out.append(fromUDate(*last));
+    return out;
+}
+
 std::optional<WallDay> wallDay(const QDateTime& t, const Calendar& cal) {
     icu::Calendar* const c = calendarOf(cal);
     if (!c || !t.isValid())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <optional>
 
 namespace lanthorn::text {
@@ -24,6 +25,11 @@ void setDefaultZone(const QByteArray& zone);
 /// cannot be formed.
 [[nodiscard]] std::optional<QDateTime> dayAt(const QDateTime& t, int hour, int minute, int second,
                                              const Calendar& cal);
+
+/// Every instant on the day of t in cal at which the clock shows hour:minute:00, earliest
+/// first: none when the clocks skip that time, two when they show it twice.
+[[nodiscard]] QList<QDateTime> wallTimes(const QDateTime& t, int hour, int minute,
+                                         const Calendar& cal);
 
 /// The wall date and time of t in cal: month 1 to 12, day of the month, weekday from Sunday (0)
 /// to Saturday, hour 0 to 23, minute.

@@ -9,6 +9,7 @@ namespace {
 // Eight years cover a 29 February rule across a century year that is not a leap year.
 constexpr int kDaysSearched = 8 * 366 + 2;
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
+constexpr qint64 kLongestShift = 4 * 60 * 60;
 
 bool dayMatches(const CalendarRule& r, int month, int day, int weekday) {
     if (r.month && *r.month != month)
@@ -35,6 +36,43 @@ QList<int> values(const std::optional<int>& field, int last) {
     for (int v = 0; v <= last; ++v)
         out.append(v);
     return out;
+}
+
+// The rule's first time after `after` on the day of noon. A rule with its hour set fires once
+// at that wall time, a skipped one at the next valid time, a repeated one at its first pass.
+// A rule without one fires whenever the clock shows its minute: in both passes of a repeated
+// hour, and never in a skipped one.
+std::optional<QDateTime> firstOnDay(const CalendarRule& r, const QDateTime& noon,
+                                    const QDateTime& after, const Calendar& cal) {
+    std::optional<QDateTime> found;
+    for (const int h : values(r.hour, 23)) {
+        for (const int m : values(r.minute, 59)) {
+            // First passes rise with the wall time, and a second pass comes later still, so
+            // nothing after a first pass beyond what was found can come earlier.
+            const auto first = dayAt(noon, h, m, 0, cal);
+            if (!first)
+                continue;
+            if (found && *first >= *found)
+                return found;
+            if (r.hour) {
+                if (*first > after)
+                    return first;
+                continue;
+            }
+            // No clock is set back by more than a few hours: a second pass of a time that
+            // long before `after` is past as well.
+            if (*first <= after.addSecs(-kLongestShift))
+                continue;
+            for (const QDateTime& at : wallTimes(noon, h, m, cal)) {
+                if (at > after) {
+                    if (!found || at < *found)
+                        found = at;
+                    break;
+                }
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -71,22 +109,9 @@ std::optional<QDateTime> nextRun(const QList<CalendarRule>& rules, const QDateTi
         for (const CalendarRule& r : rules) {
             if (!dayMatches(r, date->month, date->day, date->weekday))
                 continue;
-            // Hours and minutes in order: the first time after `after` is this rule's answer.
-            for (const int h : values(r.hour, 23)) {
-                std::optional<QDateTime> found;
-                for (const int m : values(r.minute, 59)) {
-                    const auto at = dayAt(*noon, h, m, 0, cal);
-                    if (at && *at > after) {
-                        found = at;
-                        break;
-                    }
-                }
-                if (found) {
-                    if (!best || *found < *best)
-                        best = found;
-                    break;
-                }
-            }
+            if (const auto found = firstOnDay(r, *noon, after, cal))
+                if (!best || *found < *best)
+                    best = found;
         }
         if (best)
             return best;

@@ -1,5 +1,6 @@
 #include "text/next_run.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace lanthorn;
@@ -26,6 +27,37 @@ CalendarRule on(std::optional<int> weekday, std::optional<int> day, int hour, in
 
 QDateTime instant(const QString& iso) {
     return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+bool matches(const CalendarRule& r, const QDateTime& wall) {
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    const auto is = [](const std::optional<int>& field, int value) {
+        return !field || *field == value;
+    };
+    const int weekday = d.dayOfWeek() % 7;
+    bool day = true;
+    if (r.day && r.weekday)
+        day = *r.day == d.day() || *r.weekday % 7 == weekday;
+    else if (r.day)
+        day = *r.day == d.day();
+    else if (r.weekday)
+        day = *r.weekday % 7 == weekday;
+    return day && is(r.month, d.month()) && is(r.hour, t.hour()) && is(r.minute, t.minute());
+}
+
+// The first whole minute after `after` whose wall time in zone any rule matches, found by
+// looking at the clock minute by minute for three days.
+std::optional<QDateTime> byTheClock(const Rules& rules, const QDateTime& after,
+                                    const QTimeZone& zone) {
+    qint64 t = (after.toSecsSinceEpoch() / 60 + 1) * 60;
+    for (int i = 0; i < 3 * 24 * 60; ++i, t += 60) {
+        const QDateTime wall = QDateTime::fromSecsSinceEpoch(t, zone);
+        for (const CalendarRule& r : rules)
+            if (matches(r, wall))
+                return wall;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -100,6 +132,22 @@ private Q_SLOTS:
             << ny << Rules{at(1, 30)} << u"2027-11-07T01:15:00-05:00"_s
             << u"2027-11-08T01:30:00-05:00"_s;
 
+        QTest::newRow("New York repeated hour, second pass: every minute")
+            << ny << Rules{CalendarRule{}} << u"2025-11-02T01:16:30-05:00"_s
+            << u"2025-11-02T01:17:00-05:00"_s;
+        QTest::newRow("New York repeated hour, second pass: at :30")
+            << ny << Rules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-05:00"_s
+            << u"2025-11-02T01:30:00-05:00"_s;
+        QTest::newRow("New York repeated hour, first pass: :30 comes first")
+            << ny << Rules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-04:00"_s
+            << u"2025-11-02T01:30:00-04:00"_s;
+        QTest::newRow("New York late in the first pass: the next minute, not the second pass")
+            << ny << Rules{CalendarRule{}} << u"2025-11-02T01:50:00-04:00"_s
+            << u"2025-11-02T01:51:00-04:00"_s;
+        QTest::newRow("New York skipped hour: :30 waits for the clock to show it")
+            << ny << Rules{at(std::nullopt, 30)} << u"2025-03-09T01:44:30-05:00"_s
+            << u"2025-03-09T03:30:00-04:00"_s;
+
         const QByteArray lh = "Australia/Lord_Howe";
         QTest::newRow("Lord Howe half-hour gap")
             << lh << Rules{at(2, 15)} << u"2026-10-04T01:00:00+10:30"_s
@@ -135,6 +183,58 @@ private Q_SLOTS:
         QCOMPARE(text::nextRun(rules, instant(u"2026-12-24T09:30:00+08:00"_s),
                                Calendar{"Asia/Shanghai"}),
                  std::nullopt);
+    }
+
+    // A rule without an hour fires whenever the clock shows its minute: in both passes of a
+    // repeated hour and never in a skipped one. Checked against the clock itself, minute by
+    // minute, from three hours before each change of a year to three hours after it.
+    void hourUnsetFollowsTheClock_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("Lord Howe, half an hour") << QByteArray("Australia/Lord_Howe");
+        QTest::newRow("Santiago, at midnight") << QByteArray("America/Santiago");
+    }
+
+    void hourUnsetFollowsTheClock() {
+        QFETCH(QByteArray, zone);
+        const QTimeZone tz(zone);
+        QVERIFY(tz.isValid());
+        const Calendar cal{zone};
+        const auto transitions =
+            tz.transitions(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()),
+                           QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QCOMPARE(transitions.size(), 2);
+        for (const QTimeZone::OffsetData& change : transitions) {
+            const QDate day = change.atUtc.toTimeZone(tz).date();
+            const int weekday = day.dayOfWeek() % 7;
+            CalendarRule onTheDay = at(std::nullopt, 30);
+            onTheDay.weekday = weekday;
+            CalendarRule dayAfter = at(std::nullopt, 10);
+            dayAfter.weekday = (weekday + 1) % 7;
+            const QList<Rules> schedules{
+                Rules{CalendarRule{}},       Rules{at(std::nullopt, 0)},
+                Rules{at(std::nullopt, 15)}, Rules{at(std::nullopt, 30)},
+                Rules{at(std::nullopt, 45)}, Rules{at(std::nullopt, 59)},
+                Rules{onTheDay, dayAfter},
+            };
+            // An odd step lands on every second of the minute, whole minutes included.
+            for (qint64 s = -3 * 3600; s <= 3 * 3600; s += 437) {
+                const QDateTime after = change.atUtc.addSecs(s);
+                for (const Rules& rules : schedules) {
+                    const auto expected = byTheClock(rules, after, tz);
+                    QVERIFY(expected);
+                    const auto next = text::nextRun(rules, after, cal);
+                    QVERIFY2(next && next->toSecsSinceEpoch() == expected->toSecsSinceEpoch(),
+                             qPrintable(u"after %1, rule minute %2: %3 instead of %4"_s.arg(
+                                 after.toTimeZone(tz).toString(Qt::ISODate),
+                                 rules.first().minute ? QString::number(*rules.first().minute)
+                                                      : u"any"_s,
+                                 next ? next->toTimeZone(tz).toString(Qt::ISODate) : u"none"_s,
+                                 expected->toString(Qt::ISODate))));
+                }
+            }
+        }
     }
 
     // Schedules that hash alike or differ in one field only must each keep their own answer,
