@@ -22,6 +22,12 @@ QAccessible::State disabledChange() {
     return s;
 }
 
+QAccessible::State selectedChange() {
+    QAccessible::State s;
+    s.selected = true;
+    return s;
+}
+
 QAccessible::State expandedChange() {
     QAccessible::State s;
     s.expanded = true;
@@ -102,7 +108,8 @@ public:
             return s;
         if (!m_item->isEnabled())
             s.disabled = true;
-        if (const AccessibleStates* states = AccessibleStates::of(m_item)) {
+        if (const AccessibleStates* states = AccessibleStates::of(m_item);
+            states && states->expandable()) {
             s.expandable = true;
             s.expanded = states->expanded();
             s.collapsed = !states->expanded();
@@ -229,11 +236,25 @@ AccessibleStates* AccessibleStates::of(QObject* item) {
 }
 
 void AccessibleStates::setExpanded(bool expanded) {
+    m_expandable = true;
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
     Q_EMIT expandedChanged();
     announce(parent(), expandedChange());
+}
+
+void AccessibleStates::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    Q_EMIT selectedChanged();
+    announce(parent(), selectedChange());
+    // The bridge does not pass the selected state on as it changes; a selection event it does.
+    if (selected && parent() && QAccessible::isActive()) {
+        QAccessibleEvent event(parent(), QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void installAccessibleStates() {

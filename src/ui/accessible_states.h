@@ -6,13 +6,16 @@
 namespace lanthorn::ui {
 
 /// What a view tells assistive technology beyond Qt Quick's own attached properties:
-/// `AccessibleStates.expanded` on a header that shows or hides the content after it.
+/// `AccessibleStates.expanded` on a header that shows or hides the content after it, and
+/// `AccessibleStates.selected` on a list row, which (unlike `Accessible.selected`) is also heard
+/// as it changes.
 class AccessibleStates : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("AccessibleStates is attached to an item.")
     QML_ATTACHED(lanthorn::ui::AccessibleStates)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged FINAL)
+    Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged FINAL)
 
 public:
     explicit AccessibleStates(QObject* item);
@@ -23,12 +26,19 @@ public:
 
     [[nodiscard]] bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
+    /// Whether the view said anything of expanding (a header), rather than only of selection.
+    [[nodiscard]] bool expandable() const { return m_expandable; }
+    [[nodiscard]] bool selected() const { return m_selected; }
+    void setSelected(bool selected);
 
 Q_SIGNALS:
     void expandedChanged();
+    void selectedChanged();
 
 private:
     bool m_expanded = false;
+    bool m_expandable = false;
+    bool m_selected = false;
 };
 
 /// Puts an interface of ours in front of Qt Quick's for every control, so that a screen

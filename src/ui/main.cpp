@@ -10,6 +10,7 @@
 #include "single_instance.h"
 #include "symbol_provider.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -140,6 +141,9 @@ int main(int argc, char* argv[]) {
         return 1;
     if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) {
         desktop.setWindow(&engine, window);
+        // The keyboard belongs to the window the user just started, even on a display with no
+        // window manager to hand it over (a bare X server, a kiosk session).
+        window->requestActivate();
         QObject::connect(&instance, &lanthorn::ui::SingleInstance::wakeRequested, window, [window] {
             window->show();
             window->raise();
@@ -148,8 +152,10 @@ int main(int argc, char* argv[]) {
     }
     const int code = QApplication::exec();
     // Every stored value was written when it changed; a scan stuck in a system call must not
-    // hold the exit, nor run on while the process tears itself down.
-    if (library.scanInFlight()) {
+    // hold the exit, nor run on while the process tears itself down. Nor is the closed window
+    // taken apart while an assistive technology listens: Qt Quick 6.4 then signals a visibility
+    // change to an object it has already deleted, and the process crashes on its way out.
+    if (library.scanInFlight() || QAccessible::isActive()) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -8,6 +8,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 APP = os.environ["LANTHORN_APP"]
 failures = []
@@ -123,10 +124,67 @@ def usable(n):
     return has(n, pyatspi.STATE_ENABLED) and has(n, pyatspi.STATE_SENSITIVE)
 
 
-def key(sym):
-    code = {"Return": 36, "Escape": 9, "F10": 76, "Tab": 23}[sym]
-    pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESSRELEASE)
+KEYS = {"Return": 36, "Escape": 9, "F10": 76, "Tab": 23, "Down": 116, "Up": 111, "Shift": 50}
+
+
+def key(sym, shift=False):
+    if shift:
+        pyatspi.Registry.generateKeyboardEvent(KEYS["Shift"], None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(KEYS[sym], None, pyatspi.KEY_PRESSRELEASE)
+    if shift:
+        pyatspi.Registry.generateKeyboardEvent(KEYS["Shift"], None, pyatspi.KEY_RELEASE)
     time.sleep(0.3)
+
+
+class Events:
+    """What a screen reader is told: focus, selection and name changes, as they arrive."""
+
+    KINDS = ("object:state-changed:focused", "object:state-changed:selected",
+             "object:selection-changed", "object:property-change:accessible-name")
+
+    def __init__(self):
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self.heard, *self.KINDS)
+
+    def heard(self, event):
+        try:
+            self.seen.append((event.type, event.source.getRole(), event.source.name, event.detail1))
+        except Exception:
+            pass
+
+    def pump(self, seconds=0.3):
+        context = GLib.MainContext.default()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.02)
+
+    def clear(self):
+        self.pump()
+        self.seen = []
+
+    def wait(self, match, timeout=4.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.pump(0.1)
+            hits = [e for e in self.seen if match(*e)]
+            if hits:
+                return hits
+        return []
+
+
+def focused(root):
+    """The object with the keyboard focus: the innermost of those that say they have it (Qt
+    Quick reports every focus scope around it as focused too)."""
+    found = None
+    for n in nodes(root):
+        try:
+            if has(n, pyatspi.STATE_FOCUSED):
+                found = n
+        except Exception:
+            pass
+    return found
 
 
 def launch():
@@ -216,6 +274,59 @@ def menu_commands(frame):
     key("Escape")
 
 
+def parent_list(n):
+    p = n.parent
+    return p if p is not None and p.getRole() == pyatspi.ROLE_LIST else None
+
+
+def tab_to(frame, ok, what, presses=14):
+    for _ in range(presses):
+        n = focused(frame)
+        if os.environ.get("LANTHORN_A11Y_TRACE"):
+            print("  focus:", describe(n), describe(n.parent) if n is not None else "",
+                  [pyatspi.stateToString(x) for x in frame.getState().getStates()], flush=True)
+        if n is not None and ok(n):
+            return n
+        key("Tab")
+    raise Missing(what)
+
+
+def heard_focus_and_selection(events, row_prefix, what):
+    focus = events.wait(lambda kind, role, name, on: kind == "object:state-changed:focused"
+                        and on == 1 and role == pyatspi.ROLE_LIST_ITEM and name.startswith(row_prefix))
+    check(bool(focus), f"{what}: the row '{row_prefix}…' is heard taking the focus")
+    chosen = events.wait(lambda kind, role, name, on: (kind == "object:state-changed:selected" and on == 1
+                         and name.startswith(row_prefix)) or kind == "object:selection-changed")
+    check(bool(chosen), f"{what}: its selection is heard")
+
+
+def keyboard_moves(app, frame, events):
+    """Arrow keys in the sidebar and the task list move the focus a screen reader follows, and
+    say what was selected."""
+    sidebar = lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and (parent_list(n) or n).name == "边栏"
+    start = tab_to(frame, sidebar, "a sidebar row with the keyboard focus")
+    check(start.name.startswith("全部任务"), "Tab reaches the sidebar on the current page: " + start.name)
+    events.clear()
+    key("Down")
+    key("Down")
+    heard_focus_and_selection(events, "文件检查", "Down twice in the sidebar")
+    now = focused(frame)
+    check(now is not None and now.name.startswith("文件检查"),
+          "the focus a screen reader asks for is the row now shown: " + describe(now))
+    key("Up")
+    key("Up")
+    tasks = lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and not sidebar(n)
+    row = tab_to(frame, tasks, "a task row with the keyboard focus")
+    check(has(row, pyatspi.STATE_SELECTED), "Tab reaches the task list on the selected row")
+    events.clear()
+    key("Down")
+    after = focused(frame)
+    check(after is not None and tasks(after) and after.name != row.name,
+          "Down in the task list moves the focus to the next row: " + describe(after))
+    if after is not None:
+        heard_focus_and_selection(events, after.name[:6], "Down in the task list")
+
+
 def editor_states(app, frame):
     """The editor of the home's one agent: the paste row says whether it is open, "填入" with an
     empty box says it is disabled, and the effect picker changes through its own actions."""
@@ -261,8 +372,10 @@ def cancel(app, editor):
 
 
 def journey():
+    events = Events()
     proc, app, frame = launch()
     check(subtitle(frame).startswith("演示 · "), "a first start shows the demonstration")
+    keyboard_moves(app, frame, events)
     tree_shows_only_what_is_on_screen(frame)
     headings_and_reading_order(frame)
     menu_commands(frame)

@@ -48,7 +48,7 @@ chmod 700 "$work/runtime"
 # One agent of the home's own, so that reading this machine has a task to register.
 cp "$here/../fixtures/launchagents/xml/calendar-0805.plist" "$work/home/Library/LaunchAgents/"
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
+  XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 LANTHORN_A11Y_TRACE="${LANTHORN_A11Y_TRACE:-}" \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
   LANTHORN_APP="$app" LANTHORN_AT_SPI_LAUNCHER="$launcher" LANTHORN_PY="$py" \
   timeout -k 10 "$limit" dbus-run-session -- bash -c '

@@ -26,6 +26,9 @@ Item {
     readonly property bool highlighted: selected
     readonly property bool down: press.pressed
 
+    // The selected row holds the keyboard focus inside the list, so that a screen reader
+    // follows the arrows from row to row.
+    focus: selected
     implicitWidth: content.implicitWidth + 2 * (4 + 8)
     implicitHeight: content.implicitHeight + 2 * 9
 
@@ -34,6 +37,7 @@ Item {
     Accessible.ignored: !visible
     Accessible.selectable: true
     Accessible.selected: selected
+    AccessibleStates.selected: selected
     Accessible.onPressAction: line.picked(line.entryId)
 
     // The style's list row: pressed, selected or plain.
@@ -46,7 +50,13 @@ Item {
     MouseArea {
         id: press
         anchors.fill: parent
-        onClicked: line.picked(line.entryId)
+        onClicked: {
+            // A click takes the keyboard from wherever it was (the search field), so that the
+            // arrows move on from this row.
+            if (line.ListView.view)
+                line.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+            line.picked(line.entryId)
+        }
         // One menu serves every row (the list's), so a row costs no menu of its own.
         onPressAndHold: line.menuRequested(line.entryId)
     }

@@ -64,6 +64,9 @@ Pane {
                 readonly property bool hovered: pointer.containsMouse
 
                 width: ListView.view.width
+                // The highlighted row holds the keyboard focus inside the list, so that a
+                // screen reader follows the arrows from row to row.
+                focus: selected
                 implicitWidth: content.implicitWidth + 2 * 14
                 implicitHeight: Math.max(20, content.implicitHeight + 2 * 5)
                 Accessible.role: Accessible.ListItem
@@ -71,6 +74,7 @@ Pane {
                 Accessible.ignored: !visible
                 Accessible.selectable: true
                 Accessible.selected: selected
+                AccessibleStates.selected: selected
                 Accessible.onPressAction: Shell.sidebar.pick(choice)
 
                 Rectangle {
@@ -93,7 +97,10 @@ Pane {
                     id: pointer
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: Shell.sidebar.pick(row.choice)
+                    onClicked: {
+                        row.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+                        Shell.sidebar.pick(row.choice)
+                    }
                 }
 
                 RowLayout {
