@@ -9,3 +9,4 @@ lanthorn_fuzzer(fuzz_binary_plist SOURCES binary_plist.cpp LIBS lanthorn_discove
 # The comparison of two readings is the tests' own.
 target_include_directories(fuzz_binary_plist PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 lanthorn_fuzzer(fuzz_crontab SOURCES crontab.cpp LIBS lanthorn_discovery)
+lanthorn_fuzzer(fuzz_unit_file SOURCES unit_file.cpp LIBS lanthorn_discovery)

@@ -1,0 +1,171 @@
+#include "support/user_manager.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace lanthorn::test {
+
+namespace {
+
+const QString kSystemd = QStringLiteral("/lib/systemd/systemd");
+
+} // namespace
+
+UserManager::UserManager()
+    : UserManager(Options{}) {}
+
+UserManager::UserManager(Options options)
+    : m_options(options) {
+    QDir().mkpath(home() + QStringLiteral("/.config/systemd/user"));
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+UserManager::~UserManager() {
+    for (QProcess* p : {&m_manager, &m_bus}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+QString UserManager::writeUnit(const QString& name, const QByteArray& text) const {
+    return writeFile(home() + QStringLiteral("/.config/systemd/user/") + name, text);
+}
+
+QString UserManager::writePackagedUnit(const QString& name, const QByteArray& text) const {
+    QDir().mkpath(m_root.path() + QStringLiteral("/packages/systemd/user"));
+    return writeFile(m_root.path() + QStringLiteral("/packages/systemd/user/") + name, text);
+}
+
+QString UserManager::writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return path;
+}
+
+QProcessEnvironment UserManager::environment() const {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // The manager keeps the test's zone, so times agree.
+    if (qEnvironmentVariableIsSet("TZ"))
+        env.insert(QStringLiteral("TZ"), qEnvironmentVariable("TZ"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_root.path() + QStringLiteral("/packages"));
+    if (!m_busAddress.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    return env;
+}
+
+bool UserManager::start() {
+    if (geteuid() != 0) {
+        m_why = QStringLiteral("a private systemd --user needs root here");
+        return false;
+    }
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty() || !QFileInfo(kSystemd).isExecutable()) {
+        m_why = QStringLiteral("systemd or unshare is not installed");
+        return false;
+    }
+    if (m_options.sessionBus) {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            m_why = QStringLiteral("dbus-daemon is not installed");
+            return false;
+        }
+        m_bus.setProcessEnvironment(environment());
+        m_bus.start(daemon,
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--address=unix:path=") + runtime() + QStringLiteral("/bus"),
+                     QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000)) {
+            m_why = QStringLiteral("dbus-daemon did not start");
+            return false;
+        }
+        m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    }
+    m_manager.setProcessEnvironment(environment());
+    m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_manager.setStandardOutputFile(QProcess::nullDevice());
+    // The manager reads /run/systemd/system to learn it runs under systemd.
+    m_manager.start(
+        unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                  QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount -t tmpfs tmpfs /run/systemd 2>/dev/null || "
+                                 "{ mkdir -p /run/systemd && mount -t tmpfs tmpfs /run/systemd; } "
+                                 "&& mkdir /run/systemd/system && exec ") +
+                      kSystemd + QStringLiteral(" --user --log-target=null")});
+    if (!m_manager.waitForStarted(5000)) {
+        m_why = QStringLiteral("unshare did not start");
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (m_manager.state() == QProcess::NotRunning) {
+            m_why = QStringLiteral("systemd --user ended at once (no private mount namespace?)");
+            return false;
+        }
+        if (QFileInfo::exists(privateSocket()) &&
+            systemctl({QStringLiteral("is-system-running")}) >= 0 &&
+            !show(QStringLiteral("default.target"), QStringLiteral("ActiveState")).isEmpty()) {
+            m_running = true;
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    m_why = QStringLiteral("systemd --user did not answer within 10 seconds");
+    return false;
+}
+
+int UserManager::systemctl(const QStringList& arguments) const {
+    QProcess p;
+    QProcessEnvironment env = environment();
+    // systemctl finds the manager by its private socket without a bus.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments);
+    if (!p.waitForFinished(10000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString UserManager::show(const QString& unit, const QString& property) const {
+    QProcess p;
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("systemctl"),
+            {QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("-p"), property,
+             QStringLiteral("--value"), unit});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool UserManager::waitFor(const QString& unit, const QString& property, const QString& value,
+                          int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (show(unit, property) == value)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace lanthorn::test
