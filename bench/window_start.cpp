@@ -106,7 +106,7 @@ Snapshot largeReading() {
             e.job.rssBytes = qint64(i) * 4096 * 1024;
         }
         e.job.schedule = QStringLiteral("每 %1 分钟").arg(i % 60 + 1);
-        e.job.note = QStringLiteral("仅统计主进程，不含子进程。");
+        e.job.note = Note::measured;
         e.registration.project = i % 5 == 0 ? QString() : QStringLiteral("项目 %1").arg(i % 40);
         e.registration.purpose = QStringLiteral("整理第 %1 批数据").arg(i);
         if (codex)

@@ -363,7 +363,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "nextRun");
     date(w, nextRuns.of(detail_texts::runningCalendar(j)));
     w.key(d, first, "note");
-    w.string(j.note);
+    w.string(entry_texts::note(j));
     w.key(d, first, "overThreshold");
     w.boolean(entry_texts::overThreshold(e));
     w.key(d, first, "pid");

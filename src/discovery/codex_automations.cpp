@@ -51,9 +51,9 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
         job.active = false;
     else
         warnings.insert(warning::kCodexStatus);
-    job.note = (status == u"COMPLETED"_s ? u"本机配置标为已结束。"_s
-                                         : u"状态来自本机配置，不代表已经执行。"_s) +
-               u"共享进程的资源无法分到单项日程。"_s;
+    if (status == u"COMPLETED"_s)
+        job.status = Status::ended;
+    job.note = Note::automation;
     job.id = idPrefix(Source::codex) + *id;
     job.title = *name;
     job.source = Source::codex;

@@ -12,8 +12,6 @@ namespace lanthorn::inventory {
 namespace {
 
 const QString kConflict = QStringLiteral("配置冲突");
-const QString kConflictNote = QStringLiteral("同名配置无法确定归属，未分配进程读数。");
-const QString kPendingNote = QStringLiteral("加载状态待核对，请稍后刷新。");
 
 Job duplicateJob(const QString& label) {
     Job job;
@@ -21,7 +19,7 @@ Job duplicateJob(const QString& label) {
     job.title = label;
     job.source = Source::launchAgent;
     job.schedule = kConflict;
-    job.note = kConflictNote;
+    job.note = Note::labelConflict;
     return job;
 }
 
@@ -48,7 +46,7 @@ void addSampling(Job& job, const ProcessSnapshot::Entry* entry) {
         job.rssBytes = entry->rss;
         job.note = entry->note;
     } else {
-        job.note = kPendingNote;
+        job.note = Note::loadPending;
     }
 }
 

@@ -7,7 +7,6 @@ namespace lanthorn::snapshot {
 namespace {
 
 constexpr qint64 kDay = 86400;
-const QString kNote = QStringLiteral("示例数据，操作仅在这个演示里生效。");
 
 Job demoJob(const QString& id, const QString& title, Source source, bool active,
             std::optional<qint64> pid, std::optional<double> cpu, std::optional<qint64> rss,
@@ -21,7 +20,7 @@ Job demoJob(const QString& id, const QString& title, Source source, bool active,
     j.cpu = cpu;
     j.rssBytes = rss;
     j.schedule = schedule;
-    j.note = kNote;
+    j.note = Note::demo;
     return j;
 }
 

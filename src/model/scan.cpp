@@ -37,7 +37,7 @@ Entry placeholder(const QString& key, const Registration& registration) {
     e.job.title = placeholderTitle(key);
     e.job.source = sourceOfKey(key);
     e.job.schedule = QStringLiteral("保留登记");
-    e.job.note = QStringLiteral("本轮未能读取这项定义。可能已移除、无权限或格式发生变化。");
+    e.job.note = Note::notRead;
     e.registration = registration;
     e.check = Check::of(Check::Case::missing);
     return e;

@@ -99,7 +99,7 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
     s.showsFolder = !s.folderName.isEmpty();
     s.programNote = programNote(e.job);
     s.showsProgramNote = !s.programNote.isEmpty();
-    s.jobNote = e.job.note;
+    s.jobNote = entry_texts::note(e.job);
     s.showsJobNote = !s.jobNote.isEmpty();
     s.showsSourceNote = !s.sourceNote.isEmpty();
 

@@ -34,7 +34,7 @@ QString state(const Entry& entry) {
         return QStringLiteral("未发现");
     switch (job.source) {
     case Source::codex:
-        if (job.note.contains(QStringLiteral("标为已结束")))
+        if (job.status == Status::ended)
             return QStringLiteral("已结束");
         if (job.pid)
             return QStringLiteral("运行中");
@@ -49,6 +49,38 @@ QString state(const Entry& entry) {
         if (*job.active)
             return QStringLiteral("已加载");
         return job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
+    }
+    return {};
+}
+
+QString note(const Job& job) {
+    switch (job.note) {
+    case Note::none:
+        return {};
+    case Note::demo:
+        return QStringLiteral("示例数据，操作仅在这个演示里生效。");
+    case Note::automation:
+        return (job.status == Status::ended
+                    ? QStringLiteral("本机配置标为已结束。")
+                    : QStringLiteral("状态来自本机配置，不代表已经执行。")) +
+               QStringLiteral("共享进程的资源无法分到单项日程。");
+    case Note::labelConflict:
+        return QStringLiteral("同名配置无法确定归属，未分配进程读数。");
+    case Note::loadPending:
+        return QStringLiteral("加载状态待核对，请稍后刷新。");
+    case Note::notLoaded:
+        return QStringLiteral("当前用户的列表中未加载，登录后仍可能启动。");
+    case Note::noProcess:
+        return QStringLiteral("已加载，此刻没有主进程。下次触发时仍可能运行。");
+    case Note::sharedProcess:
+        return QStringLiteral("多个启动项指向同一进程，未重复分配用量。");
+    case Note::measured:
+        return QStringLiteral(
+            "仅统计主进程，不含子进程。CPU 为近期均值，RSS 为驻留内存，可能包含共享页。");
+    case Note::unmeasured:
+        return QStringLiteral("主进程有记录，暂时无法核实用量。");
+    case Note::notRead:
+        return QStringLiteral("本轮未能读取这项定义。可能已移除、无权限或格式发生变化。");
     }
     return {};
 }

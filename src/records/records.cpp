@@ -58,8 +58,9 @@ bool Job::operator==(const Job& o) const {
     return text::same(id, o.id) && text::same(title, o.title) && source == o.source &&
            active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes &&
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
-           sameOptional(folder, o.folder) && text::same(note, o.note) && lastExit == o.lastExit &&
-           calendar == o.calendar && sameOptional(programProblem, o.programProblem);
+           sameOptional(folder, o.folder) && note == o.note && status == o.status &&
+           lastExit == o.lastExit && calendar == o.calendar &&
+           sameOptional(programProblem, o.programProblem);
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -84,7 +85,8 @@ size_t qHash(const Job& j, size_t seed) {
     textHash(j.schedule);
     optText(j.file);
     optText(j.folder);
-    textHash(j.note);
+    seed = combine(seed, static_cast<int>(j.note));
+    seed = combine(seed, static_cast<int>(j.status));
     seed = combine(seed, j.lastExit.has_value());
     seed = combine(seed, j.lastExit.value_or(0));
     seed = combine(seed, j.calendar.size());

@@ -22,6 +22,27 @@ using Date = QDateTime;
 /// default, so adding a source makes the compiler name every place that must answer for it.
 enum class Source { launchAgent, codex };
 
+/// What a task's definition says of its own run, beyond whether it is switched on.
+enum class Status {
+    none,
+    ended, ///< an automation its configuration marks as finished
+};
+
+/// A remark a reader or sampler made on one task; presentation/ says it in words.
+enum class Note {
+    none,
+    demo,          ///< a task of the demonstration
+    automation,    ///< a Codex automation: its state is its configuration's, its cost shared
+    labelConflict, ///< an agent label found in several files: no reading is assigned
+    loadPending,   ///< the load state could not be established this time
+    notLoaded,     ///< not in the current user's launchd list
+    noProcess,     ///< loaded, without a main process now
+    sharedProcess, ///< its process is also other agents' main process
+    measured,      ///< its main process's usage was measured
+    unmeasured,    ///< its main process was listed but its usage could not be read
+    notRead,       ///< a registration whose task was not read this time
+};
+
 /// Every source, in the order their tasks' refused files and readings are joined.
 inline constexpr std::array kSources{Source::launchAgent, Source::codex};
 
@@ -48,7 +69,8 @@ struct Job {
     QString schedule;
     std::optional<QString> file;   ///< absolute path of the definition file
     std::optional<QString> folder; ///< absolute path of the project folder
-    QString note;
+    Note note = Note::none;
+    Status status = Status::none;
     std::optional<qint64> lastExit; ///< launchd's last exit status (-N: ended by signal N)
     /// The calendar its next run follows; empty when the next run cannot be known.
     QList<text::CalendarRule> calendar;

@@ -20,13 +20,6 @@ const QString kUsageMissing = QStringLiteral("这次没有取得进程用量，�
 const QString kSecondListingMissing = QStringLiteral("采样结束时无法确认进程归属，请稍后刷新。");
 const QString kStateChanged = QStringLiteral("采样时有启动项状态发生变化，请刷新后核对。");
 
-const QString kNotLoaded = QStringLiteral("当前用户的列表中未加载，登录后仍可能启动。");
-const QString kNoProcess = QStringLiteral("已加载，此刻没有主进程。下次触发时仍可能运行。");
-const QString kShared = QStringLiteral("多个启动项指向同一进程，未重复分配用量。");
-const QString kMeasured =
-    QStringLiteral("仅统计主进程，不含子进程。CPU 为近期均值，RSS 为驻留内存，可能包含共享页。");
-const QString kUnmeasured = QStringLiteral("主进程有记录，暂时无法核实用量。");
-
 constexpr qint64 kLargestKiB = (qint64(1) << 53) - 1;
 
 bool isSpace(QChar c) {
@@ -206,24 +199,24 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
         }
         Entry entry;
         if (!in1) {
-            entry.note = kNotLoaded;
+            entry.note = Note::notLoaded;
         } else if (p1.value() == 0) {
             entry.loaded = true;
             entry.lastExit = statuses.value(key);
-            entry.note = kNoProcess;
+            entry.note = Note::noProcess;
         } else {
             const qint64 pid = p1.value();
             entry.loaded = true;
             entry.lastExit = statuses.value(key);
             entry.pid = pid;
             if (shared1.value(pid) != 1 || shared2.value(pid) != 1) {
-                entry.note = kShared;
+                entry.note = Note::sharedProcess;
             } else if (const auto used = usage.constFind(pid); used != usage.cend()) {
                 entry.cpu = used->cpu;
                 entry.rss = used->rssBytes;
-                entry.note = kMeasured;
+                entry.note = Note::measured;
             } else {
-                entry.note = kUnmeasured;
+                entry.note = Note::unmeasured;
             }
         }
         entries.insert(label, entry);

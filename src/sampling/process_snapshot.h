@@ -21,7 +21,7 @@ public:
         std::optional<qint64> pid;
         std::optional<double> cpu;
         std::optional<qint64> rss; ///< bytes
-        QString note;
+        Note note = Note::none;
         std::optional<qint64> lastExit; ///< the status column of the closing listing
         bool operator==(const Entry& other) const = default;
     };

@@ -13,9 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRunning = u"状态来自本机配置，不代表已经执行。共享进程的资源无法分到单项日程。"_s;
-const QString kEnded = u"本机配置标为已结束。共享进程的资源无法分到单项日程。"_s;
-
 QByteArray contents(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -216,7 +213,9 @@ private Q_SLOTS:
         QCOMPARE(a.job.id, u"codex:job"_s);
         QCOMPARE(a.job.title, u"Report"_s);
         QCOMPARE(a.job.source, Source::codex);
-        QCOMPARE(a.job.note, fields.value(u"status"_s) == u"COMPLETED"_s ? kEnded : kRunning);
+        QCOMPARE(a.job.note, Note::automation);
+        QCOMPARE(a.job.status,
+                 fields.value(u"status"_s) == u"COMPLETED"_s ? Status::ended : Status::none);
         QCOMPARE(a.job.pid, std::nullopt);
         QCOMPARE(a.job.cpu, std::nullopt);
         QCOMPARE(a.job.rssBytes, std::nullopt);
@@ -267,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(daily.schedule, u"每天 09:30"_s);
         QCOMPARE(daily.folder, home.file(u"projects/site"_s));
         QCOMPARE(daily.file, home.file(u".codex/automations/local-daily/automation.toml"_s));
-        QCOMPARE(daily.note, kRunning);
+        QCOMPARE(daily.status, Status::none);
 
         const Job weekly = job(u"paused-weekly"_s);
         QCOMPARE(weekly.title, u"Weekly \"digest\""_s);
@@ -275,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(weekly.schedule, u"每周一、三 07:05"_s);
         QCOMPARE(weekly.folder, std::nullopt);
 
-        QCOMPARE(job(u"completed"_s).note, kEnded);
+        QCOMPARE(job(u"completed"_s).status, Status::ended);
         QCOMPARE(job(u"completed"_s).schedule, u"按 Codex 计划"_s);
         QCOMPARE(job(u"lower-case-status"_s).active, std::nullopt);
         QCOMPARE(job(u"crlf-lines"_s).folder, std::nullopt); // trailing comma is not JSON

@@ -1,6 +1,7 @@
 #include "discovery/inventory.h"
 
 #include "sampling/scripted_commands.h"
+#include "support/note_names.h"
 #include "support/temp_home.h"
 #include "text/locale_text.h"
 
@@ -23,12 +24,11 @@ const QString kAgentUnreadable = u"部分启动项不可读、过大或格式不
 const QString kCodexUnreadable = u"部分 Codex 配置不可读、过大或格式不受支持，清单可能不完整。"_s;
 const QString kBadName = u"有配置文件名无法识别，已略过。"_s;
 
-const QString kPending = u"加载状态待核对，请稍后刷新。"_s;
-const QString kConflictNote = u"同名配置无法确定归属，未分配进程读数。"_s;
-const QString kMeasured =
-    u"仅统计主进程，不含子进程。CPU 为近期均值，RSS 为驻留内存，可能包含共享页。"_s;
-const QString kIdle = u"已加载，此刻没有主进程。下次触发时仍可能运行。"_s;
-const QString kUnloaded = u"当前用户的列表中未加载，登录后仍可能启动。"_s;
+const QString kPending = u"pending"_s;
+const QString kConflictNote = u"conflict"_s;
+const QString kMeasured = u"measured"_s;
+const QString kIdle = u"idle"_s;
+const QString kUnloaded = u"unloaded"_s;
 
 QByteArray plist(const QString& label, const QByteArray& extra = {}) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -70,7 +70,7 @@ QStringList describe(const QList<Job>& jobs, const QString& home) {
         };
         out.append(QStringList{j.id, j.title, sourceName(j.source), shown(j.active), shown(j.pid),
                                shown(j.cpu), shown(j.rssBytes), j.schedule, relative(j.file),
-                               relative(j.folder), j.note}
+                               relative(j.folder), test::noteName(j.note)}
                        .join(u" | "_s));
     }
     return out;
@@ -161,7 +161,7 @@ private Q_SLOTS:
         for (const Job& job : result.jobs) {
             QCOMPARE(job.active, std::nullopt);
             QCOMPARE(job.pid, std::nullopt);
-            QCOMPARE(job.note, kPending);
+            QCOMPARE(job.note, Note::loadPending);
         }
         QCOMPARE(result.warnings, QStringList{kListingMissing});
         QCOMPARE(commands.programs(), QStringList{u"launchctl"_s});

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(byId(s, "sync").job.pid, byId(s, "archive").job.pid);
         QCOMPARE(byId(s, "sync").job.rssBytes, std::optional<qint64>(88080384));
         for (const Entry& e : s.entries) {
-            QCOMPARE(e.job.note, QStringLiteral("示例数据，操作仅在这个演示里生效。"));
+            QCOMPARE(e.job.note, Note::demo);
             QVERIFY(!e.job.file);
             QCOMPARE(e.registration.minute, 540);
         }

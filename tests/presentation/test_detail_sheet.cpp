@@ -145,7 +145,7 @@ private Q_SLOTS:
         e.job.pid = 4242;
         e.job.folder = u"/Users/me/work/nightly"_s;
         e.job.lastExit = 0;
-        e.job.note = u"note"_s;
+        e.job.note = Note::noProcess;
         s = detailSheet(&e, {}, {});
         QVERIFY(s.showsPid && s.showsFolder && s.showsLastExit && s.showsJobNote);
         QCOMPARE(s.pidText, u"4242"_s);

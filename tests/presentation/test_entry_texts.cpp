@@ -45,7 +45,7 @@ private Q_SLOTS:
                                      << "本次未发现" << true;
 
         Entry finished = codex();
-        finished.job.note = "本机配置标为已结束。共享进程的资源无法分到单项日程。";
+        finished.job.status = Status::ended;
         finished.job.pid = 5;
         finished.job.active = false;
         QTest::newRow("finished wins over a pid") << finished << "已结束"

@@ -18,11 +18,15 @@ private Q_SLOTS:
     void jobEqualityAndHash() {
         Job a;
         a.id = QStringLiteral("launch:x");
-        a.note = QStringLiteral("one");
+        a.note = Note::noProcess;
         Job b = a;
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        b.note = QStringLiteral("two");
+        b.note = Note::notLoaded;
+        QVERIFY(!(a == b));
+        QVERIFY(qHash(a) != qHash(b));
+        b = a;
+        b.status = Status::ended;
         QVERIFY(!(a == b));
         QVERIFY(qHash(a) != qHash(b));
         // Canonically equivalent titles are equal and hash alike.

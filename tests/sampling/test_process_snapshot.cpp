@@ -2,6 +2,7 @@
 
 #include "sampling/command_runner.h"
 #include "sampling/scripted_commands.h"
+#include "support/note_names.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -22,19 +23,6 @@ const QString kUsageMissing = u"这次没有取得进程用量，请稍后刷新
 const QString kSecondMissing = u"采样结束时无法确认进程归属，请稍后刷新。"_s;
 const QString kChanged = u"采样时有启动项状态发生变化，请刷新后核对。"_s;
 
-/// Short names for the five notes, so table rows stay readable.
-QString noteCode(const QString& note) {
-    static const QHash<QString, QString> codes{
-        {u"当前用户的列表中未加载，登录后仍可能启动。"_s, u"unloaded"_s},
-        {u"已加载，此刻没有主进程。下次触发时仍可能运行。"_s, u"idle"_s},
-        {u"多个启动项指向同一进程，未重复分配用量。"_s, u"shared"_s},
-        {u"仅统计主进程，不含子进程。CPU 为近期均值，RSS 为驻留内存，可能包含共享页。"_s,
-         u"measured"_s},
-        {u"主进程有记录，暂时无法核实用量。"_s, u"unmeasured"_s},
-    };
-    return codes.value(note, note);
-}
-
 /// One line per entry, sorted: "label loaded|unloaded pid=… cpu=… rss=… note".
 QStringList describe(const ProcessSnapshot& snapshot) {
     QStringList out;
@@ -47,7 +35,7 @@ QStringList describe(const ProcessSnapshot& snapshot) {
             line += u" cpu="_s + QString::number(*e.cpu);
         if (e.rss)
             line += u" rss="_s + QString::number(*e.rss);
-        line += u' ' + noteCode(e.note);
+        line += u' ' + test::noteName(e.note);
         out.append(line);
     }
     out.sort();

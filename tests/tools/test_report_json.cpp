@@ -69,7 +69,7 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
         {"schedule", j.schedule},
         {"file", optional(j.file)},
         {"folder", optional(j.folder)},
-        {"note", j.note},
+        {"note", entry_texts::note(j)},
         {"registration", registration},
         {"check", check},
         {"checkLabel", e.check.label()},
@@ -138,7 +138,7 @@ private Q_SLOTS:
                 e.job.rssBytes = qint64(i + 1) * 9'007'199'254'740'993LL / 7;
             }
             e.job.folder = i == 1 ? std::nullopt : std::optional<QString>(QStringLiteral("/p"));
-            e.job.note = i == 2 ? QStringLiteral("仅统计主进程，不含子进程。") : QString();
+            e.job.note = i == 2 ? Note::measured : Note::none;
             e.registration.project = i % 2 ? QStringLiteral("经营日报") : QString();
             e.registration.path = i == 3 ? QStringLiteral("/Users/me/daily.md") : QString();
             if (i == 4)
@@ -179,8 +179,8 @@ private Q_SLOTS:
         hostile.sampled = kAt;
         Entry e = agent(0);
         e.job.title = QStringLiteral("quote \" backslash \\ slash / tab \t line \n cr \r");
-        e.job.note = QString::fromUtf16(u"\x01\x08\x0c\x1f\x7f é 𝄞 \u2028 ");
-        e.job.note.append(QChar(0xd800)).append(u'x').append(QChar(0xdc00));
+        e.job.schedule = QString::fromUtf16(u"\x01\x08\x0c\x1f\x7f é 𝄞 \u2028 ");
+        e.job.schedule.append(QChar(0xd800)).append(u'x').append(QChar(0xdc00));
         e.registration.purpose = QStringLiteral("整理 «数据» ١٢٣");
         e.registration.revision = QStringLiteral("sha256:00ff");
         hostile.entries = {e};
@@ -198,7 +198,7 @@ private Q_SLOTS:
         Snapshot longText;
         longText.sampled = kAt;
         longText.entries = {agent(0), agent(1)};
-        longText.entries[1].job.note = QString(12'000, QChar(u'晓')) + u"\"end"_qs;
+        longText.entries[1].job.schedule = QString(12'000, QChar(u'晓')) + u"\"end"_qs;
         QTest::newRow("a text longer than a piece") << longText;
     }
     void newFieldsAsWritten() {

@@ -201,7 +201,7 @@ private:
         e.job.source = source;
         e.job.active = active;
         e.job.schedule = u"每天 08:30"_s;
-        e.job.note = u"状态来自本机配置。"_s;
+        e.job.note = Note::automation;
         e.check = Check::of(Check::Case::none);
         return e;
     }
