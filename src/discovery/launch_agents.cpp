@@ -16,19 +16,22 @@ namespace lanthorn::inventory {
 namespace {
 
 // Why launchd could not start the program named by "Program", else the first of
-// "ProgramArguments"; nothing when none is seen.
+// "ProgramArguments"; nothing when none is seen, and nothing for a program in an
+// application's bundle ("BundleProgram"), which is found from the bundle, not from here.
 std::optional<QString> programProblem(const PlistValue* definition) {
-    std::optional<QString> program;
-    bool searched = false;
+    if (PropertyList::item(definition, "BundleProgram"))
+        return std::nullopt;
+    platform::ProgramQuery query;
     if (const PlistValue* named = PropertyList::item(definition, "Program")) {
-        program = PropertyList::text(named);
+        query.program = PropertyList::text(named);
     } else if (const PlistValue* arguments = PropertyList::item(definition, "ProgramArguments");
                arguments && arguments->kind == PlistValue::Kind::array &&
                !arguments->elements.empty()) {
-        program = PropertyList::text(arguments->elements.front());
-        searched = true;
+        query.program = PropertyList::text(arguments->elements.front());
+        query.searched = true;
     }
-    switch (platform::checkProgram(program, searched)) {
+    query.workingDirectory = PropertyList::text(PropertyList::item(definition, "WorkingDirectory"));
+    switch (platform::checkProgramWithin(query)) {
     case platform::ProgramProblem::none:
         return std::nullopt;
     case platform::ProgramProblem::unspecified:
@@ -39,6 +42,8 @@ std::optional<QString> programProblem(const PlistValue* definition) {
         return QStringLiteral("launchd 不展开 ~");
     case platform::ProgramProblem::missing:
         return QStringLiteral("文件不存在");
+    case platform::ProgramProblem::notFile:
+        return QStringLiteral("不是可执行文件");
     case platform::ProgramProblem::notExecutable:
         break;
     }

@@ -308,6 +308,19 @@ private Q_SLOTS:
         QTest::newRow("bare name in the arguments")
             << QByteArray("<key>ProgramArguments</key><array><string>sh</string></array>")
             << QString();
+        QTest::newRow("relative path from the working folder")
+            << QByteArray("<key>ProgramArguments</key><array><string>bin/true</string></array>"
+                          "<key>WorkingDirectory</key><string>/usr</string>")
+            << QString();
+        QTest::newRow("relative path missing from the working folder")
+            << QByteArray("<key>Program</key><string>bin/nonexistent</string>"
+                          "<key>WorkingDirectory</key><string>/usr</string>")
+            << u"文件不存在"_s;
+        QTest::newRow("program in an application's bundle")
+            << QByteArray("<key>BundleProgram</key><string>Contents/MacOS/helper</string>")
+            << QString();
+        QTest::newRow("a folder") << QByteArray("<key>Program</key><string>/usr/bin</string>")
+                                  << u"不是可执行文件"_s;
     }
 
     void programProblems() {
