@@ -536,15 +536,15 @@ void Library::enterReading() {
 void Library::tryDemo() {
     ++m_run;
     setWorking(false);
-    if (m_defaults) {
-        writeSwitches([](preferences::Change& change) {
-            change.remove(scanKey());
-            change.remove(usageKey());
-        });
-    }
+    const bool written = !m_defaults || writeSwitches([](preferences::Change& change) {
+        change.remove(scanKey());
+        change.remove(usageKey());
+    });
     setDemo(true);
     setShowUsage(false);
-    setMessage(QString());
+    // The user asked to stop reading: do so, and say the next start will read again.
+    setMessage(written ? QString()
+                       : QStringLiteral("无法写入本机偏好设置，下次启动仍会读取本机。"));
     setSheet(Panel::none);
     setPaused(false);
     setChanged(false);

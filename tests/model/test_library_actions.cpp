@@ -1,4 +1,5 @@
 #include "model/library.h"
+#include "model/preferences.h"
 #include "registrations/registration_store.h"
 #include "support/fake_desktop.h"
 #include "support/read_only_store.h"
@@ -361,6 +362,14 @@ private Q_SLOTS:
             QCOMPARE(fresh.message(),
                      QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
             QTRY_VERIFY(!fresh.working());
+
+            // Going back to the demonstration does so, and says the next start still reads.
+            t.l->setMessage(QString());
+            t.l->tryDemo();
+            QVERIFY(t.l->demo());
+            QCOMPARE(t.l->message(),
+                     QStringLiteral("无法写入本机偏好设置，下次启动仍会读取本机。"));
+            QVERIFY(preferences::isOn(t.prefs.reopen()->value(Library::scanKey())));
         }
         QCOMPARE(t.stored(), before);
         // A refused change never reaches the disk with a later write that succeeds.
