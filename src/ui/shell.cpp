@@ -1,11 +1,11 @@
 #include "shell.h"
 
 #include "platform/display_settings.h"
+#include "presentation/key_names.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -106,7 +106,8 @@ void Shell::settleHeading() {
 }
 
 QString Shell::shortcutText(const QString& portable) {
-    return QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    // The same words as every text that names a key, so a menu and the guide agree.
+    return key_names::text(portable);
 }
 
 QString Shell::sheetName() const {
@@ -151,26 +152,22 @@ void Shell::updateTimer() {
 }
 
 QString Shell::settingsShortcut() {
-    return u"Ctrl+,"_s;
+    return key_names::settings();
 }
 QString Shell::refreshShortcut() {
-    return u"Ctrl+R"_s;
+    return key_names::refresh();
 }
 QString Shell::searchShortcut() {
-    return u"Ctrl+F"_s;
+    return key_names::search();
 }
 QString Shell::inspectorShortcut() {
-    return u"Ctrl+Alt+I"_s;
+    return key_names::inspector();
 }
 QString Shell::guideShortcut() {
-    return u"Ctrl+?"_s;
+    return key_names::guide();
 }
 QString Shell::sidebarShortcut() {
-#ifdef Q_OS_MACOS
-    return u"Ctrl+Meta+S"_s;
-#else
-    return u"Ctrl+Alt+S"_s;
-#endif
+    return key_names::sidebar();
 }
 bool Shell::reduceMotion() {
     return platform::DisplaySettings::system()->reduceMotion();
