@@ -1,5 +1,6 @@
 #include "model/library.h"
 
+#include "model/alert_watch.h"
 #include "model/demo_snapshot.h"
 #include "model/editor_state.h"
 #include "model/navigation.h"
@@ -462,6 +463,7 @@ void Library::apply(qint64 generation, Snapshot result) {
         setSelected(r.isEmpty() ? std::nullopt
                                 : std::optional<QString>(snapshot().entries.at(r.first()).id()));
     }
+    Q_EMIT readingApplied();
 }
 
 // What the user asks for: reading on and off, the editor, saving and erasing.
@@ -639,7 +641,8 @@ void Library::save(bool remove) {
 void Library::erase() {
     if (m_defaults) {
         preferences::Change change(*m_defaults);
-        for (const QString& key : {recordsKey(), keptKey(), scanKey(), usageKey()})
+        for (const QString& key : {recordsKey(), keptKey(), scanKey(), usageKey(),
+                                   AlertWatch::switchKey(), AlertWatch::stateKey()})
             change.remove(key);
         if (!change.commit()) {
             setSheet(Panel::none);

@@ -224,6 +224,8 @@ Q_SIGNALS:
     void viewChanged();
     /// forEdit changed (canSave may differ).
     void editorChanged();
+    /// A scan's result became the snapshot (after snapshotChanged).
+    void readingApplied();
 
 private:
     void setDemo(bool v);

@@ -5,7 +5,9 @@
 #include "fonts.h"
 #include "glyphs.h"
 #include "library_singleton.h"
+#include "model/alert_watch.h"
 #include "platform/icon_theme_cache.h"
+#include "platform/notifications.h"
 #include "shell.h"
 #include "single_instance.h"
 #include "symbol_provider.h"
@@ -121,6 +123,10 @@ int main(int argc, char* argv[]) {
     defaults.setFallbacksEnabled(false);
     lanthorn::ui::DesktopServices desktop;
     lanthorn::Library library(&defaults, &desktop);
+    // Notifications go only to a service the session announces; without one, none are shown.
+    const auto notifications = lanthorn::platform::Notifications::desktop(
+        lanthorn::applicationName(), QStringLiteral(LANTHORN_APP_ID));
+    lanthorn::AlertWatch alerts(&library, &defaults, notifications.get());
     lanthorn::Shell shell(&library);
     lanthorn::LibrarySingleton::setInstance(&library);
     lanthorn::Shell::setInstance(&shell);
@@ -144,6 +150,19 @@ int main(int argc, char* argv[]) {
         // The keyboard belongs to the window the user just started, even on a display with no
         // window manager to hand it over (a bare X server, a kiosk session).
         window->requestActivate();
+        // A notification only ever shows its task: the window comes forward, selecting it.
+        QObject::connect(&alerts, &lanthorn::AlertWatch::openRequested, window,
+                         [&library, window](const QString& id) {
+                             if (id.isEmpty()) {
+                                 library.choosePage(lanthorn::Library::Page::review);
+                             } else if (library.entry(id)) {
+                                 library.choose(lanthorn::Library::Page::all, QString());
+                                 library.setSelected(id);
+                             }
+                             window->show();
+                             window->raise();
+                             window->requestActivate();
+                         });
         QObject::connect(&instance, &lanthorn::ui::SingleInstance::wakeRequested, window, [window] {
             window->show();
             window->raise();
