@@ -84,6 +84,7 @@ QByteArray encode(const State& state) {
     o.insert(u"sent"_s, sent);
     o.insert(u"summary"_s, static_cast<qint64>(state.summaryNotice));
     o.insert(u"held"_s, state.held);
+    o.insert(u"kept"_s, state.keptNotice);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -119,6 +120,7 @@ std::optional<State> decode(const QByteArray& data) {
             s.sent.append(t);
     s.summaryNotice = readId(o.value(u"summary"_s));
     s.held = o.value(u"held"_s).toBool(false);
+    s.keptNotice = o.value(u"kept"_s).toBool(false);
     return s;
 }
 

@@ -44,7 +44,8 @@ struct State {
     QMap<QString, TaskMemory> tasks;
     QList<QDateTime> sent; ///< when the notifications of the last minute went out
     quint32 summaryNotice = 0;
-    bool held = false; ///< changes are waiting for quiet hours or a snooze to end
+    bool held = false;       ///< changes are waiting for quiet hours or a snooze to end
+    bool keptNotice = false; ///< the user was told the application stays in the status icon
     bool operator==(const State&) const = default;
 };
 

@@ -245,6 +245,11 @@ bool AlertWatch::snoozed() const {
     return m_state.choices.snoozedUntil.isValid() && now() < m_state.choices.snoozedUntil;
 }
 
+void AlertWatch::setKeptNoticeShown() {
+    m_state.keptNotice = true;
+    persist();
+}
+
 void AlertWatch::snoozeHour() {
     alerts::snooze(m_state, now().addSecs(3600));
     persist();

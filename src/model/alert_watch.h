@@ -50,6 +50,9 @@ public:
     void setDaily(bool on);
     [[nodiscard]] bool snoozed() const;
     [[nodiscard]] const alerts::State& state() const { return m_state; }
+    /// Whether the user was told, once, that closing the window keeps the status icon.
+    [[nodiscard]] bool keptNoticeShown() const { return m_state.keptNotice; }
+    void setKeptNoticeShown();
 
     /// The tray's and the notifications' snoozes, and its "check now".
     Q_INVOKABLE void snoozeHour();

@@ -96,4 +96,49 @@ QString snoozeAction() {
     return u"暂停提醒 1 小时"_s;
 }
 
+QString checkNowAction() {
+    return u"立即核对"_s;
+}
+
+QString quietTodayAction() {
+    return u"今天不再提醒"_s;
+}
+
+QString quitAction() {
+    return u"退出"_s;
+}
+
+QString trayTooltip(qsizetype attention) {
+    if (attention <= 0)
+        return u"晓灯簿：一切正常"_s;
+    return u"晓灯簿："_s + QString::number(attention) + u" 项需检查"_s;
+}
+
+QString keptNotice() {
+    return u"晓灯簿仍在后台核对，可从状态栏图标打开或退出。"_s;
+}
+
+QString switchTitle() {
+    return u"任务出错时提醒我"_s;
+}
+
+QString switchNote(bool tray) {
+    if (!tray)
+        return u"此桌面没有状态栏图标：提醒只在窗口打开时有效，关闭窗口即退出。"_s;
+    return u"每 5 分钟在后台核对一次，到截止时间再核对一次；关闭窗口后留在状态栏。"
+           u"通知只会打开窗口，不会改动任务。"_s;
+}
+
+QString loginTitle() {
+    return u"登录时启动"_s;
+}
+
+QString loginNote(bool needsApproval, bool unavailable) {
+    if (needsApproval)
+        return u"还需在系统设置的“登录项”里允许晓灯簿。"_s;
+    if (unavailable)
+        return u"此系统未能设置登录时启动。"_s;
+    return {};
+}
+
 } // namespace lanthorn::alert_texts

@@ -20,8 +20,24 @@ enum class Topic { overdue, failed, stopped, cannotStart, overThreshold, missedR
 [[nodiscard]] QString summaryTitle(qsizetype count);
 [[nodiscard]] QString summaryBody(const QList<QString>& lines);
 
-/// The notification's actions.
+/// The notification's actions, which are also the status icon's first and third items.
 [[nodiscard]] QString openAction();
 [[nodiscard]] QString snoozeAction();
+/// The status icon's other items.
+[[nodiscard]] QString checkNowAction();
+[[nodiscard]] QString quietTodayAction();
+[[nodiscard]] QString quitAction();
+/// The status icon's tooltip for this many tasks that need checking.
+[[nodiscard]] QString trayTooltip(qsizetype attention);
+/// Said once, the first time the window closes into the status icon.
+[[nodiscard]] QString keptNotice();
+
+/// The reading settings' switches and what they say under them.
+[[nodiscard]] QString switchTitle();
+/// With a status icon the checks go on after the window closes; without one they do not.
+[[nodiscard]] QString switchNote(bool tray);
+[[nodiscard]] QString loginTitle();
+/// Empty when the system did as asked.
+[[nodiscard]] QString loginNote(bool needsApproval, bool unavailable);
 
 } // namespace lanthorn::alert_texts

@@ -1,5 +1,6 @@
 // The application: one window over one Library held for the life of the process.
 #include "accessible_states.h"
+#include "alert_control.h"
 #include "desktop_services.h"
 #include "disk_caches.h"
 #include "fonts.h"
@@ -128,6 +129,8 @@ int main(int argc, char* argv[]) {
         lanthorn::applicationName(), QStringLiteral(LANTHORN_APP_ID));
     lanthorn::AlertWatch alerts(&library, &defaults, notifications.get());
     lanthorn::Shell shell(&library);
+    lanthorn::AlertControl control(&library, &alerts);
+    lanthorn::AlertControl::setInstance(&control);
     lanthorn::LibrarySingleton::setInstance(&library);
     lanthorn::Shell::setInstance(&shell);
     // Before the views exist: they are built once over the state the start leaves (not first
@@ -150,19 +153,7 @@ int main(int argc, char* argv[]) {
         // The keyboard belongs to the window the user just started, even on a display with no
         // window manager to hand it over (a bare X server, a kiosk session).
         window->requestActivate();
-        // A notification only ever shows its task: the window comes forward, selecting it.
-        QObject::connect(&alerts, &lanthorn::AlertWatch::openRequested, window,
-                         [&library, window](const QString& id) {
-                             if (id.isEmpty()) {
-                                 library.choosePage(lanthorn::Library::Page::review);
-                             } else if (library.entry(id)) {
-                                 library.choose(lanthorn::Library::Page::all, QString());
-                                 library.setSelected(id);
-                             }
-                             window->show();
-                             window->raise();
-                             window->requestActivate();
-                         });
+        control.setWindow(window);
         QObject::connect(&instance, &lanthorn::ui::SingleInstance::wakeRequested, window, [window] {
             window->show();
             window->raise();

@@ -8,6 +8,7 @@
 #include "registrations/registration_store.h"
 #include "support/entries.h"
 #include "support/settings_file.h"
+#include "support/stand_in_desktop.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
@@ -30,77 +31,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kService = u"org.freedesktop.Notifications"_s;
-const QString kPath = u"/org/freedesktop/Notifications"_s;
-const QString kInterface = u"org.freedesktop.Notifications"_s;
-
-// Answers as a notification server does, writes down each call as one line, and on request
-// clicks a notification.
-class StandInServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QStringList calls;
-    uint last = 0;
-
-public Q_SLOTS:
-    QStringList GetCapabilities() {
-        calls.append(u"GetCapabilities"_s);
-        return {u"actions"_s, u"body"_s};
-    }
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& title,
-                const QString& body, const QStringList& actions, const QVariantMap& hints,
-                int timeout) {
-        const uint id = replaces ? replaces : ++last;
-        calls.append(QStringList{u"Notify"_s, app, QString::number(replaces), icon, title, body,
-                                 actions.join(u';'),
-                                 QString::number(hints.value(u"urgency"_s).toInt()),
-                                 QString::number(timeout), QString::number(id)}
-                         .join(u'|'));
-        return id;
-    }
-    void CloseNotification(uint id) {
-        calls.append(u"Close|"_s + QString::number(id));
-        Q_EMIT NotificationClosed(id, 3);
-    }
-    // Not part of the service: what the test asks of its stand-in.
-    QStringList Recorded() { return calls; }
-    void Click(uint id, const QString& key) { Q_EMIT ActionInvoked(id, key); }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& key);
-    void NotificationClosed(uint id, uint reason);
-};
-
-int runServer(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    StandInServer server;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(kPath, &server,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
-        !bus.registerService(kService))
-        return 1;
-    const pid_t test = getppid();
-    QTimer orphaned;
-    QObject::connect(&orphaned, &QTimer::timeout, &app, [test] {
-        if (getppid() != test)
-            QCoreApplication::exit(0);
-    });
-    orphaned.start(200);
-    return app.exec();
-}
+using test::kNotifyService;
 
 QDBusMessage serverCall(const QString& method, const QVariantList& args = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    call.setArguments(args);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    return test::standInCall(method, args);
 }
 
 QStringList recorded() {
-    const QDBusReply<QStringList> r = serverCall(u"Recorded"_s);
-    QStringList out = r.value();
-    out.removeAll(u"GetCapabilities"_s);
-    return out;
+    return test::standInCalls();
 }
 
 Entry agent(const QString& name, qint64 exit) {
@@ -180,7 +118,7 @@ private Q_SLOTS:
         m_server.setProcessChannelMode(QProcess::ForwardedChannels);
         m_server.start(QCoreApplication::applicationFilePath(), {u"--server"_s});
         QVERIFY(m_server.waitForStarted());
-        QTRY_VERIFY(bus.interface()->isServiceRegistered(kService));
+        QTRY_VERIFY(bus.interface()->isServiceRegistered(kNotifyService));
     }
 
     void init() {
@@ -367,7 +305,7 @@ private:
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--server") == 0)
-        return runServer(argc, argv);
+        return test::runStandIn(argc, argv, false);
     QCoreApplication app(argc, argv);
     TestAlertWatch test;
     return QTest::qExec(&test, argc, argv);

@@ -116,7 +116,8 @@ int main(int argc, char* argv[]) {
     });
     Shell shell(&library);
     // "--select=ID": the task the detail column shows once the first reading is in;
-    // "--show-refused": then the sheet of refused files.
+    // "--show-refused": then the sheet of refused files; "--show-settings": the reading
+    // settings.
     QObject::connect(&library, &Library::snapshotChanged, &library, [&library, &shell] {
         static bool once = false;
         if (once || library.demo())
@@ -127,6 +128,8 @@ int main(int argc, char* argv[]) {
                 library.setSelectedId(arg.mid(9));
             if (arg == u"--show-refused"_s)
                 shell.showRefused();
+            if (arg == u"--show-settings"_s)
+                shell.openSettings();
         }
     });
     LibrarySingleton::setInstance(&library);

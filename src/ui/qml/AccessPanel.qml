@@ -75,6 +75,56 @@ SheetPage {
         Accessible.name: text
         Accessible.ignored: !visible
     }
+    // Alerts and starting at login act at once: they are stored when switched.
+    Switch {
+        objectName: "alertsToggle"
+        Layout.fillWidth: true
+        text: AlertControl.switchTitle
+        checked: AlertControl.enabled
+        focusPolicy: Qt.TabFocus
+        font.pixelSize: Style.body
+        Accessible.name: text
+        Accessible.ignored: !visible
+        Accessible.onPressAction: AlertControl.enabled = !AlertControl.enabled
+        onToggled: AlertControl.enabled = checked
+    }
+    Text {
+        objectName: "alertsNote"
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        text: AlertControl.switchNote
+        wrapMode: Text.Wrap
+        font.pixelSize: Style.body
+        color: Colors.secondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
+    }
+    Switch {
+        objectName: "loginToggle"
+        Layout.fillWidth: true
+        text: AlertControl.loginTitle
+        checked: AlertControl.startAtLogin
+        focusPolicy: Qt.TabFocus
+        font.pixelSize: Style.body
+        Accessible.name: text
+        Accessible.ignored: !visible
+        Accessible.onPressAction: AlertControl.startAtLogin = !AlertControl.startAtLogin
+        onToggled: AlertControl.startAtLogin = checked
+    }
+    Text {
+        objectName: "loginNote"
+        visible: text.length > 0
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        text: AlertControl.loginNote
+        wrapMode: Text.Wrap
+        font.pixelSize: Style.body
+        color: Colors.secondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
+    }
     buttons: [
         SheetButton {
             objectName: "stopButton"

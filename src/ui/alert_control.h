@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/alert_watch.h"
+#include "model/library.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QQmlEngine;
+class QJSEngine;
+
+namespace lanthorn {
+
+/// The reading settings' alert and login switches, and the status icon: shown while alerts are
+/// on where the desktop has a tray, with the count of tasks to check drawn in, and its menu.
+/// With it shown, closing the window keeps the application running (said once).
+class AlertControl : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(QString switchTitle READ switchTitle CONSTANT FINAL)
+    Q_PROPERTY(QString switchNote READ switchNote NOTIFY changed FINAL)
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY changed FINAL)
+    Q_PROPERTY(QString loginTitle READ loginTitle CONSTANT FINAL)
+    Q_PROPERTY(QString loginNote READ loginNote NOTIFY changed FINAL)
+    Q_PROPERTY(bool trayShown READ trayShown NOTIFY changed FINAL)
+
+public:
+    /// Over the model and its alerts (neither owned); alerts may be null (nothing to switch).
+    AlertControl(Library* library, AlertWatch* alerts, QObject* parent = nullptr);
+    ~AlertControl() override;
+
+    static AlertControl* create(QQmlEngine* engine, QJSEngine* js);
+    /// The instance every engine is given; without one, views get a control that does nothing.
+    static void setInstance(AlertControl* control);
+
+    /// The window the icon and the notifications bring forward.
+    void setWindow(QWindow* window);
+
+    [[nodiscard]] bool enabled() const;
+    void setEnabled(bool on);
+    [[nodiscard]] static QString switchTitle();
+    [[nodiscard]] QString switchNote() const;
+    [[nodiscard]] bool startAtLogin() const;
+    void setStartAtLogin(bool on);
+    [[nodiscard]] static QString loginTitle();
+    [[nodiscard]] QString loginNote() const { return m_loginNote; }
+    [[nodiscard]] bool trayShown() const;
+    /// The status icon's tooltip and the number drawn into it (tests).
+    [[nodiscard]] QString tooltip() const;
+    [[nodiscard]] QMenu* menu() const { return m_menu.get(); }
+
+    /// Brings the window forward as it was.
+    void showWindow();
+    /// Brings it forward at a task (empty: at the tasks to check), as a notification asks.
+    void open(const QString& task);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void update();
+    void lastWindowClosed();
+    [[nodiscard]] QIcon icon(qsizetype count) const;
+
+    QPointer<Library> m_library;
+    QPointer<AlertWatch> m_alerts;
+    QPointer<QWindow> m_window;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    qsizetype m_drawn = -1;
+    QString m_loginNote;
+    bool m_login = false;
+};
+
+} // namespace lanthorn
