@@ -34,6 +34,8 @@ Job agentJob(const QString& label, const Definition& definition) {
     job.folder = definition.folder;
     job.calendar = definition.calendar;
     job.programProblem = definition.programProblem;
+    job.errorLog = definition.errorLog;
+    job.outputLog = definition.outputLog;
     return job;
 }
 

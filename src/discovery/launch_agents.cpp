@@ -78,6 +78,9 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     if (!PropertyList::isBooleanTrue(PropertyList::item(root, "Disabled")))
         d.calendar = schedule::calendar(root);
     d.programProblem = programProblem(root);
+    // Kept as written: whether launchd could use them is judged when they are read.
+    d.errorLog = PropertyList::text(PropertyList::item(root, "StandardErrorPath"));
+    d.outputLog = PropertyList::text(PropertyList::item(root, "StandardOutPath"));
     return std::pair{*label, std::move(d)};
 }
 

@@ -21,6 +21,8 @@ struct Definition {
     QString schedule;                      ///< the trigger sentence
     QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"; empty if "Disabled"
     std::optional<QString> programProblem; ///< why its program could not start
+    std::optional<QString> errorLog;       ///< "StandardErrorPath" as written
+    std::optional<QString> outputLog;      ///< "StandardOutPath" as written
 
     bool operator==(const Definition&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
+#include "presentation/output_texts.h"
 
 namespace lanthorn {
 
@@ -32,6 +33,7 @@ void label(DetailSheet& s) {
     s.effectLabel = u"影响"_s;
     s.pidLabel = u"进程编号"_s;
     s.lastExitLabel = u"上次退出"_s;
+    s.outputTitle = output_texts::title();
     s.folderLabel = u"工作目录"_s;
     s.settingsLink = u"读取设置…"_s;
     s.editTitle = u"登记与文件检查…"_s;
@@ -95,6 +97,7 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
     s.showsPid = !s.pidText.isEmpty();
     s.lastExit = lastExit(e.job);
     s.showsLastExit = !s.lastExit.isEmpty();
+    s.showsOutput = !output_texts::logPaths(e.job).isEmpty();
     s.folderName = folderName(e.job);
     s.showsFolder = !s.folderName.isEmpty();
     s.programNote = programNote(e.job);

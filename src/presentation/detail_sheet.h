@@ -77,6 +77,8 @@ struct DetailSheet {
     Q_PROPERTY(QString lastExitLabel MEMBER lastExitLabel FINAL)
     Q_PROPERTY(QString lastExit MEMBER lastExit FINAL)
     Q_PROPERTY(bool showsLastExit MEMBER showsLastExit FINAL)
+    Q_PROPERTY(QString outputTitle MEMBER outputTitle FINAL)
+    Q_PROPERTY(bool showsOutput MEMBER showsOutput FINAL)
     Q_PROPERTY(QString folderLabel MEMBER folderLabel FINAL)
     Q_PROPERTY(QString folderName MEMBER folderName FINAL)
     Q_PROPERTY(bool showsFolder MEMBER showsFolder FINAL)
@@ -158,6 +160,8 @@ public:
     QString lastExitLabel;
     QString lastExit;
     bool showsLastExit = false;
+    QString outputTitle;
+    bool showsOutput = false; ///< the definition names a log file: "最近输出" is offered
     QString folderLabel;
     QString folderName;
     bool showsFolder = false;

@@ -75,6 +75,10 @@ struct Job {
     /// The calendar its next run follows; empty when the next run cannot be known.
     QList<text::CalendarRule> calendar;
     std::optional<QString> programProblem; ///< why launchd could not start its program
+    /// Where launchd writes the agent's standard error and output, as its definition names
+    /// them ("StandardErrorPath", "StandardOutPath"); read only when the user looks.
+    std::optional<QString> errorLog;
+    std::optional<QString> outputLog;
 
     bool operator==(const Job& other) const;
 };

@@ -371,6 +371,19 @@ def cancel(app, editor):
     wait_for(lambda: find(app, "登记与文件检查", pyatspi.ROLE_DIALOG) is None, "the editor closes")
 
 
+def recent_output(frame):
+    """The agent's last lines are in the tree, named, once its "最近输出" is opened."""
+    row = wait_for(lambda: find(frame, "最近输出", pyatspi.ROLE_PUSH_BUTTON), "the row 最近输出")
+    check(has(row, pyatspi.STATE_COLLAPSED), "最近输出 starts collapsed")
+    press(row)
+    lines = wait_for(lambda: next((n for n in nodes(frame)
+                                   if "Error: disk full" in (n.name or "")), None),
+                     "the log's lines in the tree")
+    check(lines.name.startswith("calendar.err\n") and lines.name.endswith("starting\nError: disk full"),
+          "the log's lines are named with their file: " + repr(lines.name))
+    press(row)
+
+
 def journey():
     events = Events()
     proc, app, frame = launch()
@@ -391,6 +404,7 @@ def journey():
     check(True, "Return in the reading settings reads this machine")
     check(find(frame, "查看我的 Mac", visible=False) is None,
           "'查看我的 Mac' leaves the tree once reading is on")
+    recent_output(frame)
     editor_states(app, frame)
     quit_window(proc, frame)
 

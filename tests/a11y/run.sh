@@ -47,6 +47,11 @@ mkdir -p "$work/home/Library/LaunchAgents" "$work/runtime"
 chmod 700 "$work/runtime"
 # One agent of the home's own, so that reading this machine has a task to register.
 cp "$here/../fixtures/launchagents/xml/calendar-0805.plist" "$work/home/Library/LaunchAgents/"
+# It writes its errors to a log, whose last lines the detail pane shows.
+mkdir -p "$work/home/Library/Logs"
+printf 'starting\nError: disk full\n' >"$work/home/Library/Logs/calendar.err"
+sed -i "s|<key>StartCalendarInterval</key>|<key>StandardErrorPath</key><string>$work/home/Library/Logs/calendar.err</string>&|" \
+  "$work/home/Library/LaunchAgents/calendar-0805.plist"
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 LANTHORN_A11Y_TRACE="${LANTHORN_A11Y_TRACE:-}" \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \

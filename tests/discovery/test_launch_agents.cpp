@@ -334,6 +334,26 @@ private Q_SLOTS:
                  problem.isNull() ? std::nullopt : std::optional(problem));
     }
 
+    // The log paths are kept as written, whatever they name: the pane judges them when the
+    // user opens them, so a "~" or a relative path can be said to be unreadable.
+    void logPathsKeptAsWritten() {
+        const auto read =
+            definition("<plist><dict><key>Label</key><string>test.logs</string>"
+                       "<key>StandardErrorPath</key><string>~/err.log</string>"
+                       "<key>StandardOutPath</key><string>/tmp/out.log</string></dict></plist>",
+                       u"/x.plist"_s, u"/nonexistent-home"_s);
+        QVERIFY(read);
+        QCOMPARE(read->second.errorLog, std::optional(u"~/err.log"_s));
+        QCOMPARE(read->second.outputLog, std::optional(u"/tmp/out.log"_s));
+        const auto none =
+            definition("<plist><dict><key>Label</key><string>test.logs</string>"
+                       "<key>StandardErrorPath</key><integer>2</integer></dict></plist>",
+                       u"/x.plist"_s, u"/nonexistent-home"_s);
+        QVERIFY(none);
+        QCOMPARE(none->second.errorLog, std::nullopt);
+        QCOMPARE(none->second.outputLog, std::nullopt);
+    }
+
     void realFilesReadInPlace_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("label");

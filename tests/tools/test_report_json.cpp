@@ -211,11 +211,14 @@ private Q_SLOTS:
         r.minute = 0;
         e.job.calendar = {r};
         e.job.programProblem = QStringLiteral("没有执行权限");
+        // Logs may be private and large: the report names neither them nor what they hold.
+        e.job.errorLog = QStringLiteral("/Users/me/Library/Logs/private-name.err");
         s.entries = {e, agent(1)};
         s.refused = {{QStringLiteral("z.plist"), QStringLiteral("无法解析")},
                      {QStringLiteral("a.plist"), QStringLiteral("超过 512 KiB")}};
         const QJsonObject root =
             QJsonDocument::fromJson(QByteArray::fromStdString(report::json(s))).object();
+        QVERIFY(!QByteArray::fromStdString(report::json(s)).contains("private-name"));
         const QJsonObject first = root["entries"].toArray()[0].toObject();
         QCOMPARE(first["lastExit"].toObject(),
                  (QJsonObject{{"code", -9}, {"text", QStringLiteral("被信号 SIGKILL 终止")}}));

@@ -48,6 +48,11 @@ public:
         zeros = home.write(u".codex/automations/zeros/automation.toml"_s, "version = 1\n");
         sync = home.write(u"Library/LaunchAgents/sync.plist"_s, "<plist/>");
         report = home.write(u"report.md"_s, "report");
+        QByteArray err;
+        for (int i = 1; i <= 25; ++i)
+            err += "attempt " + QByteArray::number(i) + '\n';
+        err += "Error: \x1b[31mpermission denied\x1b[0m\n";
+        failingErr = home.write(u"Library/Logs/failing.err"_s, err);
         storeRules();
         // Each reading takes the registrations from the store, not from the model's copy, so
         // that reset() also takes back what a test saved or removed.
@@ -244,7 +249,13 @@ private:
 
         Entry quiet = job(u"codex:quiet"_s, u"quiet"_s, Source::codex, false);
 
-        s.entries = {n, y, stopped, unknown, bare, kept, z, quiet};
+        // An agent that last failed, whose error log tells why and whose output log is gone.
+        Entry failing = job(u"launch:failing"_s, u"failing"_s, Source::launchAgent, true);
+        failing.job.lastExit = 1;
+        failing.job.errorLog = failingErr;
+        failing.job.outputLog = home.file(u"Library/Logs/failing.out"_s);
+
+        s.entries = {n, y, stopped, unknown, bare, kept, z, quiet, failing};
         for (Entry& e : s.entries)
             e.registration = rules.value(e.id());
         for (auto it = rules.begin(); it != rules.end(); ++it) {
@@ -283,6 +294,7 @@ private:
     QString zeros;
     QString sync;
     QString report;
+    QString failingErr;
     bool plain = false;
 };
 

@@ -289,6 +289,19 @@ Pane {
                         figures: true
                         value: view.sheet.lastExit
                     }
+                    // Why it last failed, in its own words. Made anew for each entry, so
+                    // it starts collapsed and reads nothing until opened.
+                    Repeater {
+                        objectName: "output"
+                        model: view.sheet.showsOutput
+                               ? [{ entry: view.entryId, title: view.sheet.outputTitle }] : []
+                        delegate: OutputSection {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            title: modelData.title
+                            entryId: modelData.entry
+                        }
+                    }
                     Pair {
                         objectName: "folderPair"
                         Layout.fillWidth: true

@@ -16,6 +16,8 @@ ColumnLayout {
     property bool increasedContrast: Shell.increasedContrast
     readonly property bool expanded: disclosure.expanded
     readonly property alias header: header
+    /// The content while expanded, else null.
+    readonly property alias contentItem: contentLoader.item
 
     spacing: 5
 
@@ -106,6 +108,7 @@ ColumnLayout {
     }
 
     Loader {
+        id: contentLoader
         objectName: "disclosureContent"
         Layout.fillWidth: true
         active: disclosure.expanded

@@ -16,6 +16,12 @@ Item {
         row: Library.selected
     }
 
+    SignalSpy {
+        id: readings
+        target: Library
+        signalName: "snapshotChanged"
+    }
+
     TestCase {
         id: t
         name: "Detail"
@@ -338,6 +344,67 @@ Item {
             verify(Fixture.press(item("manageLink")))
             verify(Fixture.press(item("editButton")))
             compare(Shell.sheetName, "edit")
+        }
+    
+
+        // Why it failed, within one click: the error log first, then the output log, each
+        // under its file name; read only once the row is opened.
+        function test_recentOutput() {
+            readAndShow("launch:failing")
+            const disclosure = item("outputDisclosure")
+            compare(findChild(disclosure, "disclosureTitle").text, "最近输出")
+            compare(findChild(disclosure, "lineBlocks"), null)
+            mouseClick(findChild(disclosure, "disclosureHeader"))
+            tryVerify(() => findChild(disclosure, "lineBlocks") !== null
+                      && findChild(disclosure, "lineBlocks").count === 2
+                      && findChild(findChild(disclosure, "lineBlocks").itemAt(1),
+                                   "lineBlockNotice").text === "文件不存在", 5000)
+            const blocks = findChild(disclosure, "lineBlocks")
+            const err = blocks.itemAt(0)
+            compare(findChild(err, "lineBlockTitle").text, "failing.err")
+            verify(findChild(err, "lineBlockCaption").text.startsWith("更新于 今天 "))
+            verify(!findChild(err, "lineBlockNotice").visible)
+            const lines = findChild(err, "lineBlockLines")
+            const shown = lines.text.split("\n")
+            compare(shown.length, 20)
+            compare(shown[0], "attempt 7")
+            compare(shown[19], "Error: \u241b[31mpermission denied\u241b[0m")
+            // Selectable and copyable, never editable.
+            verify(lines.readOnly)
+            lines.selectAll()
+            compare(lines.selectedText.replace(/\u2029/g, "\n"), lines.text)
+            // A screen reader hears the file, its time and its lines.
+            verify(Fixture.spokenName(lines).startsWith("failing.err\n更新于 今天 "))
+            verify(Fixture.spokenName(lines).endsWith("permission denied\u241b[0m"))
+            const out = blocks.itemAt(1)
+            compare(findChild(out, "lineBlockTitle").text, "failing.out")
+            verify(!findChild(out, "lineBlockLines").parent.visible)
+            compare(Fixture.unnamedControls(pane), [])
+            // A new reading of the machine keeps the row open and reads again.
+            const before = item("outputDisclosure")
+            readings.clear()
+            Fixture.read("")
+            readings.wait(5000)
+            wait(100)
+            verify(item("output").itemAt(0) === before)
+            verify(item("output").itemAt(0).expanded)
+            tryCompare(findChild(item("outputDisclosure"), "lineBlocks"), "count", 2)
+            // Another entry's row starts collapsed again.
+            show("launch:sync")
+            show("launch:failing")
+            compare(findChild(item("outputDisclosure"), "lineBlocks"), null)
+        }
+
+        function test_recentOutputOnlyWithLogs_data() {
+            return [
+                { tag: "agent without log keys", id: "launch:bare" },
+                { tag: "Codex automation", id: "codex:nightly" },
+                { tag: "placeholder", id: "launch:gone" },
+            ]
+        }
+        function test_recentOutputOnlyWithLogs(data) {
+            readAndShow(data.id)
+            compare(item("output").count, 0)
         }
     }
 }
