@@ -108,8 +108,17 @@ public:
             return s;
         if (!m_item->isEnabled())
             s.disabled = true;
-        if (const AccessibleStates* states = AccessibleStates::of(m_item);
-            states && states->expandable()) {
+        if (AccessibleStates::behindSheet(m_item)) {
+            s.invisible = true;
+            s.disabled = true;
+            s.focusable = false;
+            s.focused = false;
+            return s;
+        }
+        const AccessibleStates* states = AccessibleStates::of(m_item);
+        if (states && states->modal())
+            s.modal = true;
+        if (states && states->expandable()) {
             s.expandable = true;
             s.expanded = states->expanded();
             s.collapsed = !states->expanded();
@@ -129,7 +138,7 @@ public:
     }
 
     [[nodiscard]] QStringList actionNames() const override {
-        if (!m_item || !m_item->isEnabled())
+        if (!usable())
             return {};
         QStringList names;
         if (QAccessibleActionInterface* actions = m_stock->actionInterface())
@@ -144,7 +153,7 @@ public:
 
     void doAction(const QString& name) override {
         // A control the window does not let the user use is not used through this either.
-        if (!m_item || !m_item->isEnabled())
+        if (!usable())
             return;
         if (m_picker && pickerAction(name))
             return;
@@ -159,6 +168,10 @@ public:
     }
 
 private:
+    [[nodiscard]] bool usable() const {
+        return m_item && m_item->isEnabled() && !AccessibleStates::behindSheet(m_item);
+    }
+
     [[nodiscard]] QObject* popup() const {
         return m_picker && m_item ? m_item->property("popup").value<QObject*>() : nullptr;
     }
@@ -202,10 +215,10 @@ QPointer<QObject>& declined() {
     return object;
 }
 
-// Asked for a control's class names from the most derived on: Qt Quick's interface is made
+// Asked for an item's class names from the most derived on: Qt Quick's interface is made
 // (by asking again, with this factory stepping aside) and put inside ours.
 QAccessibleInterface* controlFactory(const QString&, QObject* object) {
-    if (g_askingQtQuick || !object || object == declined() || !object->inherits("QQuickControl"))
+    if (g_askingQtQuick || !object || object == declined() || !object->isQuickItemType())
         return nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item)
@@ -255,6 +268,30 @@ void AccessibleStates::setSelected(bool selected) {
         QAccessibleEvent event(parent(), QAccessible::Selection);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void AccessibleStates::setInert(bool inert) {
+    if (inert == m_inert)
+        return;
+    m_inert = inert;
+    Q_EMIT inertChanged();
+    announce(parent(), disabledChange());
+}
+
+void AccessibleStates::setModal(bool modal) {
+    if (modal == m_modal)
+        return;
+    m_modal = modal;
+    Q_EMIT modalChanged();
+}
+
+bool AccessibleStates::behindSheet(const QObject* item) {
+    for (auto* i = qobject_cast<const QQuickItem*>(item); i; i = i->parentItem()) {
+        const AccessibleStates* states = of(const_cast<QQuickItem*>(i));
+        if (states && states->inert())
+            return true;
+    }
+    return false;
 }
 
 void installAccessibleStates() {

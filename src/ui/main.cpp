@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -23,6 +24,7 @@
 #include <QQuickStyle>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QWindow>
@@ -166,6 +168,13 @@ int main(int argc, char* argv[]) {
     // taken apart while an assistive technology listens: Qt Quick 6.4 then signals a visibility
     // change to an object it has already deleted, and the process crashes on its way out.
     if (library.scanInFlight() || QAccessible::isActive()) {
+        // The accessibility bridge's answer to the press that quit is still on its way out
+        // (from the bus thread); a moment lets it go.
+        if (QAccessible::isActive()) {
+            QEventLoop settle;
+            QTimer::singleShot(150, &settle, &QEventLoop::quit);
+            settle.exec();
+        }
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -140,7 +140,8 @@ class Events:
     """What a screen reader is told: focus, selection and name changes, as they arrive."""
 
     KINDS = ("object:state-changed:focused", "object:state-changed:selected",
-             "object:selection-changed", "object:property-change:accessible-name")
+             "object:selection-changed", "object:property-change:accessible-name",
+             "object:property-change:accessible-value", "object:value-changed")
 
     def __init__(self):
         self.seen = []
@@ -187,19 +188,24 @@ def focused(root):
     return found
 
 
+LOG = os.path.join(os.environ.get("XDG_RUNTIME_DIR", "/tmp"), "lanthorn-stderr.log")
+
+
 def launch():
-    proc = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    with open(LOG, "ab") as log:
+        proc = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=log)
     app = wait_for(application, "the window on the accessibility bus", 30)
     frame = wait_for(lambda: find(app, "晓灯簿", pyatspi.ROLE_FRAME), "the frame")
     wait_for(lambda: find(frame, "全部任务"), "the toolbar title")
     return proc, app, frame
 
 
-def subtitle(frame):
+def subtitle(frame, behind_sheet=False):
+    """The window's subtitle; behind an open sheet it is out of sight."""
     for n in nodes(frame):
         try:
-            if n.name.startswith(("演示 · ", "本机 · ")) and has(n, pyatspi.STATE_VISIBLE):
+            if n.name.startswith(("演示 · ", "本机 · ")) and (behind_sheet or has(n, pyatspi.STATE_VISIBLE)):
                 return n.name
         except Exception:
             pass
@@ -327,6 +333,37 @@ def keyboard_moves(app, frame, events):
         heard_focus_and_selection(events, after.name[:6], "Down in the task list")
 
 
+def inside(n, root):
+    while n is not None:
+        if n == root:
+            return True
+        n = n.parent
+    return False
+
+
+def sheet_is_modal(frame, dialog):
+    """While a sheet is open nothing behind it is showing, sensitive or pressable."""
+    check(has(dialog, pyatspi.STATE_MODAL), "the dialog says it is modal")
+    kinds = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_CHECK_BOX,
+             pyatspi.ROLE_TEXT, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_COMBO_BOX)
+    behind = [n for n in nodes(frame) if n.getRole() in kinds and not inside(n, dialog)]
+    reachable = [describe(n) for n in behind
+                 if has(n, pyatspi.STATE_SHOWING) or has(n, pyatspi.STATE_SENSITIVE) or actions(n)]
+    check(bool(behind) and not reachable,
+          f"nothing of {len(behind)} controls behind the sheet is showing, sensitive or pressable: "
+          + ", ".join(reachable[:8]))
+    row = find(frame, "需检查", visible=False) or next(
+        (n for n in behind if n.name.startswith("需检查")), None)
+    if row is not None:
+        try:
+            press(row)
+        except Exception:
+            pass
+        time.sleep(0.5)
+    heading = find(frame, "需检查", pyatspi.ROLE_HEADING, visible=False)
+    check(row is not None and heading is None, "a press on a sidebar row behind the sheet is refused")
+
+
 def editor_states(app, frame):
     """The editor of the home's one agent: the paste row says whether it is open, "填入" with an
     empty box says it is disabled, and the effect picker changes through its own actions."""
@@ -397,6 +434,7 @@ def journey():
     press(find(frame, "查看我的 Mac", pyatspi.ROLE_PUSH_BUTTON))
     dialog = wait_for(lambda: find(app, "查看我的 Mac", pyatspi.ROLE_DIALOG), "the dialog 查看我的 Mac")
     check(find(dialog, "读取本机任务") is not None, "the reading-settings dialog offers 读取本机任务")
+    sheet_is_modal(frame, dialog)
     check(find(app, "停止读取，回到演示", visible=False) is None,
           "'停止读取，回到演示' is not in the tree in the demonstration")
     key("Return")
@@ -419,7 +457,8 @@ def journey():
     press(find(guide, "清除本地登记…"))
     erase = wait_for(lambda: find(app, "清除登记并停止读取？", pyatspi.ROLE_DIALOG), "the erase dialog")
     key("Return")
-    check(subtitle(frame).startswith("本机 · "), "Return in the erase confirmation erases nothing")
+    check(subtitle(frame, behind_sheet=True).startswith("本机 · "),
+          "Return in the erase confirmation erases nothing")
     press(find(erase, "清除登记"))
     wait_for(lambda: subtitle(frame).startswith("演示 · "), "back to the demonstration")
     check(True, "清除登记 returns to the demonstration")
@@ -432,6 +471,13 @@ def main():
     except Missing as m:
         failures.append("not found: " + str(m))
         print("FAIL not found: " + str(m), flush=True)
+    try:
+        with open(LOG, encoding="utf-8", errors="replace") as log:
+            said = log.read()
+    except OSError:
+        said = ""
+    dropped = said.count("and no ValueInterface")
+    check(dropped == 0, f"no value change is sent for an object without a value ({dropped} were)")
     if failures:
         print(f"a11y: {len(failures)} failed", flush=True)
         return 1

@@ -24,7 +24,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             title: card.sheet.cpuTitle
-            value: card.sheet.cpuText
+            figure: card.sheet.cpuText
         }
         Hairline {
             vertical: true
@@ -35,7 +35,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             title: card.sheet.memoryTitle
-            value: card.sheet.memoryText
+            figure: card.sheet.memoryText
         }
         Hairline {
             vertical: true
@@ -46,7 +46,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             title: card.sheet.tokenTitle
-            value: card.sheet.tokenText
+            figure: card.sheet.tokenText
         }
     }
 }

@@ -36,6 +36,7 @@ Popup {
         focus: true
         // The sheet as a screen reader meets it: a dialog called by its title.
         Accessible.role: Accessible.Dialog
+        AccessibleStates.modal: true
         Accessible.name: ((forms.contentItem as Loader)?.item as SheetPage)?.title ?? ""
         // By file, so a panel's types are loaded only when it is first shown.
         source: {

@@ -39,6 +39,7 @@ ApplicationWindow {
     menuBar: MenuBar {
         id: menus
         objectName: "menuBar"
+        AccessibleStates.inert: content.sheet.visible
 
         // Each title opens its menu when pressed through the accessibility interface too.
         delegate: MenuBarItem {

@@ -3,18 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Lanthorn
 
-// One figure of the cost card: a caption over the value, which shrinks to 66 % before it
-// would leave its share of the card, with the whole value as its tooltip.
+// One figure of the cost card: a caption over the figure, which shrinks to 66 % before it
+// would leave its share of the card, with the whole figure as its tooltip. (Not a property
+// called "value": Qt Quick would then report every change as a value change of a meter that
+// has no value to read.)
 Item {
     id: meter
 
     required property string title
-    required property string value
+    required property string figure
 
     implicitHeight: column.implicitHeight
     implicitWidth: column.implicitWidth + 6
     Accessible.role: Accessible.StaticText
-    Accessible.name: title + "：" + value
+    Accessible.name: meter.title + "：" + meter.figure
     Accessible.ignored: !visible
 
     ColumnLayout {
@@ -38,7 +40,7 @@ Item {
             objectName: "meterValue"
             Layout.fillWidth: true
             Layout.preferredHeight: 14 * 1.4
-            text: meter.value
+            text: meter.figure
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1
@@ -54,7 +56,7 @@ Item {
                 id: hover
             }
             ToolTip.visible: hover.hovered
-            ToolTip.text: meter.value
+            ToolTip.text: meter.figure
             ToolTip.delay: 600
         }
     }

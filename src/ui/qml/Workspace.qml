@@ -95,6 +95,8 @@ FocusScope {
     ToolBar {
         id: toolbar
         objectName: "toolbar"
+        // Out of reach behind a sheet, for assistive technology as for the pointer.
+        AccessibleStates.inert: sheet.visible
         z: 1
         x: taskColumn.x
         width: workspace.width - x
@@ -306,6 +308,7 @@ FocusScope {
         id: split
         anchors.fill: parent
         orientation: Qt.Horizontal
+        AccessibleStates.inert: sheet.visible
 
         SideMenu {
             id: sideMenu
