@@ -6,6 +6,7 @@
 #include "platform/nofollow_open.h"
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
+#include "presentation/reading_texts.h"
 #include "records/records.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
@@ -129,8 +130,8 @@ void printTable(const Snapshot& s) {
     for (const QString& w : s.warnings)
         out << QStringLiteral("注意：") << w << '\n';
     for (const RefusedFile& f : s.refused)
-        out << QStringLiteral("未读入：") << f.file << QStringLiteral("（") << f.reason
-            << QStringLiteral("）") << '\n';
+        out << QStringLiteral("未读入：") << f.file << QStringLiteral("（")
+            << reading_texts::refusal(f.reason) << QStringLiteral("）") << '\n';
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "alerts/verdict.h"
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
+#include "presentation/reading_texts.h"
 #include "text/iso_local_dates.h"
 #include "text/next_run.h"
 
@@ -324,7 +325,7 @@ void refused(Writer& w, const QList<RefusedFile>& files, int depth) {
         w.key(depth + 2, inner, "file");
         w.string(f.file);
         w.key(depth + 2, inner, "reason");
-        w.string(f.reason);
+        w.string(reading_texts::refusal(f.reason));
         w.close(depth + 1, '}');
     }
     w.close(depth, ']');

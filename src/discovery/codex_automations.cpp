@@ -4,8 +4,8 @@
 #include "discovery/display_text.h"
 #include "discovery/file_pool.h"
 #include "discovery/project_folder.h"
-#include "discovery/refusal.h"
 #include "discovery/schedule_sentence.h"
+#include "records/records.h"
 
 #include <vector>
 
@@ -50,7 +50,7 @@ Automation automation(const FieldMap& fields, const QString& folderName, const Q
     else if (status == u"PAUSED"_s || status == u"COMPLETED"_s)
         job.active = false;
     else
-        warnings.insert(warning::kCodexStatus);
+        warnings.insert(Warning::codexStatus);
     if (status == u"COMPLETED"_s)
         job.status = Status::ended;
     job.note = Note::automation;
@@ -111,9 +111,9 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
     for (size_t i = 0; i < read.size(); ++i) {
         auto& found = read[i];
         if (!found || found->outcome == Automation::Outcome::refused) {
-            warnings.insert(warning::kCodexUnreadable);
+            warnings.insert(Warning::codexUnreadable);
             if (refused)
-                refused->append({inFolder[static_cast<qsizetype>(i)], refusalText(why[i])});
+                refused->append({inFolder[static_cast<qsizetype>(i)], why[i]});
         } else if (found->outcome == Automation::Outcome::listed) {
             jobs.append(std::move(found->job));
         }

@@ -55,10 +55,3 @@ struct CodexHooks {
                                                  const CodexHooks& hooks = {});
 
 } // namespace lanthorn::inventory
-
-namespace lanthorn::warning {
-inline const QString kCodexUnreadable =
-    QStringLiteral("部分 Codex 配置不可读、过大或格式不受支持，清单可能不完整。");
-inline const QString kCodexStatus =
-    QStringLiteral("有 Codex 日程的状态无法识别，请在 Codex 中核对。");
-} // namespace lanthorn::warning

@@ -36,14 +36,14 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
         platform::openWithoutLinks(folder, platform::OpenPurpose::readDirectory);
     if (!opened.fd) {
         if (opened.error != ENOENT)
-            warnings.insert(warning::kFolderUnreachable);
+            warnings.insert(Warning::folderUnreachable);
         return {};
     }
     // A second descriptor of the same open folder: the stream closes its own.
     platform::Descriptor kept(::fcntl(opened.fd.get(), F_DUPFD_CLOEXEC, 0));
     DirStream stream(::fdopendir(opened.fd.get()));
     if (!stream) {
-        warnings.insert(warning::kFolderUnreadable);
+        warnings.insert(Warning::folderUnreadable);
         return {};
     }
     // The stream owns the descriptor from here on.
@@ -56,7 +56,7 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
         const dirent* entry = ::readdir(stream.get());
         if (!entry) {
             if (errno != 0)
-                warnings.insert(warning::kFolderInterrupted);
+                warnings.insert(Warning::folderInterrupted);
             break;
         }
         ++handled;
@@ -65,11 +65,11 @@ QStringList ConfigFiles::entries(const QString& folder, Warnings& warnings,
         bool ok = false;
         const QString name = text::decodeUtf8(entry->d_name, length, &ok);
         if (!ok || !displayable(name, kNameLimit))
-            warnings.insert(warning::kBadEntryName);
+            warnings.insert(Warning::badEntryName);
         else if (!name.startsWith(u'.'))
             names.append(name);
         if (handled == kEntriesPerFolder) {
-            warnings.insert(warning::kTooManyEntries);
+            warnings.insert(Warning::tooManyEntries);
             break;
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "discovery/refusal.h"
 #include "platform/nofollow_open.h"
 #include "records/records.h"
 
@@ -54,13 +53,5 @@ struct ConfigFiles {
     /// The whole contents in one read of exactly the opened size.
     [[nodiscard]] static std::optional<QByteArray> contents(const Opened& opened);
 };
-
-namespace warning {
-inline const QString kFolderUnreachable = QStringLiteral("部分配置目录不可访问，清单可能不完整。");
-inline const QString kFolderUnreadable = QStringLiteral("部分配置目录不可读取。");
-inline const QString kFolderInterrupted = QStringLiteral("读取配置目录时中断，清单可能不完整。");
-inline const QString kBadEntryName = QStringLiteral("有配置文件名无法识别，已略过。");
-inline const QString kTooManyEntries = QStringLiteral("目录条目较多，只检查了前 1,024 项。");
-} // namespace warning
 
 } // namespace lanthorn

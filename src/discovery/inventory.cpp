@@ -62,7 +62,6 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     }
 
     // One sort of every source's jobs; each job is moved once, straight into its place.
-    Warnings warnings;
     Result result;
     struct Place {
         QByteArray key;
@@ -72,7 +71,7 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     std::vector<Place> order;
     for (size_t s = 0; s < read.size(); ++s) {
         SourceReading& r = read[s].reading;
-        warnings.unite(r.warnings);
+        result.warnings.unite(r.warnings);
         result.refused += std::move(r.refused);
         for (qsizetype j = 0; j < r.jobs.size(); ++j)
             order.push_back({std::move(read[s].keys[static_cast<size_t>(j)]), s, j});
@@ -87,10 +86,6 @@ Result scan(const QString& home, const CommandRunner& command, int workers,
     result.jobs.reserve(static_cast<qsizetype>(order.size()));
     for (const Place& p : order)
         result.jobs.append(std::move(job(p)));
-
-    result.warnings = QStringList(warnings.cbegin(), warnings.cend());
-    std::sort(result.warnings.begin(), result.warnings.end(),
-              [](const QString& a, const QString& b) { return text::scalarCompare(a, b) < 0; });
     return result;
 }
 

@@ -7,10 +7,10 @@
 
 namespace lanthorn::inventory {
 
-/// What one discovery returns: jobs sorted by title (ties by id) and sorted distinct warnings.
+/// What one discovery returns: jobs sorted by title (ties by id) and the warnings met.
 struct Result {
     QList<Job> jobs;
-    QStringList warnings;
+    Warnings warnings;
     QList<RefusedFile> refused; ///< files left out: each source's in folder order, sources in order
 };
 

@@ -118,16 +118,16 @@ LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) 
         auto& one = read[i];
         const QString& name = names[static_cast<qsizetype>(i)];
         if (!one) {
-            warnings.insert(warning::kAgentUnreadable);
-            found.refused.append({name, refusalText(why[i])});
+            warnings.insert(Warning::agentUnreadable);
+            found.refused.append({name, why[i]});
             continue;
         }
         const QString canonical = text::canonical(one->first);
         const auto known = spelling.constFind(canonical);
         if (known != spelling.cend()) {
-            found.refused.append({name, refusalText(Refusal::duplicateLabel)});
+            found.refused.append({name, Refusal::duplicateLabel});
             found.duplicates.insert(*known);
-            warnings.insert(warning::kAgentDuplicate);
+            warnings.insert(Warning::agentDuplicate);
             found.labels.insert(*known, one->second);
             continue;
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "discovery/refusal.h"
 #include "records/records.h"
 
 #include <QByteArray>
@@ -49,10 +48,3 @@ definition(const QByteArray& bytes, const QString& file, const QString& home,
 [[nodiscard]] LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers = 4);
 
 } // namespace lanthorn::inventory
-
-namespace lanthorn::warning {
-inline const QString kAgentUnreadable =
-    QStringLiteral("部分启动项不可读、过大或格式不受支持，清单可能不完整。");
-inline const QString kAgentDuplicate =
-    QStringLiteral("有多个启动项使用相同标签，已保留一条待核对记录。");
-} // namespace lanthorn::warning

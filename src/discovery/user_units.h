@@ -1,6 +1,5 @@
 #pragma once
 
-#include "discovery/refusal.h"
 #include "discovery/unit_files.h"
 #include "records/records.h"
 

@@ -3,6 +3,7 @@
 #include "codexdb/receipts.h"
 #include "discovery/inventory.h"
 #include "platform/file_paths.h"
+#include "presentation/reading_texts.h"
 #include "registrations/file_check.h"
 #include "registrations/registration_store.h"
 #include "sampling/command_runner.h"
@@ -131,7 +132,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         if (!matched.contains(it.key()))
             s.entries.append(placeholder(it.key(), it.value()));
     }
-    s.warnings = found.warnings;
+    s.warnings = reading_texts::warningLines(found.warnings);
     s.refused = found.refused;
     return s;
 }

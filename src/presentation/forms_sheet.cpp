@@ -1,6 +1,7 @@
 #include "presentation/forms_sheet.h"
 
 #include "presentation/key_names.h"
+#include "presentation/reading_texts.h"
 
 namespace lanthorn {
 
@@ -42,7 +43,7 @@ FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused) {
     s.confirmTitle = demo ? u"读取本机任务"_s : u"应用"_s;
     QStringList lines;
     for (const RefusedFile& r : refused)
-        lines.append(r.file + u"："_s + r.reason);
+        lines.append(r.file + u"："_s + reading_texts::refusal(r.reason));
     s.refusedText = lines.join(u'\n');
     return s;
 }

@@ -85,8 +85,29 @@ struct Job {
 
 size_t qHash(const Job& job, size_t seed = 0);
 
-/// The scan-wide set of Chinese warning lines (each text at most once).
-using Warnings = QSet<QString>;
+/// A problem met while reading that did not stop the reading; presentation/ says it in words.
+enum class Warning {
+    folderUnreachable,    ///< a definition folder could not be opened
+    folderUnreadable,     ///< a definition folder could not be listed
+    folderInterrupted,    ///< listing a folder stopped part way
+    badEntryName,         ///< a file name that is not valid text was skipped
+    tooManyEntries,       ///< a folder past the listing cap
+    agentUnreadable,      ///< a launch agent file left out
+    agentDuplicate,       ///< a label used by several agent files
+    codexUnreadable,      ///< an automation file left out
+    codexStatus,          ///< an automation status that is not known
+    listingMissing,       ///< launchd's list could not be read
+    usageMissing,         ///< ps gave no usage
+    secondListingMissing, ///< the closing launchd list could not be read
+    stateChanged,         ///< an agent's state changed while it was sampled
+};
+
+inline size_t qHash(Warning w, size_t seed = 0) {
+    return ::qHash(static_cast<int>(w), seed);
+}
+
+/// The scan-wide set of warnings (each at most once).
+using Warnings = QSet<Warning>;
 
 /// Runs an executable with arguments (never through a shell) and returns its whole
 /// standard output, or nothing on any failure.
@@ -163,10 +184,23 @@ struct Entry {
     bool operator==(const Entry& other) const = default;
 };
 
-/// A definition file discovery left out, and the reason from a fixed set.
+/// Why a definition file was left out of the inventory: one of a fixed set.
+enum class Refusal {
+    symbolicLink,   ///< reached through a symbolic link
+    notRegular,     ///< a folder, pipe, socket or a file with more than one hard link
+    tooLarge,       ///< over 512 KiB
+    budgetSpent,    ///< the folder's read budget did not cover it
+    unparsable,     ///< not a property list with a dictionary at the top (an empty file too)
+    noLabel,        ///< no "Label" text that can be shown
+    duplicateLabel, ///< its label is used by another file
+    unsupported,    ///< read, but its fields do not make a task this system can list
+    unreadable,     ///< permission or I/O
+};
+
+/// A definition file discovery left out, and why.
 struct RefusedFile {
     QString file; ///< the name in its folder ("name/automation.toml" for an automation)
-    QString reason;
+    Refusal reason = Refusal::unreadable;
     bool operator==(const RefusedFile&) const = default;
 };
 

@@ -15,11 +15,6 @@ const QString kLaunchctl = QStringLiteral("/bin/launchctl");
 const QString kPs = QStringLiteral("/bin/ps");
 const QString kHeader = QStringLiteral("PID\tStatus\tLabel");
 
-const QString kListingMissing = QStringLiteral("未能核对启动项的加载状态，请稍后刷新。");
-const QString kUsageMissing = QStringLiteral("这次没有取得进程用量，请稍后刷新。");
-const QString kSecondListingMissing = QStringLiteral("采样结束时无法确认进程归属，请稍后刷新。");
-const QString kStateChanged = QStringLiteral("采样时有启动项状态发生变化，请刷新后核对。");
-
 constexpr qint64 kLargestKiB = (qint64(1) << 53) - 1;
 
 bool isSpace(QChar c) {
@@ -151,7 +146,7 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
     Statuses statuses;
     const std::optional<Listing> first = launch(command, statuses);
     if (!first) {
-        warnings.insert(kListingMissing);
+        warnings.insert(Warning::listingMissing);
         return;
     }
 
@@ -176,10 +171,10 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
         if (ps)
             usage = parseUsage(*ps, candidates, uid);
         else
-            warnings.insert(kUsageMissing);
+            warnings.insert(Warning::usageMissing);
         second = launch(command, statuses);
         if (!second) {
-            warnings.insert(kSecondListingMissing);
+            warnings.insert(Warning::secondListingMissing);
             return;
         }
     }
@@ -194,7 +189,7 @@ ProcessSnapshot::ProcessSnapshot(const QSet<QString>& labels, const CommandRunne
         const bool in1 = p1 != first->cend();
         const bool in2 = p2 != second->cend();
         if (in1 != in2 || (in1 && p1.value() != p2.value())) {
-            warnings.insert(kStateChanged);
+            warnings.insert(Warning::stateChanged);
             continue;
         }
         Entry entry;

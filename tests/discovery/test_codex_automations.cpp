@@ -206,7 +206,7 @@ private Q_SLOTS:
         const Automation a = automation(
             fields, u"job"_s, u"/h/.codex/automations/job/automation.toml"_s, u"/h"_s, warnings);
         QCOMPARE(int(a.outcome), outcome);
-        QCOMPARE(warnings.contains(warning::kCodexStatus), statusWarning);
+        QCOMPARE(warnings.contains(Warning::codexStatus), statusWarning);
         if (a.outcome != Automation::Outcome::listed)
             return;
         QCOMPARE(a.job.active, active < 0 ? std::nullopt : std::optional<bool>(active == 1));
@@ -252,7 +252,7 @@ private Q_SLOTS:
                                    u"codex:local-daily"_s, u"codex:lower-case-status"_s,
                                    u"codex:missing-status"_s, u"codex:paused-weekly"_s,
                                    u"codex:two-cwds"_s}));
-        QCOMPARE(warnings, (Warnings{warning::kCodexUnreadable, warning::kCodexStatus}));
+        QCOMPARE(warnings, (Warnings{Warning::codexUnreadable, Warning::codexStatus}));
 
         const auto job = [&](const QString& id) {
             for (const Job& j : jobs)
@@ -301,7 +301,7 @@ private Q_SLOTS:
         Warnings warnings;
         const QList<Job> jobs = codexAutomations(home.path(), warnings);
         QCOMPARE(jobs.size(), 1);
-        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::codexUnreadable});
     }
 
     void unreadableFiles() {
@@ -317,7 +317,7 @@ private Q_SLOTS:
         Warnings warnings;
         const QList<Job> jobs = codexAutomations(home.path(), warnings);
         QCOMPARE(jobs.size(), 1);
-        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::codexUnreadable});
     }
 
     // Every automation left out is named, folder and file, with the same reasons as a launch
@@ -343,18 +343,18 @@ private Q_SLOTS:
         QList<RefusedFile> refused;
         const QList<Job> jobs = codexAutomations(home.path(), warnings, 4, {}, &refused);
         QCOMPARE(jobs.size(), 1);
-        QCOMPARE(warnings, Warnings{warning::kCodexUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::codexUnreadable});
         const QString file = u"/automation.toml"_s;
         const QList<RefusedFile> expected{
-            {u"a-linked"_s + file, u"符号链接"_s},
-            {u"b-folder"_s + file, u"不是普通文件"_s},
-            {u"c-huge"_s + file, u"超过 512 KiB"_s},
-            {u"d-empty"_s + file, u"无法解析"_s},
-            {u"e-unparsable"_s + file, u"无法解析"_s},
-            {u"f-renamed"_s + file, u"格式不受支持"_s},
-            {u"g-environment"_s + file, u"格式不受支持"_s},
-            {u"h-plain-file"_s + file, u"无法读取"_s},
-            {u"i-linked-twice"_s + file, u"不是普通文件"_s},
+            {u"a-linked"_s + file, Refusal::symbolicLink},
+            {u"b-folder"_s + file, Refusal::notRegular},
+            {u"c-huge"_s + file, Refusal::tooLarge},
+            {u"d-empty"_s + file, Refusal::unparsable},
+            {u"e-unparsable"_s + file, Refusal::unparsable},
+            {u"f-renamed"_s + file, Refusal::unsupported},
+            {u"g-environment"_s + file, Refusal::unsupported},
+            {u"h-plain-file"_s + file, Refusal::unreadable},
+            {u"i-linked-twice"_s + file, Refusal::notRegular},
         };
         QCOMPARE(refused, expected);
 

@@ -58,7 +58,7 @@ private Q_SLOTS:
         }
         Warnings warnings;
         QVERIFY(ConfigFiles::entries(folder, warnings).isEmpty());
-        QCOMPARE(warnings, Warnings{warning::kFolderUnreachable});
+        QCOMPARE(warnings, Warnings{Warning::folderUnreachable});
     }
 
     void entryCap_data() {
@@ -88,7 +88,7 @@ private Q_SLOTS:
         Warnings warnings;
         const QStringList names = ConfigFiles::entries(home.file(u"dir"_s), warnings);
         QCOMPARE(names.size(), listed);
-        QCOMPARE(warnings.contains(warning::kTooManyEntries), capped);
+        QCOMPARE(warnings.contains(Warning::tooManyEntries), capped);
         QVERIFY(std::is_sorted(names.begin(), names.end()));
         for (const QString& n : names)
             QVERIFY(n.startsWith(u'f'));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const QStringList names = ConfigFiles::entries(home.file(u"dir"_s), warnings);
         QCOMPARE(names.size(), listed ? 2 : 1);
         QVERIFY(names.contains(u"ok"_s));
-        QCOMPARE(warnings, listed ? Warnings{} : Warnings{warning::kBadEntryName});
+        QCOMPARE(warnings, listed ? Warnings{} : Warnings{Warning::badEntryName});
     }
 
     void namesSortByComposedScalars() {

@@ -1,7 +1,7 @@
 #include "discovery/inventory.h"
 
 #include "sampling/scripted_commands.h"
-#include "support/note_names.h"
+#include "support/fact_names.h"
 #include "support/temp_home.h"
 #include "text/locale_text.h"
 
@@ -17,12 +17,12 @@ namespace {
 const QString kAgents = u"Library/LaunchAgents/"_s;
 const QString kCodex = u".codex/automations/"_s;
 
-const QString kListingMissing = u"未能核对启动项的加载状态，请稍后刷新。"_s;
-const QString kChanged = u"采样时有启动项状态发生变化，请刷新后核对。"_s;
-const QString kDuplicate = u"有多个启动项使用相同标签，已保留一条待核对记录。"_s;
-const QString kAgentUnreadable = u"部分启动项不可读、过大或格式不受支持，清单可能不完整。"_s;
-const QString kCodexUnreadable = u"部分 Codex 配置不可读、过大或格式不受支持，清单可能不完整。"_s;
-const QString kBadName = u"有配置文件名无法识别，已略过。"_s;
+const Warning kListingMissing = Warning::listingMissing;
+const Warning kChanged = Warning::stateChanged;
+const Warning kDuplicate = Warning::agentDuplicate;
+const Warning kAgentUnreadable = Warning::agentUnreadable;
+const Warning kCodexUnreadable = Warning::codexUnreadable;
+const Warning kBadName = Warning::badEntryName;
 
 const QString kPending = u"pending"_s;
 const QString kConflictNote = u"conflict"_s;
@@ -147,7 +147,7 @@ private Q_SLOTS:
                 u"launch:local.d | local.d | LaunchAgent | - | - | - | - | 触发方式待核对 | "_s +
                     prefix + u"d.plist | - | "_s + kPending,
             }));
-        QCOMPARE(result.warnings, QStringList{kChanged});
+        QCOMPARE(result.warnings, Warnings{kChanged});
         QCOMPARE(commands.programs(), (QStringList{u"launchctl"_s, u"ps"_s, u"launchctl"_s}));
     }
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
             QCOMPARE(job.pid, std::nullopt);
             QCOMPARE(job.note, Note::loadPending);
         }
-        QCOMPARE(result.warnings, QStringList{kListingMissing});
+        QCOMPARE(result.warnings, Warnings{kListingMissing});
         QCOMPARE(commands.programs(), QStringList{u"launchctl"_s});
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
                 "- | "_s +
                     kConflictNote,
             }));
-        QCOMPARE(result.warnings, QStringList{kDuplicate});
+        QCOMPARE(result.warnings, Warnings{kDuplicate});
         QCOMPARE(commands.calls().at(1).first(), u"/bin/ps"_s);
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(ids(result.jobs), expected);
     }
 
-    void warningsAreDistinctAndSorted() {
+    void warningsAreDistinct() {
         test::TempHome home;
         // The same bad name in both folders, plus one unreadable file in each.
         home.write(kCodex + u"bad\u0001name"_s, "x");
@@ -258,13 +258,11 @@ private Q_SLOTS:
         test::ScriptedCommands commands;
         const inventory::Result result = inventory::scan(home.path(), commands.runner());
         QVERIFY(result.jobs.isEmpty());
-        QStringList expected{kBadName, kAgentUnreadable, kCodexUnreadable};
-        std::sort(expected.begin(), expected.end());
-        QCOMPARE(result.warnings, expected);
+        QCOMPARE(result.warnings, (Warnings{kBadName, kAgentUnreadable, kCodexUnreadable}));
         // Both files are named, the agents' first, so the banner offers them.
         QCOMPARE(result.refused,
-                 (QList<RefusedFile>{{u"broken.plist"_s, u"无法解析"_s},
-                                     {u"broken/automation.toml"_s, u"格式不受支持"_s}}));
+                 (QList<RefusedFile>{{u"broken.plist"_s, Refusal::unparsable},
+                                     {u"broken/automation.toml"_s, Refusal::unsupported}}));
     }
 
     // Files read side by side give the same scan as one after another: every field of every

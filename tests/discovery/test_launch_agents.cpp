@@ -175,18 +175,18 @@ private Q_SLOTS:
 
     void refusedFiles_data() {
         QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         const QDir broken(test::fixture(u"launchagents/broken"_s));
         for (const QString& name : broken.entryList(QDir::Files, QDir::Name))
             QTest::newRow(name.toUtf8().constData())
                 << broken.filePath(name)
-                << (name.contains(u"label"_s) ? u"缺少 Label"_s : u"无法解析"_s);
-        QTest::newRow("random bytes") << QString() << u"无法解析"_s;
+                << (name.contains(u"label"_s) ? Refusal::noLabel : Refusal::unparsable);
+        QTest::newRow("random bytes") << QString() << Refusal::unparsable;
     }
 
     void refusedFiles() {
         QFETCH(QString, fixture);
-        QFETCH(QString, reason);
+        QFETCH(Refusal, reason);
         const QByteArray bytes =
             fixture.isEmpty() ? QByteArray("\x00\x01\x02garbage", 10) : contents(fixture);
         QVERIFY(!bytes.isEmpty());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         Warnings warnings;
         const LaunchAgents found = launchAgents(home.path(), warnings);
         QCOMPARE(found.labels.keys(), QStringList{u"test.interval-300"_s});
-        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::agentUnreadable});
         QCOMPARE(found.refused, (QList<RefusedFile>{{u"broken.plist"_s, reason}}));
     }
 
@@ -223,16 +223,20 @@ private Q_SLOTS:
         const LaunchAgents found = launchAgents(home.path(), warnings);
 
         QList<RefusedFile> expected{
-            {u"b-link.plist"_s, u"符号链接"_s},         {u"c-pipe.plist"_s, u"不是普通文件"_s},
-            {u"d-folder.plist"_s, u"不是普通文件"_s},   {u"e-linked.plist"_s, u"不是普通文件"_s},
-            {u"f-empty.plist"_s, u"无法解析"_s},        {u"g-huge.plist"_s, u"超过 512 KiB"_s},
-            {u"h-same-label.plist"_s, u"Label 重复"_s}, {u"i-no-label.plist"_s, u"缺少 Label"_s},
+            {u"b-link.plist"_s, Refusal::symbolicLink},
+            {u"c-pipe.plist"_s, Refusal::notRegular},
+            {u"d-folder.plist"_s, Refusal::notRegular},
+            {u"e-linked.plist"_s, Refusal::notRegular},
+            {u"f-empty.plist"_s, Refusal::unparsable},
+            {u"g-huge.plist"_s, Refusal::tooLarge},
+            {u"h-same-label.plist"_s, Refusal::duplicateLabel},
+            {u"i-no-label.plist"_s, Refusal::noLabel},
         };
         for (int i = 0; i < 15; ++i)
-            expected.append({u"j-%1.plist"_s.arg(i, 2, 10, QChar(u'0')), u"无法解析"_s});
-        expected.append({u"j-15.plist"_s, u"读取预算已用完"_s});
+            expected.append({u"j-%1.plist"_s.arg(i, 2, 10, QChar(u'0')), Refusal::unparsable});
+        expected.append({u"j-15.plist"_s, Refusal::budgetSpent});
         QCOMPARE(found.refused, expected);
-        QCOMPARE(warnings, (Warnings{warning::kAgentUnreadable, warning::kAgentDuplicate}));
+        QCOMPARE(warnings, (Warnings{Warning::agentUnreadable, Warning::agentDuplicate}));
     }
 
     void unreadableFile() {
@@ -243,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(::chmod(path.toUtf8().constData(), 0), 0);
         Warnings warnings;
         const LaunchAgents found = launchAgents(home.path(), warnings);
-        QCOMPARE(found.refused, (QList<RefusedFile>{{u"locked.plist"_s, u"无法读取"_s}}));
+        QCOMPARE(found.refused, (QList<RefusedFile>{{u"locked.plist"_s, Refusal::unreadable}}));
     }
 
     void calendarRules_data() {
@@ -439,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(found.labels.size(), 3);
         QCOMPARE(found.duplicates, (QSet<QString>{u"test.duplicate"_s, cafe}));
         QVERIFY(found.labels.contains(cafe));
-        QCOMPARE(warnings, Warnings{warning::kAgentDuplicate});
+        QCOMPARE(warnings, Warnings{Warning::agentDuplicate});
         QCOMPARE(found.labels.value(u"test.single"_s).schedule, u"每 10 分钟"_s);
         // The later file takes the place of the earlier one.
         QCOMPARE(found.labels.value(u"test.duplicate"_s).file,
@@ -470,7 +474,7 @@ private Q_SLOTS:
         Warnings warnings;
         const LaunchAgents found = launchAgents(home.path(), warnings);
         QCOMPARE(found.labels.size(), 1);
-        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::agentUnreadable});
     }
 
     void missingFolderFindsNothing() {
@@ -607,7 +611,7 @@ private Q_SLOTS:
         QStringList labels = found.labels.keys();
         labels.sort();
         QCOMPARE(labels, (QStringList{u"test.deep"_s, u"test.interval-300"_s}));
-        QCOMPARE(warnings, Warnings{warning::kAgentUnreadable});
+        QCOMPARE(warnings, Warnings{Warning::agentUnreadable});
         // The generated binary list is well formed: shallow, it is read.
         QVERIFY(definition(deepBinary(3), u"/b.plist"_s, u"/home/none"_s));
     }

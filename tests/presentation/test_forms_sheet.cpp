@@ -27,9 +27,10 @@ private Q_SLOTS:
     // One line per refused file in the order given, with the full-width colon; none, no text.
     void refusedLines() {
         QVERIFY(formsSheet(false, {}).refusedText.isEmpty());
-        const QList<RefusedFile> refused{{u"b.plist"_s, u"文件过大"_s},
-                                         {u"a.plist"_s, u"符号链接"_s}};
-        QCOMPARE(formsSheet(false, refused).refusedText, u"b.plist：文件过大\na.plist：符号链接"_s);
+        const QList<RefusedFile> refused{{u"b.plist"_s, Refusal::tooLarge},
+                                         {u"a.plist"_s, Refusal::symbolicLink}};
+        QCOMPARE(formsSheet(false, refused).refusedText,
+                 u"b.plist：超过 512 KiB\na.plist：符号链接"_s);
     }
 
     // Every fixed text of the panels is there: an empty one would leave a blank button or

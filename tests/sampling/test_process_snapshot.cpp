@@ -2,7 +2,7 @@
 
 #include "sampling/command_runner.h"
 #include "sampling/scripted_commands.h"
-#include "support/note_names.h"
+#include "support/fact_names.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -18,10 +18,10 @@ namespace {
 
 using Answer = std::optional<QString>;
 
-const QString kListingMissing = u"未能核对启动项的加载状态，请稍后刷新。"_s;
-const QString kUsageMissing = u"这次没有取得进程用量，请稍后刷新。"_s;
-const QString kSecondMissing = u"采样结束时无法确认进程归属，请稍后刷新。"_s;
-const QString kChanged = u"采样时有启动项状态发生变化，请刷新后核对。"_s;
+const QString kListingMissing = test::warningName(Warning::listingMissing);
+const QString kUsageMissing = test::warningName(Warning::usageMissing);
+const QString kSecondMissing = test::warningName(Warning::secondListingMissing);
+const QString kChanged = test::warningName(Warning::stateChanged);
 
 /// One line per entry, sorted: "label loaded|unloaded pid=… cpu=… rss=… note".
 QStringList describe(const ProcessSnapshot& snapshot) {
@@ -43,7 +43,9 @@ QStringList describe(const ProcessSnapshot& snapshot) {
 }
 
 QStringList sorted(const Warnings& warnings) {
-    QStringList out(warnings.cbegin(), warnings.cend());
+    QStringList out;
+    for (const Warning w : warnings)
+        out.append(test::warningName(w));
     out.sort();
     return out;
 }

@@ -4,6 +4,7 @@
 #include "alerts/verdict.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
+#include "presentation/reading_texts.h"
 #include "text/next_run.h"
 
 #include <QJsonArray>
@@ -90,7 +91,7 @@ QByteArray document(const Snapshot& s) {
         entries.append(entryDocument(e, s.sampled));
     QJsonArray refused;
     for (const RefusedFile& f : s.refused)
-        refused.append(QJsonObject{{"file", f.file}, {"reason", f.reason}});
+        refused.append(QJsonObject{{"file", f.file}, {"reason", reading_texts::refusal(f.reason)}});
     return QJsonDocument(QJsonObject{{"sampled", date(s.sampled)},
                                      {"refused", refused},
                                      {"warnings", QJsonArray::fromStringList(s.warnings)},
@@ -169,8 +170,8 @@ private Q_SLOTS:
             }
             every.entries.append(e);
         }
-        every.refused = {{QStringLiteral("a.plist"), QStringLiteral("符号链接")},
-                         {QStringLiteral("b \"c\".plist"), QStringLiteral("Label 重复")}};
+        every.refused = {{QStringLiteral("a.plist"), Refusal::symbolicLink},
+                         {QStringLiteral("b \"c\".plist"), Refusal::duplicateLabel}};
         QTest::newRow("every field and kind") << every;
 
         // Outside text goes out unchanged: every escape, both UTF-8 lengths, a pair and a
@@ -214,8 +215,8 @@ private Q_SLOTS:
         // Logs may be private and large: the report names neither them nor what they hold.
         e.job.errorLog = QStringLiteral("/Users/me/Library/Logs/private-name.err");
         s.entries = {e, agent(1)};
-        s.refused = {{QStringLiteral("z.plist"), QStringLiteral("无法解析")},
-                     {QStringLiteral("a.plist"), QStringLiteral("超过 512 KiB")}};
+        s.refused = {{QStringLiteral("z.plist"), Refusal::unparsable},
+                     {QStringLiteral("a.plist"), Refusal::tooLarge}};
         const QJsonObject root =
             QJsonDocument::fromJson(QByteArray::fromStdString(report::json(s))).object();
         QVERIFY(!QByteArray::fromStdString(report::json(s)).contains("private-name"));

@@ -64,7 +64,8 @@ public:
             s.warnings = {u"甲文件无法读取。"_s, u"乙文件过大。"_s};
         if (name == u"refused") {
             s.warnings = {u"部分启动项不可读、过大或格式不受支持，清单可能不完整。"_s};
-            s.refused = {{u"a-link.plist"_s, u"符号链接"_s}, {u"b-empty.plist"_s, u"无法解析"_s}};
+            s.refused = {{u"a-link.plist"_s, Refusal::symbolicLink},
+                         {u"b-empty.plist"_s, Refusal::unparsable}};
         }
         if (name == u"markup") {
             Entry e =
