@@ -10,9 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace lanthorn;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -112,6 +115,116 @@ Entry agent(int i) {
     return e;
 }
 
+// The arguments of one roff request line, quotes taken off.
+QStringList roffArguments(const QString& line) {
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (const QChar c : line.mid(line.indexOf(u' ') + 1)) {
+        if (c == u'"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == u' ' && !quoted) {
+            if (any || !current.isEmpty())
+                out.append(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.isEmpty())
+        out.append(current);
+    return out;
+}
+
+// The names set in bold on one line of a man page: .B, the bold places of .BR and .RB, and
+// \fB...\fR runs.
+QSet<QString> boldNames(const QString& line) {
+    QStringList bold;
+    const QStringList args = roffArguments(line);
+    if (line.startsWith(u".B "_s))
+        bold = args;
+    else if (line.startsWith(u".BR "_s) || line.startsWith(u".RB "_s))
+        for (qsizetype i = line.startsWith(u".BR "_s) ? 0 : 1; i < args.size(); i += 2)
+            bold.append(args[i]);
+    static const QRegularExpression inlineBold(u"\\\\fB(.*?)\\\\f[RP]"_s);
+    for (auto m = inlineBold.globalMatch(line); m.hasNext();)
+        bold.append(m.next().captured(1));
+    static const QRegularExpression name(u"[A-Za-z][A-Za-z0-9]*"_s);
+    QSet<QString> out;
+    for (const QString& b : bold)
+        for (auto m = name.globalMatch(b); m.hasNext();)
+            out.insert(m.next().captured(0));
+    return out;
+}
+
+// The member names of every object in value, at any depth, except those of entry objects.
+void nestedKeys(const QJsonValue& value, QSet<QString>& out) {
+    if (value.isArray()) {
+        for (const QJsonValue v : value.toArray())
+            nestedKeys(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            out.insert(it.key());
+            nestedKeys(it.value(), out);
+        }
+    }
+}
+
+// Every member the report can write, each kind of value once at least.
+Snapshot everyKind() {
+    Snapshot every;
+    every.sampled = kAt;
+    every.warnings = {QStringLiteral("部分配置目录不可访问，清单可能不完整。"),
+                      QStringLiteral("目录条目较多，只检查了前 1,024 项。")};
+    for (int i = 0; i < 6; ++i) {
+        Entry e = agent(i);
+        e.job.active = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 2 == 0);
+        if (i % 2 == 0) {
+            e.job.pid = 4'000'000'000LL + i;
+            e.job.cpu = std::vector<double>{0.0, 0.1, 12.5, 100.0, 3.3333333, 1e-7}[size_t(i)];
+            e.job.rssBytes = qint64(i + 1) * 9'007'199'254'740'993LL / 7;
+        }
+        e.job.folder = i == 1 ? std::nullopt : std::optional<QString>(QStringLiteral("/p"));
+        e.job.note = i == 2 ? Note::measured : Note::none;
+        e.registration.project = i % 2 ? QStringLiteral("经营日报") : QString();
+        e.registration.path = i == 3 ? QStringLiteral("/Users/me/daily.md") : QString();
+        if (i == 4)
+            e.registration.threshold = 5000;
+        if (i == 5)
+            e.registration.threshold = 0;
+        e.check = i == 1   ? Check::changed(kAt)
+                  : i == 2 ? Check::changed(QDateTime())
+                  : i == 3 ? Check::of(Check::Case::overdue)
+                           : Check::of(Check::Case::none);
+        // The facts launchd and the files give: an exit status, a calendar, a program
+        // problem; a Codex task carries a calendar only.
+        e.job.lastExit = i == 0   ? std::optional<qint64>(-9)
+                         : i == 1 ? std::optional<qint64>(78)
+                                  : std::nullopt;
+        if (i == 1 || i == 4) {
+            text::CalendarRule r;
+            r.hour = 8;
+            r.minute = 0;
+            e.job.calendar = {r};
+        }
+        if (i == 2)
+            e.job.programProblem = QStringLiteral("launchd 不展开 ~");
+        if (i >= 3) {
+            e.job.source = Source::codex;
+            e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
+                         Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
+        }
+        every.entries.append(e);
+    }
+    every.refused = {{QStringLiteral("a.plist"), Refusal::symbolicLink},
+                     {QStringLiteral("b \"c\".plist"), Refusal::duplicateLabel}};
+    return every;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Snapshot)
@@ -126,53 +239,7 @@ private Q_SLOTS:
 
         QTest::newRow("empty scan") << Snapshot{};
 
-        Snapshot every;
-        every.sampled = kAt;
-        every.warnings = {QStringLiteral("部分配置目录不可访问，清单可能不完整。"),
-                          QStringLiteral("目录条目较多，只检查了前 1,024 项。")};
-        for (int i = 0; i < 6; ++i) {
-            Entry e = agent(i);
-            e.job.active = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 2 == 0);
-            if (i % 2 == 0) {
-                e.job.pid = 4'000'000'000LL + i;
-                e.job.cpu = std::vector<double>{0.0, 0.1, 12.5, 100.0, 3.3333333, 1e-7}[size_t(i)];
-                e.job.rssBytes = qint64(i + 1) * 9'007'199'254'740'993LL / 7;
-            }
-            e.job.folder = i == 1 ? std::nullopt : std::optional<QString>(QStringLiteral("/p"));
-            e.job.note = i == 2 ? Note::measured : Note::none;
-            e.registration.project = i % 2 ? QStringLiteral("经营日报") : QString();
-            e.registration.path = i == 3 ? QStringLiteral("/Users/me/daily.md") : QString();
-            if (i == 4)
-                e.registration.threshold = 5000;
-            if (i == 5)
-                e.registration.threshold = 0;
-            e.check = i == 1   ? Check::changed(kAt)
-                      : i == 2 ? Check::changed(QDateTime())
-                      : i == 3 ? Check::of(Check::Case::overdue)
-                               : Check::of(Check::Case::none);
-            // The facts launchd and the files give: an exit status, a calendar, a program
-            // problem; a Codex task carries a calendar only.
-            e.job.lastExit = i == 0   ? std::optional<qint64>(-9)
-                             : i == 1 ? std::optional<qint64>(78)
-                                      : std::nullopt;
-            if (i == 1 || i == 4) {
-                text::CalendarRule r;
-                r.hour = 8;
-                r.minute = 0;
-                e.job.calendar = {r};
-            }
-            if (i == 2)
-                e.job.programProblem = QStringLiteral("launchd 不展开 ~");
-            if (i >= 3) {
-                e.job.source = Source::codex;
-                e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
-                             Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
-            }
-            every.entries.append(e);
-        }
-        every.refused = {{QStringLiteral("a.plist"), Refusal::symbolicLink},
-                         {QStringLiteral("b \"c\".plist"), Refusal::duplicateLabel}};
-        QTest::newRow("every field and kind") << every;
+        QTest::newRow("every field and kind") << everyKind();
 
         // Outside text goes out unchanged: every escape, both UTF-8 lengths, a pair and a
         // lone surrogate.
@@ -233,6 +300,54 @@ private Q_SLOTS:
                  QStringLiteral("z.plist"));
         QCOMPARE(root["refused"].toArray()[1].toObject()["reason"].toString(),
                  QStringLiteral("超过 512 KiB"));
+    }
+
+    // The man page lists every member the report writes, and no other: the object's own in
+    // the list before "Each entry has these members:", an entry's in the list after it, and
+    // the members of the objects inside them somewhere in the section in bold.
+    void manPageListsWhatTheReportWrites() {
+        QFile page(QStringLiteral(LANTHORN_DIST_BINARY_DIR "/lanthorn-scan.1"));
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+        const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
+        const qsizetype start = lines.indexOf(u".SH JSON"_s);
+        QVERIFY(start >= 0);
+        QSet<QString> topTags;
+        QSet<QString> entryTags;
+        QSet<QString> mentioned;
+        bool entries = false;
+        for (qsizetype i = start + 1; i < lines.size() && !lines[i].startsWith(u".SH "_s); ++i) {
+            if (lines[i].contains(u"Each entry has these members:"_s))
+                entries = true;
+            const QSet<QString> bold = boldNames(lines[i]);
+            mentioned.unite(bold);
+            if (lines[i - 1] == u".TP"_s)
+                (entries ? entryTags : topTags).unite(bold);
+        }
+        QVERIFY(entries);
+
+        const QJsonObject root =
+            QJsonDocument::fromJson(QByteArray::fromStdString(report::json(everyKind()))).object();
+        const QStringList top = root.keys();
+        QCOMPARE(QStringList(topTags.cbegin(), topTags.cend()).size(), top.size());
+        QCOMPARE(topTags, QSet<QString>(top.cbegin(), top.cend()));
+        QSet<QString> entryKeys;
+        QSet<QString> inner;
+        for (const QJsonValue e : root[u"entries"_s].toArray()) {
+            const QJsonObject o = e.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                entryKeys.insert(it.key());
+                nestedKeys(it.value(), inner);
+            }
+        }
+        nestedKeys(root[u"refused"_s], inner);
+        QVERIFY(!entryKeys.isEmpty() && !inner.isEmpty());
+        const auto sorted = [](const QSet<QString>& set) {
+            QStringList out(set.cbegin(), set.cend());
+            out.sort();
+            return out;
+        };
+        QCOMPARE(sorted(entryTags), sorted(entryKeys));
+        QCOMPARE(sorted(inner - mentioned), QStringList());
     }
 
     void sameBytesAsTheDocument() {
