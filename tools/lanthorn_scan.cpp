@@ -1,6 +1,7 @@
 // lanthorn-scan: prints one reading of this machine, the same scan the window runs.
 // It only reads: the machine, and the registrations (a file or the application's preferences).
 #include "model/library.h"
+#include "model/preferences.h"
 #include "model/scan.h"
 #include "platform/file_paths.h"
 #include "platform/nofollow_open.h"
@@ -196,10 +197,19 @@ int main(int argc, char* argv[]) {
                  *registrationsFile);
         rules = *decoded;
     } else {
-        QSettings prefs;
-        // The application's own domain only, as the window reads it.
-        prefs.setFallbacksEnabled(false);
-        const QVariant stored = prefs.value(Library::recordsKey());
+        // The application's own domain only, as the window reads it, and only a store file
+        // that can be read: never a FIFO, a device or one over 1 MiB.
+        const QString file = preferences::applicationStoreFile();
+        const preferences::FileState state =
+            file.isEmpty() ? preferences::FileState::usable : preferences::fileState(file);
+        const std::unique_ptr<QSettings> prefs = preferences::openStore(file, state);
+        if (prefs)
+            prefs->setFallbacksEnabled(false);
+        else
+            std::fputs("lanthorn-scan: the preferences store is not a regular file of at most "
+                       "1 MiB; scanning without the stored registrations\n",
+                       stderr);
+        const QVariant stored = prefs ? prefs->value(Library::recordsKey()) : QVariant();
         if (stored.isValid()) {
             if (const auto decoded = registrations::decode(stored.toByteArray()))
                 rules = *decoded;

@@ -383,10 +383,61 @@ void Library::refuseStore(QVariant kept) {
     setMessage(QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
 }
 
+void Library::refuseStoreFile(const QString& file, preferences::FileState state) {
+    m_refusedFile = file;
+    m_refusedState = state;
+}
+
+QSettings* Library::writableStore() {
+    if (m_refusedState == preferences::FileState::tooLarge) {
+        // The oversized file is moved aside unread, its bytes kept as they are, and a fresh
+        // store takes its place: this write can then never make the store too large to read.
+        const QString kept = preferences::moveAside(m_refusedFile);
+        if (kept.isEmpty())
+            return nullptr;
+        m_ownStore = preferences::openStore(m_refusedFile, preferences::FileState::absent);
+        m_defaults = m_ownStore.get();
+        m_refusedState = preferences::FileState::usable;
+        m_unreadable.reset();
+        m_keptNote = kept;
+        m_notePending = true;
+    }
+    return m_refusedState == preferences::FileState::usable ? m_defaults : nullptr;
+}
+
+bool Library::hasStore() const {
+    return m_defaults || m_refusedState != preferences::FileState::usable;
+}
+
+bool Library::keep(preferences::Change& change, const QVariant& value) {
+    const QString file = preferences::storeFile(*m_defaults);
+    if (file.isEmpty()) {
+        change.set(keptKey(), value);
+        return true;
+    }
+    // Beside a store file, in a file of its own and exactly as it was, once: kept inside, it
+    // would be written escaped, several times its size.
+    if (m_keptNote.isEmpty())
+        m_keptNote = preferences::keepBeside(file, value.toByteArray());
+    if (m_keptNote.isEmpty())
+        return false;
+    change.set(keptKey(), m_keptNote);
+    return true;
+}
+
 void Library::start() {
     if (m_started)
         return;
     m_started = true;
+    switch (m_refusedState) {
+    case preferences::FileState::tooLarge:
+        return refuseStore(QVariant());
+    case preferences::FileState::notRegular:
+        return setMessage(QStringLiteral("偏好设置文件不是普通文件，登记无法读取，也无法保存。"));
+    case preferences::FileState::absent:
+    case preferences::FileState::usable:
+        break;
+    }
     if (!m_defaults)
         return;
     // Nothing is written here: the store changes only by the user's own actions.
@@ -478,37 +529,28 @@ void Library::cancelAccess() {
     setSheet(Panel::none);
 }
 
-namespace {
-
-// The bytes of a store file that could not be parsed, read only when a write is about to
-// replace them.
-QVariant storeBytes(const QSettings& store) {
-    QFile f(preferences::storeFile(store));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-} // namespace
-
 bool Library::writeSwitches(const std::function<void(preferences::Change&)>& edit) {
-    // An unparsable store file is rewritten whole by any write, so its bytes go in first.
-    const bool keep = m_unreadable && m_unreadable->isNull();
-    const QVariant kept = keep ? storeBytes(*m_defaults) : QVariant();
+    if (!writableStore())
+        return false;
+    // An unparsable store file is rewritten whole by any write, so its bytes are kept first.
+    const bool whole = m_unreadable && m_unreadable->isNull();
     preferences::Change change(*m_defaults);
-    if (keep)
-        change.set(keptKey(), kept);
+    if (whole && !keep(change, preferences::storeBytes(preferences::storeFile(*m_defaults))))
+        return false;
+    if (m_notePending)
+        change.set(keptKey(), m_keptNote);
     edit(change);
     if (!change.commit())
         return false;
-    if (keep)
+    m_notePending = false;
+    if (whole)
         m_unreadable.reset();
     return true;
 }
 
 void Library::turnReadingOn() {
     setSheet(Panel::none);
-    if (m_defaults && !writeSwitches([this](preferences::Change& change) {
+    if (hasStore() && !writeSwitches([this](preferences::Change& change) {
             change.set(scanKey(), true);
             change.set(usageKey(), m_showUsage);
         })) {
@@ -587,14 +629,17 @@ void Library::pickFile() {
 }
 
 bool Library::persist(const QString& id, const std::optional<Registration>& registration) {
-    if (!m_defaults) {
+    if (!hasStore()) {
         m_rules =
             registrations::canonicalKeys(registrations::withChange(m_rules, id, registration));
         return true;
     }
+    if (!writableStore())
+        return false;
     const bool wholeFile = m_unreadable && m_unreadable->isNull();
-    const QVariant fileBytes = wholeFile ? storeBytes(*m_defaults) : QVariant();
-    // Read again just before writing, so a save made in another window meanwhile is kept.
+    const QString file = preferences::storeFile(*m_defaults);
+    // Read again just before writing, so a save made in another window meanwhile is kept; the
+    // change holds the store's lock from here until it is written.
     preferences::Change change(*m_defaults);
     std::optional<Rules> stored;
     if (!m_unreadable) {
@@ -607,15 +652,29 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
         if (!stored)
             m_unreadable = current;
     }
-    if (m_unreadable)
-        change.set(keptKey(), wholeFile ? fileBytes : *m_unreadable);
+    if (m_unreadable &&
+        !keep(change, wholeFile ? QVariant(preferences::storeBytes(file)) : *m_unreadable))
+        return false;
     const Rules merged = registrations::withChange(stored.value_or(m_rules), id, registration);
     // An encoding failure stores nothing and the save goes on.
     const QByteArray data = registrations::encode(merged);
-    if (!data.isEmpty())
-        change.set(recordsKey(), data);
+    if (!data.isEmpty()) {
+        if (file.isEmpty()) {
+            change.set(recordsKey(), data);
+        } else {
+            // A text file escapes a data value's every byte beyond ASCII four times over; the
+            // map is UTF-8 text, stored as text, so its size on disk is its own. A map that could
+            // still make the store too large to read at the next start is not written.
+            if (2 * data.size() + preferences::kStoreRoom > preferences::kLargestStore)
+                return false;
+            change.set(recordsKey(), QString::fromUtf8(data));
+        }
+    }
+    if (m_notePending)
+        change.set(keptKey(), m_keptNote);
     if (!change.commit())
         return false;
+    m_notePending = false;
     m_unreadable.reset();
     m_rules = registrations::canonicalKeys(merged);
     return true;
@@ -639,7 +698,12 @@ void Library::save(bool remove) {
 }
 
 void Library::erase() {
-    if (m_defaults) {
+    if (hasStore()) {
+        if (!writableStore()) {
+            setSheet(Panel::none);
+            setMessage(QStringLiteral("未能清除登记：无法写入本机偏好设置。"));
+            return;
+        }
         preferences::Change change(*m_defaults);
         for (const QString& key : {recordsKey(), keptKey(), scanKey(), usageKey(),
                                    AlertWatch::switchKey(), AlertWatch::stateKey()})

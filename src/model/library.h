@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/preferences.h"
 #include "records/records.h"
 #include "text/locale_text.h"
 
@@ -86,6 +87,11 @@ public:
     explicit Library(QSettings* defaults, platform::Desktop* desktop = nullptr,
                      Scanner scanner = {}, Clock clock = {}, QObject* parent = nullptr);
     ~Library() override;
+
+    /// The store's file was refused before anything read it (state is tooLarge or notRegular)
+    /// and no store was given: start says so, and the first write takes an oversized file's
+    /// place (moving it aside whole) or fails. Call before start.
+    void refuseStoreFile(const QString& file, preferences::FileState state);
 
     static QString title(Page page);
     static std::optional<Page> pageFromTitle(const QString& title);
@@ -239,6 +245,12 @@ private:
     /// in the same write; false when the write failed.
     bool writeSwitches(const std::function<void(preferences::Change&)>& edit);
     bool storedUsage() const;
+    /// The store to write, taking over a refused oversized file first; null when none can be.
+    QSettings* writableStore();
+    /// Whether a store was given or refused (else the model keeps its registrations in memory).
+    bool hasStore() const;
+    /// Keeps what a write is about to replace; false when it could not be kept.
+    bool keep(preferences::Change& change, const QVariant& value);
     QDateTime now() const;
 
     QSettings* m_defaults;
@@ -266,6 +278,13 @@ private:
     // What the store held that could not be read at start, to be kept under keptKey() by the
     // first write that would replace it; a null value means the whole store file.
     std::optional<QVariant> m_unreadable;
+    QString m_refusedFile;
+    preferences::FileState m_refusedState = preferences::FileState::usable;
+    std::unique_ptr<QSettings> m_ownStore;
+    // Where the bytes kept by this process's first write that replaced them went.
+    QString m_keptNote;
+    // An oversized store moved aside: the next write notes under keptKey() where it went.
+    bool m_notePending = false;
     // Both read m_snapshot and forward their signals as the model's own.
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<EditorState> m_editor;

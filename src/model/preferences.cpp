@@ -1,6 +1,17 @@
 #include "model/preferences.h"
 
+#include "platform/nofollow_open.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lanthorn::preferences {
 
@@ -38,6 +49,93 @@ QString storeFile(const QSettings& store) {
     return store.fileName();
 }
 
+QString applicationStoreFile() {
+#if defined(Q_OS_MACOS)
+    return {};
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QCoreApplication::organizationName() + u'/' + QCoreApplication::applicationName() +
+           u".conf";
+#endif
+}
+
+FileState fileState(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? FileState::absent : FileState::notRegular;
+    const platform::Descriptor owned(fd);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return FileState::notRegular;
+    return st.st_size > kLargestStore ? FileState::tooLarge : FileState::usable;
+}
+
+QByteArray storeBytes(const QString& file) {
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    const platform::Descriptor owned(fd);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestStore)
+        return {};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+std::unique_ptr<QSettings> openStore(const QString& file, FileState state) {
+    if (file.isEmpty())
+        return std::make_unique<QSettings>();
+    if (state != FileState::absent && state != FileState::usable)
+        return nullptr;
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+namespace {
+
+// Where bytes kept beside store go: the first of its ".unreadable" names not yet taken.
+QString keptName(const QString& store) {
+    const QString base = store + u".unreadable";
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = n == 1 ? base : base + u'-' + QString::number(n);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+    return {};
+}
+
+} // namespace
+
+QString keepBeside(const QString& store, const QByteArray& bytes) {
+    const QString name = keptName(store);
+    if (name.isEmpty())
+        return {};
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return {};
+    return name;
+}
+
+QString moveAside(const QString& store) {
+    const QString name = keptName(store);
+    if (name.isEmpty() ||
+        ::rename(QFile::encodeName(store).constData(), QFile::encodeName(name).constData()) != 0)
+        return {};
+    return name;
+}
+
 namespace {
 
 // The status of a store object keeps its first error for good, so each batch is written
@@ -54,8 +152,24 @@ bool ownWriter(const QSettings& store) {
 
 } // namespace
 
+// Longer than any write of the store takes; a writer that died leaves a lock the next one takes
+// over at once.
+constexpr int kLockPatienceMs = 5000;
+
 Change::Change(QSettings& store)
     : m_store(&store) {
+    if (!store.fileName().isEmpty() && ownWriter(store)) {
+        // Not the store's own ".lock": Qt takes that one inside every sync.
+        m_lock = std::make_unique<QLockFile>(store.fileName() + u".writer.lock");
+        m_unlocked = !m_lock->tryLock(kLockPatienceMs);
+        // What stands there now is read afresh: never a FIFO, a device or an oversized file.
+        const FileState state = fileState(store.fileName());
+        if (m_unlocked || (state != FileState::absent && state != FileState::usable)) {
+            m_unlocked = true;
+            m_store = &m_spare;
+            return;
+        }
+    }
     if (ownWriter(store)) {
         m_own = std::make_unique<QSettings>(store.fileName(), store.format());
         m_store = m_own.get();
@@ -90,6 +204,12 @@ void Change::remove(const QString& key) {
 }
 
 bool Change::commit() {
+    if (m_unlocked) {
+        // Another writer holds the store, or it cannot be read: this batch is not written, and
+        // went into an object of its own that nothing carries to disk.
+        m_before.clear();
+        return false;
+    }
     m_store->sync();
     bool ok = m_store->status() == QSettings::NoError;
     if (!ok && m_unparsed && m_store->status() == QSettings::FormatError && m_own) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -18,11 +19,51 @@ namespace lanthorn::preferences {
 /// Larger store files are refused at start rather than read on the interface thread.
 inline constexpr qint64 kLargestStore = 1024 * 1024;
 
+/// Room left in a store file for everything but the registrations.
+inline constexpr qint64 kStoreRoom = 64 * 1024;
+
+/// A store file's bytes as they stand, read without blocking: empty when it is not a regular
+/// file within kLargestStore.
+[[nodiscard]] QByteArray storeBytes(const QString& file);
+
 /// The store's file on disk, or empty when the store has none of its own.
 [[nodiscard]] QString storeFile(const QSettings& store);
 
+/// The file of the application's own preferences domain, named after the application object's
+/// organisation and application names; empty where the platform keeps the domain itself
+/// (macOS). Read it through openStore, never through a default-constructed QSettings, which
+/// reads the organisation's and the system's files too, blocking on whatever stands there.
+[[nodiscard]] QString applicationStoreFile();
+
+/// What stands at a store's path, told before anything parses it.
+enum class FileState {
+    absent,     ///< nothing yet: the first write makes it
+    usable,     ///< a regular file within kLargestStore
+    tooLarge,   ///< a regular file larger than kLargestStore
+    notRegular, ///< a FIFO, a device, a folder, a socket, or nothing that could be opened
+};
+
+/// Opens path without blocking (a FIFO costs nothing) and asks the descriptor what it is.
+[[nodiscard]] FileState fileState(const QString& path);
+
+/// The store over file, when fileState lets it be read; null otherwise. An empty file means
+/// the platform's own domain (macOS), which is always opened.
+[[nodiscard]] std::unique_ptr<QSettings> openStore(const QString& file, FileState state);
+
+/// Keeps bytes that a write is about to replace in a file of their own beside the store,
+/// exactly as they were: "<store>.unreadable", or "-2", "-3"... after it when that is taken.
+/// The store itself then holds no more than a note of where they are. Empty on failure.
+[[nodiscard]] QString keepBeside(const QString& store, const QByteArray& bytes);
+
+/// Moves the store file to where keepBeside would put its bytes, without reading it; the path
+/// it now has, or empty when it could not be moved.
+[[nodiscard]] QString moveAside(const QString& store);
+
 /// One batch of changes to the preferences store, written at once and checked.
-/// It reads the store afresh, so another window's save is seen before this one is applied.
+/// It reads the store afresh, so another window's save is seen before this one is applied;
+/// where the store is a file, a lock beside it is held from that reading until the batch is
+/// written, so a second process writing the same store waits for this one (and its reading sees
+/// this batch). A batch that cannot take the lock within a few seconds is not written.
 class Change {
 public:
     explicit Change(QSettings& store);
@@ -41,10 +82,13 @@ public:
 private:
     void remember(const QString& key);
 
+    std::unique_ptr<QLockFile> m_lock;
     QSettings* m_store;
     std::unique_ptr<QSettings> m_own;
     QList<std::pair<QString, std::optional<QVariant>>> m_before;
     bool m_unparsed = false;
+    bool m_unlocked = false;
+    QSettings m_spare{QString(), QSettings::IniFormat}; // holds a batch that cannot be written
 };
 
 } // namespace lanthorn::preferences

@@ -7,6 +7,7 @@
 #include "glyphs.h"
 #include "library_singleton.h"
 #include "model/alert_watch.h"
+#include "model/preferences.h"
 #include "platform/icon_theme_cache.h"
 #include "platform/notifications.h"
 #include "shell.h"
@@ -121,15 +122,24 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QSettings defaults;
-    // The application's own domain only: no organisation-wide or system-wide values.
-    defaults.setFallbacksEnabled(false);
+    // The application's own domain only: no organisation-wide or system-wide values. Its file
+    // is looked at before anything parses it: a FIFO, a device, a folder or an oversized file
+    // there is not read, and the window says so.
+    namespace preferences = lanthorn::preferences;
+    const QString storeFile = preferences::applicationStoreFile();
+    const preferences::FileState storeState =
+        storeFile.isEmpty() ? preferences::FileState::usable : preferences::fileState(storeFile);
+    const std::unique_ptr<QSettings> defaults = preferences::openStore(storeFile, storeState);
+    if (defaults)
+        defaults->setFallbacksEnabled(false);
     lanthorn::ui::DesktopServices desktop;
-    lanthorn::Library library(&defaults, &desktop);
+    lanthorn::Library library(defaults.get(), &desktop);
+    if (!defaults)
+        library.refuseStoreFile(storeFile, storeState);
     // Notifications go only to a service the session announces; without one, none are shown.
     const auto notifications = lanthorn::platform::Notifications::desktop(
         lanthorn::applicationName(), QStringLiteral(LANTHORN_APP_ID));
-    lanthorn::AlertWatch alerts(&library, &defaults, notifications.get());
+    lanthorn::AlertWatch alerts(&library, defaults.get(), notifications.get());
     lanthorn::Shell shell(&library);
     lanthorn::AlertControl control(&library, &alerts);
     lanthorn::AlertControl::setInstance(&control);

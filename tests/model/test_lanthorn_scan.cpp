@@ -254,6 +254,32 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
     }
 
+    // The application's store is looked at before anything parses it: a FIFO, a folder or an
+    // oversized file there is said to be unreadable on stderr, and the report goes on.
+    void storeThatCannotBeRead_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("over 1 MiB") << QStringLiteral("large");
+    }
+    void storeThatCannotBeRead() {
+        QFETCH(QString, form);
+        test::TempHome home;
+        const QString store = QStringLiteral(".config/Lanthorn/Lanthorn.conf");
+        home.mkdir(QStringLiteral(".config/Lanthorn"));
+        if (form == u"fifo")
+            home.fifo(store);
+        else if (form == u"folder")
+            home.mkdir(store);
+        else
+            home.write(store, "[General]\npadding=" + QByteArray(1024 * 1024, 'x') + "\n");
+        const Run run = scanTool({QStringLiteral("--home"), home.path()}, home.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray("lanthorn-scan: the preferences store is not a regular file "
+                                     "of at most 1 MiB; scanning without the stored "
+                                     "registrations\n"));
+    }
+
     void relativeHomeIsTakenFromTheWorkingFolder() {
         test::TempHome home;
         home.write(".codex/automations/nightly/automation.toml",

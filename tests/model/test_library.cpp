@@ -1,4 +1,5 @@
 #include "model/library.h"
+#include "model/preferences.h"
 #include "platform/desktop.h"
 #include "platform/thread_priority.h"
 #include "registrations/registration_store.h"
@@ -6,7 +7,9 @@
 #include "text/dates.h"
 #include "text/locale_text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace lanthorn;
 
@@ -170,15 +174,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray head = "[General]\nenabled=true\nreview.v1=@ByteArray({})\n";
         QTest::newRow("syntax error") << head + "[broken\nx=1\n";
+        // Kept escaped inside the store, text beyond ASCII would grow it past its bound.
+        QTest::newRow("syntax error among Chinese text")
+            << head + "note=" + QString(100000, u'晓').toUtf8() + "\n[broken\n";
         QTest::newRow("over 1 MiB") << head + "padding=" + QByteArray(1024 * 1024, 'x') + "\n";
     }
-    // Treated like undecodable registrations, and the old bytes are kept by the first write.
+    // Treated like undecodable registrations: the first write keeps the old bytes beside the
+    // store, once and exactly, and the store it leaves is read at the next start.
     void unreadableStoreFile() {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-        const auto raw = [&] {
-            QFile f(path);
+        const auto raw = [](const QString& file) {
+            QFile f(file);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         {
@@ -187,26 +195,80 @@ private Q_SLOTS:
             f.write(bytes);
         }
         GatedScanner gated;
-        auto store = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        const preferences::FileState state = preferences::fileState(path);
+        const auto store = preferences::openStore(path, state);
         Library l(store.get(), nullptr, gated.scanner());
+        if (!store)
+            l.refuseStoreFile(path, state);
         l.start();
         QCOMPARE(l.message(),
                  QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
         QVERIFY(l.demo());
         QCOMPARE(gated.started.load(), 0);
-        QCOMPARE(raw(), bytes);
+        QCOMPARE(raw(path), bytes);
 
-        l.turnReadingOn();
-        QVERIFY(!l.demo());
-        QCOMPARE(QSettings(path, QSettings::IniFormat).value(Library::keptKey()).toByteArray(),
-                 bytes);
-        gated.releaseNext();
-        QTRY_VERIFY(!l.working());
+        // Two writes: the first keeps the old bytes, the second keeps nothing more.
+        for (int write = 0; write < 2; ++write) {
+            l.turnReadingOn();
+            QVERIFY(!l.demo());
+            gated.releaseNext();
+            QTRY_VERIFY(!l.working());
+            l.tryDemo();
+        }
+        const QString kept =
+            QSettings(path, QSettings::IniFormat).value(Library::keptKey()).toString();
+        QCOMPARE(raw(kept), bytes);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.unreadable*")}).size(), 1);
+        QVERIFY(QFileInfo(path).size() <= preferences::kLargestStore);
+        {
+            // The next start reads what the writes left: no notice.
+            QCOMPARE(preferences::fileState(path), preferences::FileState::usable);
+            const auto reread = preferences::openStore(path, preferences::FileState::usable);
+            Library next(reread.get(), nullptr, gated.scanner());
+            next.start();
+            QVERIFY(next.message().isEmpty());
+        }
         l.erase();
         const QSettings after(path, QSettings::IniFormat);
         for (const QString& key :
              {Library::recordsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
             QVERIFY2(!after.contains(key), qPrintable(key));
+    }
+
+    // Whatever stands at the store's path is looked at without blocking; anything but a
+    // regular file is refused with a notice, and no write claims to have reached it.
+    void storeThatIsNoFile_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("endless device behind a link") << QStringLiteral("device");
+    }
+    void storeThatIsNoFile() {
+        QFETCH(QString, form);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        if (form == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (form == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        const preferences::FileState state = preferences::fileState(path);
+        QCOMPARE(state, preferences::FileState::notRegular);
+        QVERIFY(!preferences::openStore(path, state));
+        GatedScanner gated;
+        Library l(nullptr, nullptr, gated.scanner());
+        l.refuseStoreFile(path, state);
+        l.start();
+        QCOMPARE(l.message(),
+                 QStringLiteral("偏好设置文件不是普通文件，登记无法读取，也无法保存。"));
+        QVERIFY(l.demo());
+        l.turnReadingOn();
+        QVERIFY(!l.demo());
+        QCOMPARE(l.message(), QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        QCOMPARE(preferences::fileState(path), preferences::FileState::notRegular);
     }
 
     void startWithReadingOnScansOnceAndSelectsTheFirstRow() {

@@ -421,8 +421,10 @@ private Q_SLOTS:
         l.save(false);
         QCOMPARE(l.sheet(), Library::Panel::none);
         QCOMPARE(t.stored().size(), 1);
-        QCOMPARE(t.prefs.reopen()->value(Library::keptKey()).toByteArray(),
-                 QByteArray("{not json"));
+        // Kept beside the store, exactly as it was.
+        QFile kept(t.prefs.reopen()->value(Library::keptKey()).toString());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{not json"));
         QTRY_VERIFY(!l.working());
         t.settle();
     }
