@@ -15,8 +15,8 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 debian_packages=(
-  cmake ninja-build pkg-config clang clang-format clang-format-16 libclang-rt-14-dev
-  libc++-dev libc++abi-dev
+  cmake ninja-build pkg-config clang clang-format clang-format-16 clang-format-19 libclang-rt-14-dev
+  libc++-dev libc++abi-dev clang-19 file dpkg-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-translations-l10n
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
