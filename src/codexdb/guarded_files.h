@@ -11,6 +11,10 @@ namespace lanthorn::guarded {
 /// databases are then not to be opened.
 [[nodiscard]] bool install();
 
+/// The ceiling in bytes on SQLite's heap that is in force after install(), 0 where none is:
+/// the library's hard heap limit where it has one, else a count kept by an allocator of ours.
+[[nodiscard]] qint64 heapCeiling();
+
 /// While one exists on a thread, every file SQLite opens on that thread is vetted: read-only,
 /// never created, never through a link, opened without blocking, and a regular file by fstat
 /// of the very descriptor SQLite then reads. Removing a file or changing its owner or mode is

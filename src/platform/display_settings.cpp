@@ -20,9 +20,6 @@ DisplaySettings* DisplaySettings::system() {
     return settings;
 }
 
-DisplaySettings::DisplaySettings(QObject* parent)
-    : QObject(parent) {}
-
 void DisplaySettings::setReduceMotion(bool on) {
     if (on == m_reduceMotion)
         return;
@@ -132,6 +129,10 @@ struct DisplaySettings::Watch {};
 void DisplaySettings::watchPlatform() {}
 
 #endif
+
+// Both where Watch is complete: the constructor destroys the member if it throws.
+DisplaySettings::DisplaySettings(QObject* parent)
+    : QObject(parent) {}
 
 DisplaySettings::~DisplaySettings() = default;
 

@@ -35,6 +35,10 @@ void DisplaySettings::watchPlatform() {
                 }]);
 }
 
+// Here, where Watch is complete, as in the other platforms' file.
+DisplaySettings::DisplaySettings(QObject* parent)
+    : QObject(parent) {}
+
 DisplaySettings::~DisplaySettings() = default;
 
 } // namespace lanthorn::platform

@@ -14,7 +14,8 @@ public:
     BackgroundPriority& operator=(const BackgroundPriority&) = delete;
 
 private:
-    int m_before = 0;
+    // Linux puts the thread's own nice value back; macOS returns to the default class.
+    [[maybe_unused]] int m_before = 0;
     bool m_lowered = false;
 };
 
