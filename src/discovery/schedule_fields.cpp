@@ -219,7 +219,7 @@ std::optional<FieldMap> ScheduleFields::readPlain(QByteArrayView bytes) {
             p = q + 2;
         } else if (kind == Known::none || kind == Known::version) {
             // A bare value: digits, words, dates; a bracket or quote goes to the full reader.
-            while (p<n&& static_cast<unsigned char>(d[p])> 0x20 && d[p] != '#') {
+            while ((p < n) && static_cast<unsigned char>(d[p]) > 0x20 && d[p] != '#') {
                 if (d[p] == '"' || d[p] == '\'' || d[p] == '[' || d[p] == '{')
                     return std::nullopt;
                 ++p;

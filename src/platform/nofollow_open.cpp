@@ -267,7 +267,7 @@ OpenResult openRegularFile(const QString& path) {
     OpenResult opened = openWithoutLinks(path, OpenPurpose::readFile);
     if (!opened.fd)
         return opened;
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(opened.fd.get(), &st) != 0)
         return failure(errno);
     if (!S_ISREG(st.st_mode))

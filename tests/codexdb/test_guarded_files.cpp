@@ -98,7 +98,7 @@ QStringList listing(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
         out.append(QStringLiteral("%1 %2 %3 %4 %5.%6 %7.%8")
