@@ -139,8 +139,8 @@ void printTable(const Snapshot& s) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Lanthorn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Lanthorn"));
+    // The window's own store, read when no registrations file is named.
+    preferences::nameApplication();
 
     QString home = platform::homeFolder();
     QCommandLineParser parser;

@@ -45,6 +45,12 @@ bool isOn(const QVariant& stored) {
     }
 }
 
+void nameApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Lanthorn"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("lanthorn.org"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lanthorn"));
+}
+
 QString storeFile(const QSettings& store) {
     return store.fileName();
 }

@@ -12,6 +12,12 @@
 
 namespace lanthorn::preferences {
 
+/// Names the application on its application object, before the first QSettings, so that a
+/// default QSettings is the application's own store: "Lanthorn/Lanthorn.conf" in the user's
+/// configuration folder, and on macOS the preferences domain org.lanthorn.Lanthorn, which is the
+/// bundle identifier (Qt takes it from the organisation's domain there).
+void nameApplication();
+
 /// A stored switch is on only for a boolean true, or in a text-based store exactly "true"
 /// or "1" (a number: exactly 1). "no", "off", a list and everything else read as off.
 [[nodiscard]] bool isOn(const QVariant& stored);

@@ -88,8 +88,7 @@ int main(int argc, char* argv[]) {
     // Nothing but our own preferences is written: no shader, pipeline or QML cache files.
     lanthorn::ui::keepNoDiskCaches();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lanthorn"));
-    QApplication::setApplicationName(QStringLiteral("Lanthorn"));
+    lanthorn::preferences::nameApplication();
     QApplication::setApplicationDisplayName(lanthorn::applicationName());
     QApplication::setApplicationVersion(QStringLiteral(LANTHORN_VERSION));
     // Ties the window to its installed desktop entry (the Wayland app id); on X11 the
