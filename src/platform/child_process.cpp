@@ -218,6 +218,10 @@ bool ChildProcess::reap() {
     } while (r < 0 && errno == EINTR);
     if (r == 0 && info.si_pid == 0)
         return false;
+    // macOS also reports a stopped or continued child here, WEXITED or not: it is still there.
+    if (r == 0 && info.si_code != CLD_EXITED && info.si_code != CLD_KILLED &&
+        info.si_code != CLD_DUMPED)
+        return false;
     if (r == 0)
         ::kill(-m_pid, SIGKILL);
     int status = 0;
