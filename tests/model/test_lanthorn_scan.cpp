@@ -44,6 +44,12 @@ Run scanTool(const QStringList& args, const QString& home, const QString& folder
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
+/// An empty registration map: without one the report reads the application's own store, which
+/// on a Mac is the real one whatever the environment says.
+QString emptyRegistrations(const test::TempHome& home) {
+    return home.write("empty-registrations.json", "{}");
+}
+
 /// Agents with a calendar, an interval, a program behind a tilde; a linked and an unlabelled
 /// file; a Codex automation with a weekday rule.
 void explainedHome(const test::TempHome& home) {
@@ -90,11 +96,16 @@ class TestLanthornScan : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void defaultHomeFollowsHomeVariable() {
+#ifdef Q_OS_MACOS
+        QSKIP("on a Mac the home folder comes from the user database, not from HOME");
+#endif
         test::TempHome home;
         home.write(".codex/automations/nightly/automation.toml",
                    "version = 1\nid = \"nightly\"\nname = \"Nightly report\"\n"
                    "status = \"ACTIVE\"\nrrule = \"FREQ=DAILY;BYHOUR=9;BYMINUTE=30\"\n");
-        const Run run = scanTool({QStringLiteral("--json")}, home.path(), QString(), true);
+        const Run run = scanTool(
+            {QStringLiteral("--json"), QStringLiteral("--registrations"), emptyRegistrations(home)},
+            home.path(), QString(), true);
         QCOMPARE(run.exitCode, 0);
         const QJsonArray entries = QJsonDocument::fromJson(run.out).object()["entries"].toArray();
         QCOMPARE(entries.size(), 1);
@@ -287,7 +298,8 @@ private Q_SLOTS:
                    "rrule = \"RRULE:FREQ=DAILY;BYHOUR=8;BYMINUTE=0\"\n");
         const QFileInfo folder(home.path());
         const Run run =
-            scanTool({QStringLiteral("--home"), folder.fileName(), QStringLiteral("--json")},
+            scanTool({QStringLiteral("--home"), folder.fileName(), QStringLiteral("--json"),
+                      QStringLiteral("--registrations"), emptyRegistrations(home)},
                      home.path(), folder.path());
         QCOMPARE(run.exitCode, 0);
         const QJsonObject root = QJsonDocument::fromJson(run.out).object();
@@ -316,7 +328,9 @@ private Q_SLOTS:
         QProcess p;
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
         p.start(QStringLiteral(LANTHORN_SCAN_TOOL),
-                QStringList{QStringLiteral("--home"), home.path()} + args);
+                QStringList{QStringLiteral("--home"), home.path(),
+                            QStringLiteral("--registrations"), emptyRegistrations(home)} +
+                    args);
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);

@@ -296,6 +296,9 @@ private Q_SLOTS:
     }
 
     void windowScanReadsTheHomeVariable() {
+#ifdef Q_OS_MACOS
+        QSKIP("on a Mac the home folder comes from the user database, not from HOME");
+#endif
         Home home;
         const QByteArray saved = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
