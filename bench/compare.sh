@@ -33,9 +33,10 @@ scan="$build/tools/lanthorn-scan --home $home --usage --json --registrations $wo
 floor="$build/bench/lanthorn-floor $home"
 peer="python3 $here/peer_scan.py $home"
 
+# Each array is expanded as ${a[@]+"${a[@]}"}: bash 3.2 (macOS) calls an empty one unbound.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(-r)
-unshare "${as_root[@]}" -m bash -s -- "$work" "$runs" "$scan" "$floor" "$peer" "$rounds" <<'EOF'
+unshare ${as_root[@]+"${as_root[@]}"} -m bash -s -- "$work" "$runs" "$scan" "$floor" "$peer" "$rounds" <<'EOF'
 set -euo pipefail
 work=$1 runs=$2 rounds=$6
 mount -t overlay overlay -o "lowerdir=$work/bin:/usr/bin" /usr/bin

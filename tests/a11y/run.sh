@@ -8,6 +8,7 @@
 set -euo pipefail
 app=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
+# Expanded as ${extra[@]+"${extra[@]}"}: bash 3.2 (macOS) calls an empty array unbound.
 extra=()
 for t in "$@"; do extra+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,4 +60,4 @@ env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   timeout -k 10 "$limit" dbus-run-session -- bash -c '
     "$LANTHORN_AT_SPI_LAUNCHER" --launch-immediately >/dev/null 2>&1 &
     "$LANTHORN_PY" "$0" || exit 1
-    for t in "$@"; do "$t" || exit 1; done' "$here/journey.py" "${extra[@]}" </dev/null
+    for t in "$@"; do "$t" || exit 1; done' "$here/journey.py" ${extra[@]+"${extra[@]}"} </dev/null
