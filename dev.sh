@@ -3,12 +3,13 @@
 #   ./dev.sh run    installs what is missing, builds, and starts the application
 #   ./dev.sh test   installs what is missing, builds, and runs every test stage
 #   ./dev.sh package  builds the Debian package (on macOS the bundle in a .dmg)
-# Stages of `test`: format check, warnings-as-errors build with the whole suite, the whole
-# suite under ASan+UBSan, the refresh-cycle tests under TSan, every fuzz target briefly on its
-# corpus, qmllint on the views, a clang + libc++ build as on a Mac with a case-insensitive
-# file-name check and a newer clang-format, the install tree through its validators, the
+# Stages of `test`: format check under every installed clang-format, warnings-as-errors build
+# with the whole suite, the whole suite under ASan+UBSan, the refresh-cycle tests under TSan,
+# every fuzz target briefly on its corpus, qmllint on the views, a clang + libc++ build as on a
+# Mac with a case-insensitive file-name check, the install tree through its validators, the
 # Debian package installed, run and purged, and the real window driven through the
-# accessibility bus (a11y). LANTHORN_STAGES="build asan" runs only the named stages.
+# accessibility bus (a11y), and where LANTHORN_MACOS_SDK names a macOS SDK every source compiled
+# for arm64 macOS against it (apple). LANTHORN_STAGES="build asan" runs only the named stages.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -42,7 +43,8 @@ install_deps() {
     [ ${#missing[@]} -eq 0 ] || brew install "${missing[@]}"
     export PATH="$(brew --prefix llvm)/bin:$PATH"
     export PKG_CONFIG_PATH="$(brew --prefix icu4c)/lib/pkgconfig:$(brew --prefix libplist)/lib/pkgconfig:${PKG_CONFIG_PATH:-}"
-    export CMAKE_PREFIX_PATH="$(brew --prefix):$(brew --prefix icu4c):${CMAKE_PREFIX_PATH:-}"
+    # Homebrew's SQLite is keg-only and has the hard heap limit that Apple's lacks.
+    export CMAKE_PREFIX_PATH="$(brew --prefix sqlite):$(brew --prefix):$(brew --prefix icu4c):${CMAKE_PREFIX_PATH:-}"
     return
   fi
   command -v dpkg-query >/dev/null || { say "needs Debian 12 (apt-get) or macOS (Homebrew)"; exit 1; }
@@ -97,9 +99,24 @@ run_tests() {
     stage "format check"
     # No mapfile: macOS still ships bash 3.2.
     files=()
-    while IFS= read -r f; do files+=("$f"); done < <(git ls-files '*.cpp' '*.h')
-    if [ ${#files[@]} -gt 0 ]; then
-      clang-format --dry-run -Werror "${files[@]}" || { failed=1; failures+=(format); }
+    while IFS= read -r f; do files+=("$f"); done < <(git ls-files '*.cpp' '*.h' '*.mm')
+    # The tree stays the same under every clang-format its developers run: Debian 12's 14, 16
+    # and 19, and on a Mac Homebrew's current one. Each installed version checks once.
+    local formatter version versions=" "
+    for formatter in clang-format clang-format-14 clang-format-16 clang-format-19; do
+      command -v "$formatter" >/dev/null || continue
+      version=$("$formatter" --version | sed -n 's/.*version \([0-9]*\).*/\1/p')
+      [[ "$versions" == *" $version "* ]] && continue
+      versions="$versions$version "
+      echo "dev.sh: clang-format $version"
+      if [ ${#files[@]} -gt 0 ]; then
+        "$formatter" --dry-run -Werror "${files[@]}" || { failed=1; failures+=(format); }
+      fi
+    done
+    if [ "$(uname)" != Darwin ]; then
+      for version in 14 16 19; do
+        [[ "$versions" == *" $version "* ]] || echo "dev.sh: clang-format $version not installed; not checked"
+      done
     fi
     stage_end "format check"
   fi
@@ -167,7 +184,7 @@ run_tests() {
   fi
 
   if wanted portable; then
-    stage "clang and libc++ as on a Mac, case-distinct outputs, newer clang-format"
+    stage "clang and libc++ as on a Mac, case-distinct outputs"
     cmake --preset portable >/dev/null
     local log
     log=$(mktemp)
@@ -194,14 +211,19 @@ run_tests() {
       failed=1
       failures+=(portable)
     fi
-    if command -v clang-format-16 >/dev/null; then
-      files=()
-      while IFS= read -r f; do files+=("$f"); done < <(git ls-files '*.cpp' '*.h')
-      clang-format-16 --dry-run -Werror "${files[@]}" || { failed=1; failures+=(portable); }
-    else
-      echo "dev.sh: clang-format-16 not installed; the newer format check is skipped"
-    fi
     stage_end "portable"
+  fi
+
+  if wanted apple; then
+    stage "every source compiled for arm64 macOS against a macOS SDK, syntax only"
+    if [ "$(uname)" = Darwin ]; then
+      echo "dev.sh: apple skipped: on a Mac the build stage compiles for it"
+    elif [ -z "${LANTHORN_MACOS_SDK:-}" ]; then
+      echo "dev.sh: apple skipped: LANTHORN_MACOS_SDK names no macOS SDK folder (README, \"The Apple check\")"
+    else
+      apple_check || { failed=1; failures+=(apple); }
+    fi
+    stage_end "apple"
   fi
 
   if wanted install && [ "$(uname)" != Darwin ]; then
@@ -238,6 +260,46 @@ run_tests() {
     exit 1
   fi
   echo "dev.sh: every test stage passed"
+}
+
+# Configures for arm64 macOS against the SDK in LANTHORN_MACOS_SDK and compiles every source
+# of every target for syntax only with the project's flags and -Werror. Debian's headers stand
+# in for what Homebrew installs on a Mac (Qt 6.4, ICU, libplist, Google Benchmark); SQLite's
+# header is the SDK's own.
+apple_check() {
+  local sdk=$LANTHORN_MACOS_SDK
+  if [ ! -f "$sdk/usr/include/TargetConditionals.h" ] ||
+    [ ! -d "$sdk/System/Library/Frameworks/AppKit.framework" ]; then
+    say "LANTHORN_MACOS_SDK=$sdk is not a macOS SDK folder (usr/include, System/Library/Frameworks)"
+    return 1
+  fi
+  local prefix=$root/build/apple-prefix h l multiarch
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  rm -rf "$prefix"
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  for h in unicode plist benchmark; do ln -s "/usr/include/$h" "$prefix/include/$h"; done
+  # Libraries are found, never linked: empty stand-ins are enough.
+  for l in icuuc icui18n icudata plist-2.0 sqlite3; do : >"$prefix/lib/lib$l.tbd"; done
+  printf '%s\n' "prefix=$prefix" 'Name: libplist' 'Description: stand-in' \
+    "Version: $(pkg-config --modversion libplist-2.0)" 'Libs: -L${prefix}/lib -lplist-2.0' \
+    'Cflags: -I${prefix}/include' >"$prefix/lib/pkgconfig/libplist-2.0.pc"
+  local launcher=$root/cmake/macos-check/syntax_only.sh
+  export LANTHORN_MACOS_PREFIX=$prefix PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+  # Configure checks need real objects; the launchers only come in once they are done. The
+  # fuzz targets need a sanitizer: both come in so that no target's sources are left out.
+  cmake -S . -B build/apple -G Ninja --toolchain cmake/macos-check/toolchain.cmake \
+    -DCMAKE_BUILD_TYPE=Debug -DLANTHORN_WERROR=ON -DLANTHORN_BENCH=ON -DLANTHORN_FUZZ=ON \
+    -DLANTHORN_SANITIZE="address;undefined" \
+    -DCMAKE_PREFIX_PATH="/usr/lib/$multiarch/cmake" >/dev/null || return 1
+  cmake -B build/apple \
+    -DCMAKE_C_COMPILER_LAUNCHER="$launcher;compile" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher;compile" \
+    -DCMAKE_OBJCXX_COMPILER_LAUNCHER="$launcher;compile" -DCMAKE_C_LINKER_LAUNCHER="$launcher;link" \
+    -DCMAKE_CXX_LINKER_LAUNCHER="$launcher;link" -DCMAKE_OBJCXX_LINKER_LAUNCHER="$launcher;link" \
+    >/dev/null || return 1
+  local sources
+  sources=$(ninja -C build/apple -t targets all | grep -cE '\.(cpp|mm)\.o:') || true
+  echo "dev.sh: $sources sources for arm64-apple-macos13.3 with $("${LANTHORN_MACOS_CLANG:-clang-19}" --version | head -n 1)"
+  cmake --build build/apple -j "$jobs" -- -k 0
 }
 
 run_app() {

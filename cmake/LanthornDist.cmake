@@ -7,7 +7,8 @@ set(LANTHORN_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 set(LANTHORN_DIST_BINARY_DIR ${PROJECT_BINARY_DIR}/dist)
 
 # The oldest macOS the program runs on: the build's deployment target, or the floor of the Qt
-# in use where that is higher (a program built for older systems still needs its Qt).
+# in use where that is higher (a program built for older systems still needs its Qt), or that
+# of the Qt library actually linked where that is higher still.
 function(lanthorn_macos_floor out)
   if(Qt6_VERSION VERSION_GREATER_EQUAL 6.12)
     set(_floor 14.4)
@@ -22,6 +23,20 @@ function(lanthorn_macos_floor out)
   endif()
   if(CMAKE_OSX_DEPLOYMENT_TARGET VERSION_GREATER _floor)
     set(_floor ${CMAKE_OSX_DEPLOYMENT_TARGET})
+  endif()
+  # Qt's own floor is not the build's: Homebrew's bottles are built for macOS 14 and later, and
+  # a bundle cannot start below the floor its Qt library was linked for (LC_BUILD_VERSION).
+  if(APPLE AND NOT CMAKE_CROSSCOMPILING AND TARGET Qt6::Core)
+    get_target_property(_core Qt6::Core LOCATION)
+    find_program(LANTHORN_OTOOL otool)
+    if(_core AND LANTHORN_OTOOL)
+      execute_process(COMMAND ${LANTHORN_OTOOL} -l ${_core} OUTPUT_VARIABLE _loads ERROR_QUIET)
+      if(_loads MATCHES "minos ([0-9]+\\.[0-9]+)")
+        if(CMAKE_MATCH_1 VERSION_GREATER _floor)
+          set(_floor ${CMAKE_MATCH_1})
+        endif()
+      endif()
+    endif()
   endif()
   set(${out} ${_floor} PARENT_SCOPE)
 endfunction()
