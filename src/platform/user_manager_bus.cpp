@@ -21,7 +21,6 @@ namespace {
 
 const char* const kManager = "org.freedesktop.systemd1.Manager";
 const char* const kProperties = "org.freedesktop.DBus.Properties";
-const char* const kManagerPath = "/org/freedesktop/systemd1";
 
 } // namespace
 
@@ -45,6 +44,8 @@ bool UserManagerBus::permitted(const char* interface, const char* member) const 
 #ifdef LANTHORN_USER_MANAGER_BUS
 
 namespace {
+
+const char* const kManagerPath = "/org/freedesktop/systemd1";
 
 QString connectionName() {
     static QAtomicInteger<quint64> counter;
