@@ -37,7 +37,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kCallMs = 5000;
 
 bool isSocket(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
            S_ISSOCK(st.st_mode);
 }

@@ -60,8 +60,8 @@ bool Job::operator==(const Job& o) const {
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
            sameOptional(folder, o.folder) && note == o.note && status == o.status &&
            lastExit == o.lastExit && calendar == o.calendar &&
-           sameOptional(programProblem, o.programProblem) &&
-           sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog);
+           sameOptional(programProblem, o.programProblem) && sameOptional(errorLog, o.errorLog) &&
+           sameOptional(outputLog, o.outputLog);
 }
 
 size_t qHash(const Job& j, size_t seed) {
