@@ -27,6 +27,8 @@ debian_packages=(
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus dbus-daemon locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
   at-spi2-core python3-pyatspi systemd cron
+  # promtool, the format's own checker, judges every metrics file the report writes.
+  prometheus
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }

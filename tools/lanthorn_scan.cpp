@@ -13,11 +13,13 @@
 #include "sampling/command_runner.h"
 #include "text/next_run.h"
 #include "tools/report_json.h"
+#include "tools/report_prom.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTextStream>
 
@@ -26,6 +28,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lanthorn;
@@ -33,8 +37,8 @@ using namespace lanthorn;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lanthorn-scan [--home DIR] [--usage] [--registrations FILE] [--json] [--help] "
-    "[--version]\n";
+    "usage: lanthorn-scan [--home DIR] [--usage] [--registrations FILE] [--json] [--prom FILE] "
+    "[--help] [--version]\n";
 
 constexpr qsizetype kLargestRegistrations = 1024 * 1024;
 
@@ -64,6 +68,91 @@ std::optional<QByteArray> readRegistrations(const QString& path) {
         bytes.append(buffer, n);
     }
 }
+
+// The folder a metrics file is written in, checked before anything is read: it must exist, be
+// a folder this user may write in, and the file itself must not be a link or other than a
+// regular file. The file is then only ever replaced whole, by a rename in that folder.
+class MetricsFile {
+public:
+    explicit MetricsFile(const QString& path)
+        : m_path(path) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
+        m_name = path.mid(slash + 1).toUtf8();
+        if (m_name.isEmpty() || m_name == "." || m_name == "..")
+            fail(QStringLiteral("metrics file has no file name: ") + path);
+        m_folder = platform::Descriptor(
+            ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_folder)
+            fail(QStringLiteral("cannot use the metrics file's folder (%1): %2")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)), folder));
+        if (::faccessat(m_folder.get(), ".", W_OK, AT_EACCESS) != 0)
+            fail(QStringLiteral("cannot write in the metrics file's folder (%1): %2")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)), folder));
+        struct stat st = {};
+        if (::fstatat(m_folder.get(), m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode))
+                fail(QStringLiteral("metrics file is a symbolic link: ") + path);
+            if (!S_ISREG(st.st_mode))
+                fail(QStringLiteral("metrics file is not a regular file: ") + path);
+        } else if (errno != ENOENT) {
+            fail(QStringLiteral("cannot use the metrics file (%1): %2")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)), path));
+        }
+    }
+
+    // Written beside the file under a hidden name the collector does not read (it takes only
+    // "*.prom"), then renamed over it, so a reader sees the old file or the new one, whole.
+    [[nodiscard]] bool replace(const std::string& contents) const {
+        QByteArray temporary;
+        platform::Descriptor out;
+        for (int attempt = 0; attempt < 16 && !out; ++attempt) {
+            temporary = '.' + m_name + '.' +
+                        QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+            out = platform::Descriptor(
+                ::openat(m_folder.get(), temporary.constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!out && errno != EEXIST)
+                break;
+        }
+        if (!out)
+            return complain("cannot create a file beside it");
+        size_t written = 0;
+        while (written < contents.size()) {
+            const ssize_t n =
+                ::write(out.get(), contents.data() + written, contents.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return discard(temporary, "cannot write it");
+            written += size_t(n);
+        }
+        if (::fsync(out.get()) != 0)
+            return discard(temporary, "cannot write it");
+        out = platform::Descriptor();
+        if (::renameat(m_folder.get(), temporary.constData(), m_folder.get(), m_name.constData()) !=
+            0)
+            return discard(temporary, "cannot put it in place");
+        return true;
+    }
+
+private:
+    bool complain(const char* what) const {
+        const int error = errno;
+        std::fprintf(stderr, "lanthorn-scan: metrics file %s: %s: %s\n",
+                     m_path.toUtf8().constData(), what, std::strerror(error));
+        return false;
+    }
+    bool discard(const QByteArray& temporary, const char* what) const {
+        complain(what);
+        ::unlinkat(m_folder.get(), temporary.constData(), 0);
+        return false;
+    }
+
+    QString m_path;
+    QByteArray m_name;
+    platform::Descriptor m_folder;
+};
 
 QString absolute(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
@@ -155,7 +244,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("FILE"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print one JSON object."));
-    parser.addOptions({homeOption, usageOption, registrationsOption, jsonOption});
+    const QCommandLineOption promOption(
+        QStringLiteral("prom"),
+        QStringLiteral("Write the reading to FILE in the Prometheus text format, replacing it "
+                       "whole; print nothing else unless --json is given."),
+        QStringLiteral("FILE"));
+    parser.addOptions({homeOption, usageOption, registrationsOption, jsonOption, promOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -180,6 +274,10 @@ int main(int argc, char* argv[]) {
         home = absolute(parser.value(homeOption));
     const bool usage = parser.isSet(usageOption);
     const bool json = parser.isSet(jsonOption);
+    // Checked before anything is read, so a wrong folder costs no scan and writes nothing.
+    std::optional<MetricsFile> metrics;
+    if (parser.isSet(promOption))
+        metrics.emplace(absolute(parser.value(promOption)));
     std::optional<QString> registrationsFile;
     if (parser.isSet(registrationsOption))
         registrationsFile = absolute(parser.value(registrationsOption));
@@ -221,10 +319,12 @@ int main(int argc, char* argv[]) {
     }
 
     const Snapshot s = snapshot::scan(rules, usage, home, readSnapshot);
+    if (metrics && !metrics->replace(report::prometheus(s)))
+        return 1;
     if (json) {
         report::writeJson(
             s, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
-    } else {
+    } else if (!metrics) {
         printTable(s);
     }
     return finished();
