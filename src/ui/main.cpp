@@ -112,13 +112,23 @@ int main(int argc, char* argv[]) {
     pinIconTheme();
 #endif
 
-    // Two windows would each write their own registrations: a later start only brings the
-    // first window forward.
+    // One window per user and display: a later start on the same display brings the first
+    // window forward instead, and says so. Its lock and socket live in a folder of their own.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     lanthorn::ui::SingleInstance instance(
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+        runtime.isEmpty() ? QString() : runtime + u'/' + QCoreApplication::applicationName(),
+        lanthorn::ui::SingleInstance::displayName(QGuiApplication::platformName()));
     if (!instance.claim()) {
-        instance.wakeFirst();
-        return 0;
+        if (instance.wakeFirst()) {
+            std::fputs("lanthorn: already open on this display; brought its window forward\n",
+                       stderr);
+            return 0;
+        }
+        std::fputs("lanthorn: the window open on this display does not answer; opening another\n",
+                   stderr);
+    } else if (!instance.problem().isEmpty()) {
+        std::fprintf(stderr, "lanthorn: %s; opening the window without the one-window check\n",
+                     instance.problem().toLocal8Bit().constData());
     }
 
     // The application's own domain only: no organisation-wide or system-wide values. Its file

@@ -1,27 +1,39 @@
 #pragma once
 
+#include "platform/nofollow_open.h"
+
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace lanthorn::ui {
 
-/// One window per user: a lock in the runtime folder, and a local socket there through which
-/// a later start asks the first one to come forward.
+/// One window per user and display: a lock in a folder of the application's own, and a local
+/// socket beside it through which a later start on the same display asks the first one to come
+/// forward. The lock is the system's file lock on an open file, so it is held exactly as long
+/// as its process lives: a lock file left empty or garbled by a crash is nobody's.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    /// Over the given runtime folder; an empty one holds nothing.
-    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    /// Over the given folder (made when missing; an empty path holds nothing), for one display.
+    SingleInstance(QString folder, const QString& display, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// True when this process is the one instance; it then listens for later starts.
+    /// True when this process may open its window: it holds the lock (and then listens for later
+    /// starts), or the lock cannot be had at all (problem() says why). False when another live
+    /// process of this user holds it for this display.
     [[nodiscard]] bool claim();
-    /// Asks the instance that holds the lock to bring its window forward.
+    /// Asks the instance that holds the lock to bring its window forward; true once it said it
+    /// did, within a few seconds.
     bool wakeFirst();
+    /// Why the lock could not be used (a folder or lock that is not what it must be); empty when
+    /// it could.
+    [[nodiscard]] const QString& problem() const { return m_problem; }
+
+    /// The display's name as it goes into a file name: the X or Wayland display, or the
+    /// platform plugin's name where there is neither.
+    [[nodiscard]] static QString displayName(const QString& platform);
 
 Q_SIGNALS:
     /// A later start of the same user asked for the window.
@@ -29,10 +41,13 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QString socketPath() const;
+    [[nodiscard]] bool folderUsable();
     void answer();
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_name;
+    QString m_problem;
+    platform::Descriptor m_lock;
     QLocalServer* m_server = nullptr;
 };
 

@@ -1,0 +1,138 @@
+// The application started as a person starts it, on a home holding what once froze it or kept
+// it from starting: a FIFO as an icon theme's index and as the preferences store, an icon
+// cache naming one folder 250,000 times, a FIFO where the one-window lock belongs.
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace lanthorn;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A name cache of version 1.0 with an empty hash and 250,000 folders that all name "x".
+QByteArray crowdedCache() {
+    constexpr quint32 kFolders = 250000;
+    QByteArray b;
+    const auto put = [&](quint32 v) {
+        for (int i = 3; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    b.append("\0\1\0\0", 4);
+    put(12);          // hash
+    put(20);          // folder list
+    put(1);           // one bucket
+    put(0xffffffffu); // empty
+    put(kFolders);
+    const quint32 name = 24 + 4 * kFolders;
+    for (quint32 i = 0; i < kFolders; ++i)
+        put(name);
+    b.append("x\0\0\0", 4);
+    return b;
+}
+
+struct Hostile {
+    test::TempHome home;
+    QString runtime = home.mkdir(u"run"_s);
+
+    Hostile() {
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        home.mkdir(u".icons/Adwaita"_s);
+        home.fifo(u".icons/Adwaita/index.theme"_s);
+        home.write(u".local/share/icons/Adwaita/index.theme"_s,
+                   "[Icon Theme]\nName=Adwaita\nDirectories=x\n\n[x]\nSize=16\n");
+        home.write(u".local/share/icons/Adwaita/icon-theme.cache"_s, crowdedCache());
+        home.mkdir(u".config/Lanthorn"_s);
+        home.fifo(u".config/Lanthorn/Lanthorn.conf"_s);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        env.insert(u"XDG_CONFIG_HOME"_s, home.file(u".config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, home.file(u".local/share"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        return env;
+    }
+
+    void start(QProcess& p) const {
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(LANTHORN_APP), {});
+    }
+
+    QString lock() const { return runtime + u"/Lanthorn/lanthorn-offscreen.lock"_s; }
+
+    // Whether a live process holds the one-window lock.
+    bool held() const {
+        const int fd =
+            ::open(QFile::encodeName(lock()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return busy;
+    }
+};
+
+void stop(QProcess& p) {
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+}
+
+} // namespace
+
+class TestApplicationStart : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The first window comes up and answers; a second start brings it forward, says so in one
+    // line and leaves; the first quits when asked.
+    void secondStartBringsTheFirstForward() {
+        Hostile h;
+        QProcess first;
+        h.start(first);
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(h.held() || first.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QProcess second;
+        h.start(second);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(
+            second.readAllStandardError(),
+            QByteArray("lanthorn: already open on this display; brought its window forward\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(5000));
+    }
+
+    // With no lock to be had, the window opens anyway and says why.
+    void aLockThatIsNoFileKeepsNoWindowFromOpening() {
+        Hostile h;
+        h.home.mkdir(u"run/Lanthorn"_s);
+        h.home.fifo(u"run/Lanthorn/lanthorn-offscreen.lock"_s);
+        QProcess p;
+        h.start(p);
+        QVERIFY(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || p.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(p.readLine(), QByteArray("lanthorn: " + QFile::encodeName(h.lock()) +
+                                          " is not a regular file; opening the window without the "
+                                          "one-window check\n"));
+        QCOMPARE(p.state(), QProcess::Running);
+        stop(p);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApplicationStart)
+#include "test_application_start.moc"
