@@ -50,10 +50,11 @@ QString displayLine(QByteArrayView bytes, qsizetype width) {
 } // namespace
 
 QString visibleCharacter(char32_t c) {
+    // Caret notation, as cat -v writes it: plain ASCII, so every face can draw it.
     if (c < 0x20)
-        return QString(QChar(static_cast<char16_t>(0x2400 + c)));
+        return u'^' + QString(QChar(static_cast<char16_t>(0x40 + c)));
     if (c == 0x7F)
-        return QString(QChar(u'\u2421'));
+        return QStringLiteral("^?");
     if (!acts(c))
         return QString::fromUcs4(&c, 1);
     return u"<U+"_s + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0') +

@@ -15,9 +15,9 @@ namespace lanthorn::text {
 [[nodiscard]] QStringList logLines(QByteArrayView bytes, bool partial, qsizetype count = 20,
                                    qsizetype width = 500);
 
-/// The visible stand-in for one character that would otherwise act instead of showing: a
-/// control picture for C0 controls and DEL, "<U+XXXX>" for the rest; the character itself
-/// when it shows as it is.
+/// The visible stand-in for one character that would otherwise act instead of showing: caret
+/// notation for C0 controls and DEL ("^[" for escape, "^?" for DEL), "<U+XXXX>" for the rest;
+/// the character itself when it shows as it is.
 [[nodiscard]] QString visibleCharacter(char32_t c);
 
 } // namespace lanthorn::text

@@ -22,14 +22,14 @@ private Q_SLOTS:
         QTest::newRow("crlf is one break")
             << "a\r\nb\r\n"_ba << false << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("a lone carriage return shows")
-            << "10%\r50%\n"_ba << false << QStringList{u"10%␍50%"_s};
+            << "10%\r50%\n"_ba << false << QStringList{u"10%^M50%"_s};
         QTest::newRow("one break is no line") << "\n"_ba << false << QStringList{};
         QTest::newRow("two breaks are two empty lines")
             << "\n\n"_ba << false << QStringList{QString(), QString()};
         QTest::newRow("nothing") << QByteArray() << false << QStringList{};
         QTest::newRow("tab stays, escape shows") << "\tok \x1b[31mred\x1b[0m\x07\x7f\n"_ba << false
-                                                 << QStringList{u"\tok ␛[31mred␛[0m␇␡"_s};
-        QTest::newRow("nul shows") << QByteArray("a\0b", 3) << false << QStringList{u"a␀b"_s};
+                                                 << QStringList{u"\tok ^[[31mred^[[0m^G^?"_s};
+        QTest::newRow("nul shows") << QByteArray("a\0b", 3) << false << QStringList{u"a^@b"_s};
         QTest::newRow("invalid bytes are replacement characters")
             << "ok \xff\xfe \xc3\x28 \xe2\x82\n"_ba << false
             << QStringList{u"ok \uFFFD\uFFFD \uFFFD( \uFFFD\uFFFD"_s};

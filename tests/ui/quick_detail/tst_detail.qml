@@ -368,14 +368,14 @@ Item {
             const shown = lines.text.split("\n")
             compare(shown.length, 20)
             compare(shown[0], "attempt 7")
-            compare(shown[19], "Error: \u241b[31mpermission denied\u241b[0m")
+            compare(shown[19], "Error: ^[[31mpermission denied^[[0m")
             // Selectable and copyable, never editable.
             verify(lines.readOnly)
             lines.selectAll()
             compare(lines.selectedText.replace(/\u2029/g, "\n"), lines.text)
             // A screen reader hears the file, its time and its lines.
             verify(Fixture.spokenName(lines).startsWith("failing.err\n更新于 今天 "))
-            verify(Fixture.spokenName(lines).endsWith("permission denied\u241b[0m"))
+            verify(Fixture.spokenName(lines).endsWith("permission denied^[[0m"))
             const out = blocks.itemAt(1)
             compare(findChild(out, "lineBlockTitle").text, "failing.out")
             verify(!findChild(out, "lineBlockLines").parent.visible)
