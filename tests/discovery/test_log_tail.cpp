@@ -90,7 +90,8 @@ private Q_SLOTS:
             home.write(u"odd.log"_s, "\x1b[1;31mError:\x1b[0m bad byte \xff here\nnext\n");
         const LogTail tail = readLogTail(path);
         QCOMPARE(tail.outcome, Outcome::lines);
-        QCOMPARE(tail.lines, (QStringList{u"^[[1;31mError:^[[0m bad byte \uFFFD here"_s, u"next"_s}));
+        QCOMPARE(tail.lines,
+                 (QStringList{u"^[[1;31mError:^[[0m bad byte \uFFFD here"_s, u"next"_s}));
     }
 
     // Reading leaves the file exactly as it was.
