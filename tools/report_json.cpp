@@ -370,7 +370,9 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "pid");
     optional(w, j.pid);
     w.key(d, first, "programProblem");
-    optional(w, detail_texts::programNote(j).isEmpty() ? std::nullopt : j.programProblem);
+    const QString problem =
+        detail_texts::programNote(j).isEmpty() ? QString() : detail_texts::programProblem(j);
+    optional(w, problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
     w.key(d, first, "records");
     records(w, e.records, d);
     w.key(d, first, "registration");

@@ -53,7 +53,7 @@ std::optional<Verdict> verdict(const Entry& entry) {
     const Job& job = entry.job;
     switch (job.source) {
     case Source::launchAgent:
-        if (job.programProblem)
+        if (job.programProblem != platform::ProgramProblem::none)
             return Verdict::cannotStart;
         if (job.lastExit && *job.lastExit != 0)
             return Verdict::failed;

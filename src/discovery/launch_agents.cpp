@@ -18,9 +18,9 @@ namespace {
 // Why launchd could not start the program named by "Program", else the first of
 // "ProgramArguments"; nothing when none is seen, and nothing for a program in an
 // application's bundle ("BundleProgram"), which is found from the bundle, not from here.
-std::optional<QString> programProblem(const PlistValue* definition) {
+platform::ProgramProblem programProblem(const PlistValue* definition) {
     if (PropertyList::item(definition, "BundleProgram"))
-        return std::nullopt;
+        return platform::ProgramProblem::none;
     platform::ProgramQuery query;
     if (const PlistValue* named = PropertyList::item(definition, "Program")) {
         query.program = PropertyList::text(named);
@@ -31,23 +31,7 @@ std::optional<QString> programProblem(const PlistValue* definition) {
         query.searched = true;
     }
     query.workingDirectory = PropertyList::text(PropertyList::item(definition, "WorkingDirectory"));
-    switch (platform::checkProgramWithin(query)) {
-    case platform::ProgramProblem::none:
-        return std::nullopt;
-    case platform::ProgramProblem::unspecified:
-        return QStringLiteral("未指定程序");
-    case platform::ProgramProblem::relative:
-        return QStringLiteral("不是绝对路径");
-    case platform::ProgramProblem::tilde:
-        return QStringLiteral("launchd 不展开 ~");
-    case platform::ProgramProblem::missing:
-        return QStringLiteral("文件不存在");
-    case platform::ProgramProblem::notFile:
-        return QStringLiteral("不是可执行文件");
-    case platform::ProgramProblem::notExecutable:
-        break;
-    }
-    return QStringLiteral("没有执行权限");
+    return platform::checkProgramWithin(query);
 }
 
 } // namespace

@@ -15,13 +15,13 @@ class ProjectFolders;
 
 /// One accepted launch agent definition.
 struct Definition {
-    QString file;                          ///< the property-list file it was read from
-    std::optional<QString> folder;         ///< verified project folder from "WorkingDirectory"
-    QString schedule;                      ///< the trigger sentence
-    QList<text::CalendarRule> calendar;    ///< from "StartCalendarInterval"; empty if "Disabled"
-    std::optional<QString> programProblem; ///< why its program could not start
-    std::optional<QString> errorLog;       ///< "StandardErrorPath" as written
-    std::optional<QString> outputLog;      ///< "StandardOutPath" as written
+    QString file;                       ///< the property-list file it was read from
+    std::optional<QString> folder;      ///< verified project folder from "WorkingDirectory"
+    QString schedule;                   ///< the trigger sentence
+    QList<text::CalendarRule> calendar; ///< from "StartCalendarInterval"; empty if "Disabled"
+    platform::ProgramProblem programProblem = platform::ProgramProblem::none;
+    std::optional<QString> errorLog;  ///< "StandardErrorPath" as written
+    std::optional<QString> outputLog; ///< "StandardOutPath" as written
 
     bool operator==(const Definition&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "presentation/alert_texts.h"
 
+#include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "text/locale_text.h"
@@ -64,7 +65,7 @@ QString body(const Entry& entry, Topic topic) {
     case Topic::stopped:
         return u"它应当一直运行，现在没有进程。"_s;
     case Topic::cannotStart:
-        return entry.job.programProblem.value_or(QString());
+        return detail_texts::programProblem(entry.job);
     case Topic::overThreshold: {
         const auto tokens = entry_texts::newestTokens(entry);
         if (!tokens || !r.threshold)

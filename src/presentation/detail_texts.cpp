@@ -82,12 +82,32 @@ QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) 
            time;
 }
 
+QString programProblem(const Job& job) {
+    switch (job.programProblem) {
+    case platform::ProgramProblem::none:
+        return {};
+    case platform::ProgramProblem::unspecified:
+        return u"未指定程序"_s;
+    case platform::ProgramProblem::relative:
+        return u"不是绝对路径"_s;
+    case platform::ProgramProblem::tilde:
+        return u"launchd 不展开 ~"_s;
+    case platform::ProgramProblem::missing:
+        return u"文件不存在"_s;
+    case platform::ProgramProblem::notFile:
+        return u"不是可执行文件"_s;
+    case platform::ProgramProblem::notExecutable:
+        return u"没有执行权限"_s;
+    }
+    return {};
+}
+
 QString programNote(const Job& job) {
-    if (!job.programProblem)
+    if (job.programProblem == platform::ProgramProblem::none)
         return {};
     switch (job.source) {
     case Source::launchAgent:
-        return u"程序无法启动："_s + *job.programProblem;
+        return u"程序无法启动："_s + programProblem(job);
     case Source::codex:
         return {};
     }

@@ -36,6 +36,8 @@ namespace lanthorn::detail_texts {
 /// otherwise "12月28日 周一 10:00"; empty when the files do not say or it will not run.
 [[nodiscard]] QString nextRun(const Job& job, const Date& sampled,
                               const text::Calendar& cal = text::Calendar::current());
+/// Why the task's program cannot start ("文件不存在", ...), or empty.
+[[nodiscard]] QString programProblem(const Job& job);
 /// "程序无法启动：" and the reason, or empty when nothing is known against the program.
 [[nodiscard]] QString programNote(const Job& job);
 /// What the second action button does and does not do; empty in demonstration mode and for a

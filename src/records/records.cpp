@@ -59,9 +59,8 @@ bool Job::operator==(const Job& o) const {
            active == o.active && pid == o.pid && cpu == o.cpu && rssBytes == o.rssBytes &&
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
            sameOptional(folder, o.folder) && note == o.note && status == o.status &&
-           lastExit == o.lastExit && calendar == o.calendar &&
-           sameOptional(programProblem, o.programProblem) && sameOptional(errorLog, o.errorLog) &&
-           sameOptional(outputLog, o.outputLog);
+           lastExit == o.lastExit && calendar == o.calendar && programProblem == o.programProblem &&
+           sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog);
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -91,7 +90,7 @@ size_t qHash(const Job& j, size_t seed) {
     seed = combine(seed, j.lastExit.has_value());
     seed = combine(seed, j.lastExit.value_or(0));
     seed = combine(seed, j.calendar.size());
-    optText(j.programProblem);
+    seed = combine(seed, static_cast<int>(j.programProblem));
     optText(j.errorLog);
     optText(j.outputLog);
     return seed;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/program_check.h"
 #include "text/dates.h"
 #include "text/next_run.h"
 
@@ -74,7 +75,8 @@ struct Job {
     std::optional<qint64> lastExit; ///< launchd's last exit status (-N: ended by signal N)
     /// The calendar its next run follows; empty when the next run cannot be known.
     QList<text::CalendarRule> calendar;
-    std::optional<QString> programProblem; ///< why launchd could not start its program
+    /// Why its program could not be started, as far as the path shows.
+    platform::ProgramProblem programProblem = platform::ProgramProblem::none;
     /// Where launchd writes the agent's standard error and output, as its definition names
     /// them ("StandardErrorPath", "StandardOutPath"); read only when the user looks.
     std::optional<QString> errorLog;

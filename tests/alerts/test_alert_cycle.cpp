@@ -87,10 +87,9 @@ private Q_SLOTS:
             << conditional << QString() << QString() << QString();
 
         Entry broken = failing(u"索引"_s);
-        broken.job.programProblem = u"找不到程序 /opt/x/bin/index"_s;
+        broken.job.programProblem = platform::ProgramProblem::missing;
         QTest::newRow("cannot start, before its exit")
-            << broken << u"cannotStart"_s << u"索引：程序无法启动"_s
-            << u"找不到程序 /opt/x/bin/index"_s;
+            << broken << u"cannotStart"_s << u"索引：程序无法启动"_s << u"文件不存在"_s;
 
         Entry tokens = test::codex();
         tokens.job.title = u"周报"_s;
@@ -149,7 +148,7 @@ private Q_SLOTS:
 
         // Another fault replaces the notification instead of adding one.
         Entry worse = bad;
-        worse.job.programProblem = u"没有执行权限"_s;
+        worse.job.programProblem = platform::ProgramProblem::notExecutable;
         QVERIFY(next(worse).notices.isEmpty());
         out = next(worse);
         QCOMPARE(titles(out.notices), QStringList{u"备份：程序无法启动"_s});

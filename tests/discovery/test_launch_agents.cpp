@@ -286,56 +286,56 @@ private Q_SLOTS:
     }
 
     void programProblems_data() {
+        using P = platform::ProgramProblem;
         QTest::addColumn<QByteArray>("keys");
-        QTest::addColumn<QString>("problem");
-        QTest::newRow("neither key") << QByteArray() << u"未指定程序"_s;
+        QTest::addColumn<P>("problem");
+        QTest::newRow("neither key") << QByteArray() << P::unspecified;
         QTest::newRow("Program not text")
-            << QByteArray("<key>Program</key><integer>1</integer>") << u"未指定程序"_s;
+            << QByteArray("<key>Program</key><integer>1</integer>") << P::unspecified;
         QTest::newRow("empty argument list")
-            << QByteArray("<key>ProgramArguments</key><array/>") << u"未指定程序"_s;
+            << QByteArray("<key>ProgramArguments</key><array/>") << P::unspecified;
         QTest::newRow("relative Program")
-            << QByteArray("<key>Program</key><string>bin/x</string>") << u"不是绝对路径"_s;
+            << QByteArray("<key>Program</key><string>bin/x</string>") << P::relative;
         QTest::newRow("tilde in the arguments")
             << QByteArray("<key>ProgramArguments</key><array><string>~/x</string></array>")
-            << u"launchd 不展开 ~"_s;
+            << P::tilde;
         QTest::newRow("missing") << QByteArray("<key>Program</key><string>/nonexistent/x</string>")
-                                 << u"文件不存在"_s;
+                                 << P::missing;
         QTest::newRow("Program wins over the arguments")
             << QByteArray("<key>Program</key><string>/nonexistent/x</string>"
                           "<key>ProgramArguments</key><array><string>/bin/sh</string></array>")
-            << u"文件不存在"_s;
+            << P::missing;
         QTest::newRow("not executable")
-            << QByteArray("<key>Program</key><string>/etc/passwd</string>") << u"没有执行权限"_s;
+            << QByteArray("<key>Program</key><string>/etc/passwd</string>") << P::notExecutable;
         QTest::newRow("fine") << QByteArray("<key>ProgramArguments</key><array>"
                                             "<string>/bin/sh</string><string>-c</string></array>")
-                              << QString();
+                              << P::none;
         QTest::newRow("bare name in the arguments")
             << QByteArray("<key>ProgramArguments</key><array><string>sh</string></array>")
-            << QString();
+            << P::none;
         QTest::newRow("relative path from the working folder")
             << QByteArray("<key>ProgramArguments</key><array><string>bin/true</string></array>"
                           "<key>WorkingDirectory</key><string>/usr</string>")
-            << QString();
+            << P::none;
         QTest::newRow("relative path missing from the working folder")
             << QByteArray("<key>Program</key><string>bin/nonexistent</string>"
                           "<key>WorkingDirectory</key><string>/usr</string>")
-            << u"文件不存在"_s;
+            << P::missing;
         QTest::newRow("program in an application's bundle")
             << QByteArray("<key>BundleProgram</key><string>Contents/MacOS/helper</string>")
-            << QString();
+            << P::none;
         QTest::newRow("a folder") << QByteArray("<key>Program</key><string>/usr/bin</string>")
-                                  << u"不是可执行文件"_s;
+                                  << P::notFile;
     }
 
     void programProblems() {
         QFETCH(QByteArray, keys);
-        QFETCH(QString, problem);
+        QFETCH(platform::ProgramProblem, problem);
         const auto read = definition("<plist><dict><key>Label</key><string>test.program</string>" +
                                          keys + "</dict></plist>",
                                      u"/x.plist"_s, u"/nonexistent-home"_s);
         QVERIFY(read);
-        QCOMPARE(read->second.programProblem,
-                 problem.isNull() ? std::nullopt : std::optional(problem));
+        QCOMPARE(read->second.programProblem, problem);
     }
 
     // The log paths are kept as written, whatever they name: the pane judges them when the

@@ -186,12 +186,12 @@ private Q_SLOTS:
         QCOMPARE(detail_texts::lastExit(a.job), QString());
         QCOMPARE(detail_texts::programNote(a.job), QString());
         a.job.lastExit = 0;
-        a.job.programProblem = "没有执行权限";
+        a.job.programProblem = platform::ProgramProblem::notExecutable;
         QCOMPARE(detail_texts::lastExit(a.job), "正常退出");
         QCOMPARE(detail_texts::programNote(a.job), "程序无法启动：没有执行权限");
         Entry c = codex();
         c.job.lastExit = 1;
-        c.job.programProblem = "未指定程序";
+        c.job.programProblem = platform::ProgramProblem::unspecified;
         QCOMPARE(detail_texts::lastExit(c.job), QString());
         QCOMPARE(detail_texts::programNote(c.job), QString());
     }

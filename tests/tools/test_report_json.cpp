@@ -2,6 +2,7 @@
 #include "tools/report_json.h"
 
 #include "alerts/verdict.h"
+#include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
 #include "presentation/reading_texts.h"
@@ -63,7 +64,9 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
         // A task known to be off has no next run.
         {"nextRun", j.active == false ? QJsonValue(QJsonValue::Null)
                                       : date(text::nextRun(j.calendar, sampled, text::Calendar{}))},
-        {"programProblem", optional(j.programProblem)},
+        {"programProblem", optional(detail_texts::programProblem(j).isEmpty()
+                                        ? std::nullopt
+                                        : std::optional(detail_texts::programProblem(j)))},
         {"title", j.title},
         {"source", sourceName(j.source)},
         {"active", optional(j.active)},
@@ -212,7 +215,7 @@ Snapshot everyKind() {
             e.job.calendar = {r};
         }
         if (i == 2)
-            e.job.programProblem = QStringLiteral("launchd 不展开 ~");
+            e.job.programProblem = platform::ProgramProblem::tilde;
         if (i >= 3) {
             e.job.source = Source::codex;
             e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
@@ -278,7 +281,7 @@ private Q_SLOTS:
         r.hour = 8;
         r.minute = 0;
         e.job.calendar = {r};
-        e.job.programProblem = QStringLiteral("没有执行权限");
+        e.job.programProblem = platform::ProgramProblem::notExecutable;
         // Logs may be private and large: the report names neither them nor what they hold.
         e.job.errorLog = QStringLiteral("/Users/me/Library/Logs/private-name.err");
         s.entries = {e, agent(1)};

@@ -236,7 +236,7 @@ private:
 
         Entry stopped = job(u"launch:stopped"_s, u"stopped"_s, Source::launchAgent, false);
         stopped.job.lastExit = -9;
-        stopped.job.programProblem = u"文件不存在"_s;
+        stopped.job.programProblem = platform::ProgramProblem::missing;
         Entry unknown = job(u"launch:unknown"_s, u"unknown"_s, Source::launchAgent, std::nullopt);
         Entry bare = job(u"launch:bare"_s, u"bare"_s, Source::launchAgent, true);
         Entry kept = job(u"launch:kept"_s, u"kept"_s, Source::launchAgent, true);
