@@ -116,7 +116,9 @@ private Q_SLOTS:
         QProcess probe;
         probe.start(exe, {u"-l"_s});
         QVERIFY(probe.waitForFinished(10000));
-        if (probe.readAllStandardError().contains("mount"))
+        // Inside a chroot "/" is no mount point, and unshare cannot make the namespace private.
+        const QByteArray refused = probe.readAllStandardError();
+        if (refused.contains("mount") || refused.startsWith("unshare:"))
             QSKIP("no private mount namespace here");
         // An empty spool: "no crontab for", which is no table and no failure to report.
         QVERIFY(!crontab::read(readSnapshot, exe));
