@@ -36,17 +36,6 @@ std::optional<Verdict> fromName(const QString& name) {
     return std::nullopt;
 }
 
-bool keptAlive(const Job& job) {
-    switch (job.source) {
-    case Source::launchAgent:
-        // The trigger sentence is the one place the definition's unconditional KeepAlive shows.
-        return job.schedule.split(u" · "_s).contains(u"持续保活"_s);
-    case Source::codex:
-        return false;
-    }
-    return false;
-}
-
 std::optional<Verdict> verdict(const Entry& entry) {
     if (entry.check.is(Check::Case::missing))
         return std::nullopt;
@@ -58,7 +47,7 @@ std::optional<Verdict> verdict(const Entry& entry) {
         if (job.lastExit && *job.lastExit != 0)
             return Verdict::failed;
         // Loaded and meant to run, yet without a process: it stopped or keeps failing.
-        if (keptAlive(job) && job.active == true && !job.pid)
+        if (job.keptAlive && job.active == true && !job.pid)
             return Verdict::stopped;
         break;
     case Source::codex:

@@ -36,6 +36,7 @@ Job agentJob(const QString& label, const Definition& definition) {
     job.programProblem = definition.programProblem;
     job.errorLog = definition.errorLog;
     job.outputLog = definition.outputLog;
+    job.keptAlive = definition.keptAlive;
     return job;
 }
 

@@ -65,6 +65,7 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     // Kept as written: whether launchd could use them is judged when they are read.
     d.errorLog = PropertyList::text(PropertyList::item(root, "StandardErrorPath"));
     d.outputLog = PropertyList::text(PropertyList::item(root, "StandardOutPath"));
+    d.keptAlive = PropertyList::isBooleanTrue(PropertyList::item(root, "KeepAlive"));
     return std::pair{*label, std::move(d)};
 }
 

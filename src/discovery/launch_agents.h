@@ -22,6 +22,7 @@ struct Definition {
     platform::ProgramProblem programProblem = platform::ProgramProblem::none;
     std::optional<QString> errorLog;  ///< "StandardErrorPath" as written
     std::optional<QString> outputLog; ///< "StandardOutPath" as written
+    bool keptAlive = false;           ///< "KeepAlive" is true outright
 
     bool operator==(const Definition&) const = default;
 };

@@ -60,7 +60,8 @@ bool Job::operator==(const Job& o) const {
            text::same(schedule, o.schedule) && sameOptional(file, o.file) &&
            sameOptional(folder, o.folder) && note == o.note && status == o.status &&
            lastExit == o.lastExit && calendar == o.calendar && programProblem == o.programProblem &&
-           sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog);
+           sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog) &&
+           keptAlive == o.keptAlive;
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -93,6 +94,7 @@ size_t qHash(const Job& j, size_t seed) {
     seed = combine(seed, static_cast<int>(j.programProblem));
     optText(j.errorLog);
     optText(j.outputLog);
+    seed = combine(seed, j.keptAlive);
     return seed;
 }
 

@@ -81,6 +81,8 @@ struct Job {
     /// them ("StandardErrorPath", "StandardOutPath"); read only when the user looks.
     std::optional<QString> errorLog;
     std::optional<QString> outputLog;
+    /// Its definition asks for it to run at all times (a launch agent's unconditional KeepAlive).
+    bool keptAlive = false;
 
     bool operator==(const Job& other) const;
 };

@@ -75,13 +75,14 @@ private Q_SLOTS:
                                 << u"被信号 SIGKILL 终止"_s;
 
         Entry stopped = named(u"守护"_s);
-        stopped.job.schedule = u"持续保活 · 加载时"_s;
+        stopped.job.keptAlive = true;
         QTest::newRow("kept alive, no process")
             << stopped << u"stopped"_s << u"守护：已停止"_s << u"它应当一直运行，现在没有进程。"_s;
         Entry running = stopped;
         running.job.pid = 42;
         QTest::newRow("kept alive, running") << running << QString() << QString() << QString();
         Entry conditional = stopped;
+        conditional.job.keptAlive = false;
         conditional.job.schedule = u"按条件保活"_s;
         QTest::newRow("kept alive on a condition")
             << conditional << QString() << QString() << QString();

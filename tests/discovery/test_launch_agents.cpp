@@ -410,6 +410,8 @@ private Q_SLOTS:
         QVERIFY(read);
         QCOMPARE(read->first, label);
         QCOMPARE(read->second.schedule, sentence);
+        // Kept alive outright exactly where the sentence says so; a condition is not.
+        QCOMPARE(read->second.keptAlive, sentence.split(u" · "_s).contains(u"持续保活"_s));
         QCOMPARE(read->second.folder, std::nullopt);
     }
 
