@@ -693,6 +693,7 @@ void Library::save(bool remove) {
         return;
     }
     m_editor->close();
+    Q_EMIT saved(id);
     setSheet(Panel::none);
     refresh(true);
 }

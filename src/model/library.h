@@ -232,6 +232,8 @@ Q_SIGNALS:
     void editorChanged();
     /// A scan's result became the snapshot (after snapshotChanged).
     void readingApplied();
+    /// The editor's registration for this task was stored (or removed).
+    void saved(const QString& id);
 
 private:
     void setDemo(bool v);

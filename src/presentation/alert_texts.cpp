@@ -130,6 +130,22 @@ QString switchNote(bool tray) {
            u"通知只会打开窗口，不会改动任务。"_s;
 }
 
+QString quietTitle() {
+    return u"夜间安静（22:00–08:00）"_s;
+}
+
+QString quietNote() {
+    return u"这段时间里的变化不会打扰你，结束时合并成一条通知。"_s;
+}
+
+QString dailyTitle() {
+    return u"仍未恢复时每天再提醒一次"_s;
+}
+
+QString taskTitle() {
+    return u"提醒"_s;
+}
+
 QString loginTitle() {
     return u"登录时启动"_s;
 }

@@ -36,6 +36,11 @@ enum class Topic { overdue, failed, stopped, cannotStart, overThreshold, missedR
 [[nodiscard]] QString switchTitle();
 /// With a status icon the checks go on after the window closes; without one they do not.
 [[nodiscard]] QString switchNote(bool tray);
+[[nodiscard]] QString quietTitle();
+[[nodiscard]] QString quietNote();
+[[nodiscard]] QString dailyTitle();
+/// The editor's switch for one task's alerts.
+[[nodiscard]] QString taskTitle();
 [[nodiscard]] QString loginTitle();
 /// Empty when the system did as asked.
 [[nodiscard]] QString loginNote(bool needsApproval, bool unavailable);

@@ -30,7 +30,9 @@ EditorSheet editorSheet(const EditorInputs& in) {
     s.minuteName = u"分钟"_s;
     s.localTime = u"本地时间"_s;
     s.fileNote =
-        u"仅适合每天更新同一个文件的任务。每次前台刷新核对当天的修改时间，不读取内容。应用退出后不检查，未开启后台提醒。"_s;
+        in.alerts
+            ? u"仅适合每天更新同一个文件的任务。每次核对当天的修改时间，不读取内容。已开启后台提醒：窗口关闭后仍每 5 分钟核对，截止时再核对一次，到点未更新时通知你。"_s
+            : u"仅适合每天更新同一个文件的任务。每次前台刷新核对当天的修改时间，不读取内容。应用退出后不检查，未开启后台提醒。"_s;
     s.removeTitle = u"移除登记"_s;
     s.cancelTitle = u"取消"_s;
     s.saveTitle = u"确认并保存"_s;

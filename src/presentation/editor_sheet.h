@@ -110,6 +110,7 @@ struct EditorInputs {
     QString raw;                  ///< the paste box
     QString formError;
     bool showUsage = false;
+    bool alerts = false; ///< the application checks and alerts without its window
 };
 
 [[nodiscard]] EditorSheet editorSheet(const EditorInputs& in);

@@ -7,7 +7,7 @@ namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
-FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused) {
+FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused, bool alerts, bool login) {
     FormsSheet s;
     s.cancelTitle = u"取消"_s;
     s.doneTitle = u"完成"_s;
@@ -35,8 +35,13 @@ FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused) {
     s.refusedIntro = u"这些文件没有列入清单。晓灯簿只读取，不会改动它们。"_s;
     s.guideNotes = {
         u"仅读取当前用户的 LaunchAgents 和本地 Codex 计划。没有找到不代表任务不存在。无法覆盖系统守护进程、云任务、其他账号、全部终端和远程机器。"_s,
-        u"前台约每 30 秒刷新，"_s + key_names::text(key_names::refresh()) +
-            u" 立即核对。应用本身不调用模型，不发送清单，不创建登录项。退出后停止检查，已有任务继续按原规则运行。"_s,
+        u"前台约每 30 秒刷新，"_s + key_names::text(key_names::refresh()) + u" 立即核对。"_s +
+            (alerts ? u"已开启后台提醒：窗口关闭后仍每 5 分钟核对，出错时通知你，通知只打开窗口。"_s
+                    : QString()) +
+            u"应用本身不调用模型，不发送清单"_s +
+            (login ? u"。已开启登录时启动：除偏好设置外，只写入这一个登录启动项。"_s
+                   : u"，不创建登录项。"_s) +
+            u"退出后停止检查，已有任务继续按原规则运行。"_s,
         u"项目、用途和文件路径保存在本地偏好设置里。只将修改时间当作线索。CPU 和 RSS 取本机主进程快照，短进程可能错过。Token 与套餐、信用额度和实际费用分开核对。"_s,
     };
     s.showsStop = !demo;

@@ -69,6 +69,8 @@ public:
 
 /// The panels' texts in or out of demonstration mode, with the definition files the reading
 /// left out listed one "name：reason" line each, in folder order.
-[[nodiscard]] FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused);
+/// With alerts or the login start on, the guide says so (and what that writes).
+[[nodiscard]] FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused,
+                                    bool alerts = false, bool login = false);
 
 } // namespace lanthorn

@@ -38,6 +38,19 @@ AlertControl::AlertControl(Library* library, AlertWatch* alerts, QObject* parent
     if (m_library) {
         QObject::connect(m_library, &Library::demoChanged, this, &AlertControl::update);
         QObject::connect(m_library, &Library::snapshotChanged, this, &AlertControl::update);
+        // The editor's switch starts from what is stored for its task.
+        QObject::connect(m_library, &Library::editorChanged, this, [this] {
+            // Closing the editor (on save too) leaves the switch as it was until it is stored.
+            const auto& e = m_library->forEdit();
+            if (!e)
+                return;
+            m_taskDraft = !m_alerts || m_alerts->taskAlerts(e->job.id);
+            Q_EMIT changed();
+        });
+        QObject::connect(m_library, &Library::saved, this, [this](const QString& id) {
+            if (m_alerts)
+                m_alerts->setTaskAlerts(id, m_taskDraft);
+        });
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::lastWindowClosed, this,
@@ -60,6 +73,55 @@ AlertControl* AlertControl::create(QQmlEngine*, QJSEngine*) {
 
 void AlertControl::setInstance(AlertControl* control) {
     g_control = control;
+}
+
+AlertControl* AlertControl::current() {
+    return g_control;
+}
+
+bool AlertControl::quietHours() const {
+    return m_alerts && m_alerts->state().choices.quiet.has_value();
+}
+
+void AlertControl::setQuietHours(bool on) {
+    if (!m_alerts)
+        return;
+    m_alerts->setQuietHours(on ? std::optional(alerts::QuietHours{}) : std::nullopt);
+    Q_EMIT changed();
+}
+
+QString AlertControl::quietTitle() {
+    return alert_texts::quietTitle();
+}
+
+QString AlertControl::quietNote() {
+    return alert_texts::quietNote();
+}
+
+bool AlertControl::dailyReminder() const {
+    return m_alerts && m_alerts->state().choices.daily;
+}
+
+void AlertControl::setDailyReminder(bool on) {
+    if (!m_alerts)
+        return;
+    m_alerts->setDaily(on);
+    Q_EMIT changed();
+}
+
+QString AlertControl::dailyTitle() {
+    return alert_texts::dailyTitle();
+}
+
+void AlertControl::setTaskAlerts(bool on) {
+    if (on == m_taskDraft)
+        return;
+    m_taskDraft = on;
+    Q_EMIT changed();
+}
+
+QString AlertControl::taskTitle() {
+    return alert_texts::taskTitle();
 }
 
 void AlertControl::setWindow(QWindow* window) {

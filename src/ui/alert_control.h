@@ -32,6 +32,14 @@ class AlertControl : public QObject {
     Q_PROPERTY(QString loginTitle READ loginTitle CONSTANT FINAL)
     Q_PROPERTY(QString loginNote READ loginNote NOTIFY changed FINAL)
     Q_PROPERTY(bool trayShown READ trayShown NOTIFY changed FINAL)
+    Q_PROPERTY(bool quietHours READ quietHours WRITE setQuietHours NOTIFY changed FINAL)
+    Q_PROPERTY(QString quietTitle READ quietTitle CONSTANT FINAL)
+    Q_PROPERTY(QString quietNote READ quietNote CONSTANT FINAL)
+    Q_PROPERTY(bool dailyReminder READ dailyReminder WRITE setDailyReminder NOTIFY changed FINAL)
+    Q_PROPERTY(QString dailyTitle READ dailyTitle CONSTANT FINAL)
+    /// The editor's "提醒" for the task it edits, stored when the registration is saved.
+    Q_PROPERTY(bool taskAlerts READ taskAlerts WRITE setTaskAlerts NOTIFY changed FINAL)
+    Q_PROPERTY(QString taskTitle READ taskTitle CONSTANT FINAL)
 
 public:
     /// Over the model and its alerts (neither owned); alerts may be null (nothing to switch).
@@ -41,6 +49,8 @@ public:
     static AlertControl* create(QQmlEngine* engine, QJSEngine* js);
     /// The instance every engine is given; without one, views get a control that does nothing.
     static void setInstance(AlertControl* control);
+    /// The instance set, if any (the views follow its switches).
+    [[nodiscard]] static AlertControl* current();
 
     /// The window the icon and the notifications bring forward.
     void setWindow(QWindow* window);
@@ -54,6 +64,16 @@ public:
     [[nodiscard]] static QString loginTitle();
     [[nodiscard]] QString loginNote() const { return m_loginNote; }
     [[nodiscard]] bool trayShown() const;
+    [[nodiscard]] bool quietHours() const;
+    void setQuietHours(bool on);
+    [[nodiscard]] static QString quietTitle();
+    [[nodiscard]] static QString quietNote();
+    [[nodiscard]] bool dailyReminder() const;
+    void setDailyReminder(bool on);
+    [[nodiscard]] static QString dailyTitle();
+    [[nodiscard]] bool taskAlerts() const { return m_taskDraft; }
+    void setTaskAlerts(bool on);
+    [[nodiscard]] static QString taskTitle();
     /// The status icon's tooltip and the number drawn into it (tests).
     [[nodiscard]] QString tooltip() const;
     [[nodiscard]] QMenu* menu() const { return m_menu.get(); }
@@ -79,6 +99,7 @@ private:
     qsizetype m_drawn = -1;
     QString m_loginNote;
     bool m_login = false;
+    bool m_taskDraft = true;
 };
 
 } // namespace lanthorn

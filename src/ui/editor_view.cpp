@@ -1,5 +1,6 @@
 #include "editor_view.h"
 
+#include "alert_control.h"
 #include "presentation/editor_rules.h"
 #include "text/unicode.h"
 
@@ -11,6 +12,9 @@ EditorView::EditorView(QObject* parent)
 EditorView::EditorView(Library* library, QObject* parent)
     : QObject(parent) {
     setLibrary(library);
+    // What the notes say follows the alert and login switches.
+    if (AlertControl* alerts = AlertControl::current())
+        QObject::connect(alerts, &AlertControl::changed, this, &EditorView::changed);
 }
 
 void EditorView::setLibrary(Library* library) {
@@ -39,6 +43,8 @@ EditorSheet EditorView::sheet() const {
         in.formError = m_library->formError();
         in.showUsage = m_library->showUsage();
     }
+    const AlertControl* alerts = AlertControl::current();
+    in.alerts = alerts && alerts->enabled();
     return editorSheet(in);
 }
 

@@ -1,5 +1,7 @@
 #include "forms_view.h"
 
+#include "alert_control.h"
+
 namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
@@ -10,6 +12,9 @@ FormsView::FormsView(QObject* parent)
 FormsView::FormsView(Library* library, QObject* parent)
     : QObject(parent) {
     setLibrary(library);
+    // What the notes say follows the alert and login switches.
+    if (AlertControl* alerts = AlertControl::current())
+        QObject::connect(alerts, &AlertControl::changed, this, &FormsView::changed);
 }
 
 void FormsView::setLibrary(Library* library) {
@@ -51,7 +56,9 @@ FormsSheet FormsView::sheet() const {
     // Without a model the panels read as in demonstration mode.
     if (!m_library)
         return formsSheet(true, {});
-    return formsSheet(m_library->demo(), m_library->snapshot().refused);
+    const AlertControl* alerts = AlertControl::current();
+    return formsSheet(m_library->demo(), m_library->snapshot().refused, alerts && alerts->enabled(),
+                      alerts && alerts->startAtLogin());
 }
 
 bool FormsView::showUsage() const {

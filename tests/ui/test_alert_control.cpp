@@ -2,6 +2,8 @@
 // real model: the desktop's notification service and status-icon watcher are stand-ins on a
 // private session bus, played by this program started again with --stand-in.
 #include "alert_control.h"
+#include "editor_view.h"
+#include "forms_view.h"
 #include "model/alert_watch.h"
 #include "model/library.h"
 #include "platform/login_item.h"
@@ -58,11 +60,13 @@ QStringList bodies(const QStringList& calls) {
 }
 
 struct App {
-    explicit App(QSettings* prefs)
+    explicit App(QSettings* prefs, const QString& definition = {})
         : library(prefs, nullptr,
-                  [](const Rules&, bool) {
+                  [definition](const Rules&, bool) {
                       Snapshot s;
                       s.entries = {unknown(u"备份"_s, 1), unknown(u"同步"_s, 0)};
+                      if (!definition.isEmpty())
+                          s.entries.first().job.file = definition;
                       s.sampled = QDateTime::currentDateTimeUtc();
                       return s;
                   })
@@ -173,6 +177,58 @@ private Q_SLOTS:
         test::standInCall(u"Click"_s, {id, u"default"_s});
         QTRY_COMPARE(app.library.selected(), std::optional<QString>(u"launch:备份"_s));
         QVERIFY(app.window.isVisible());
+    }
+
+    void theEditorsSwitchIsStoredWithTheRegistration() {
+        QTemporaryDir dir;
+        const QString definition = dir.filePath(u"backup.plist"_s);
+        QFile f(definition);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<plist/>");
+        f.close();
+        App app(m_prefs->get(), definition);
+        AlertControl::setInstance(&app.control);
+        QVERIFY(app.read());
+        const QString id = u"launch:备份"_s;
+
+        // Cancelled: nothing changes.
+        app.library.edit(id);
+        QVERIFY(app.control.taskAlerts());
+        app.control.setTaskAlerts(false);
+        app.library.setSheet(Library::Panel::none);
+        app.library.clearEditor();
+        QVERIFY(app.alerts.taskAlerts(id));
+
+        app.library.edit(id);
+        QVERIFY(app.control.taskAlerts());
+        app.control.setTaskAlerts(false);
+        app.library.setDraftProject(u"备份"_s);
+        app.library.save(false);
+        QCOMPARE(app.library.sheet(), Library::Panel::none);
+        QVERIFY(!app.alerts.taskAlerts(id));
+        app.library.edit(id);
+        QVERIFY(!app.control.taskAlerts());
+        AlertControl::setInstance(nullptr);
+    }
+
+    void theNotesSayWhatIsOn() {
+        App app(m_prefs->get());
+        AlertControl::setInstance(&app.control);
+        FormsView forms(&app.library);
+        EditorView editor(&app.library);
+        QSignalSpy notes(&forms, &FormsView::changed);
+        const QString today = formsSheet(false, {}).guideNotes.at(1);
+        QVERIFY(forms.sheet().guideNotes.at(1).contains(u"已开启后台提醒"_s));
+        QVERIFY(editor.sheet().fileNote.contains(u"已开启后台提醒"_s));
+        app.control.setEnabled(false);
+        QVERIFY(!notes.isEmpty());
+        QCOMPARE(forms.sheet().guideNotes.at(1), today);
+        QVERIFY(today.contains(u"不创建登录项"_s));
+        QVERIFY(editor.sheet().fileNote.endsWith(u"应用退出后不检查，未开启后台提醒。"_s));
+        app.control.setStartAtLogin(true);
+        QVERIFY(forms.sheet().guideNotes.at(1).contains(u"已开启登录时启动"_s));
+        app.control.setStartAtLogin(false);
+        AlertControl::setInstance(nullptr);
     }
 
     void startingAtLoginWritesOneFileOnly() {

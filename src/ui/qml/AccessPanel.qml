@@ -101,6 +101,32 @@ SheetPage {
         Accessible.ignored: !visible
     }
     Switch {
+        objectName: "quietToggle"
+        visible: AlertControl.enabled
+        Layout.fillWidth: true
+        text: AlertControl.quietTitle
+        checked: AlertControl.quietHours
+        focusPolicy: Qt.TabFocus
+        font.pixelSize: Style.body
+        Accessible.name: text + "，" + AlertControl.quietNote
+        Accessible.ignored: !visible
+        Accessible.onPressAction: AlertControl.quietHours = !AlertControl.quietHours
+        onToggled: AlertControl.quietHours = checked
+    }
+    Switch {
+        objectName: "dailyToggle"
+        visible: AlertControl.enabled
+        Layout.fillWidth: true
+        text: AlertControl.dailyTitle
+        checked: AlertControl.dailyReminder
+        focusPolicy: Qt.TabFocus
+        font.pixelSize: Style.body
+        Accessible.name: text
+        Accessible.ignored: !visible
+        Accessible.onPressAction: AlertControl.dailyReminder = !AlertControl.dailyReminder
+        onToggled: AlertControl.dailyReminder = checked
+    }
+    Switch {
         objectName: "loginToggle"
         Layout.fillWidth: true
         text: AlertControl.loginTitle

@@ -99,6 +99,20 @@ SheetPage {
             onTextEdited: editor.purpose = text
         }
 
+        // Only while alerts are on; stored with the registration.
+        Switch {
+            objectName: "taskAlertsToggle"
+            visible: AlertControl.enabled
+            text: AlertControl.taskTitle
+            checked: AlertControl.taskAlerts
+            focusPolicy: Qt.TabFocus
+            font.pixelSize: Style.body
+            Accessible.name: text
+            Accessible.ignored: !visible
+            Accessible.onPressAction: AlertControl.taskAlerts = !AlertControl.taskAlerts
+            onToggled: AlertControl.taskAlerts = checked
+        }
+
         ColumnLayout {
             objectName: "thresholdRow"
             Layout.fillWidth: true
