@@ -448,6 +448,16 @@ private Q_SLOTS:
         QCOMPARE(test::plistDifference(r->combined, r->library), QString());
     }
 
+    // launchd keeps the last of a key written twice, so every reader does.
+    void repeatedKeyKeepsItsLastValue() {
+        const auto r = readAll(labelled("Label", ascii("y")).bytes());
+        QVERIFY(r->plain && *r->plain && r->library && r->combined);
+        for (const PlistValue* root : {*r->plain, r->library, r->combined}) {
+            QCOMPARE(root->members.size(), 1);
+            QCOMPARE(PropertyList::text(PropertyList::item(root, "Label")), u"y"_s);
+        }
+    }
+
     // What the rows above compare, shown once on values read by hand: the forms a wrong
     // reader would get wrong, against the values themselves.
     void valuesAsWritten() {

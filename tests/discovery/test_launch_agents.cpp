@@ -173,6 +173,37 @@ private Q_SLOTS:
         QCOMPARE(read->second.folder, std::nullopt);
     }
 
+    // A byte the declared encoding does not define refuses the file; it never becomes a
+    // replacement character in a label.
+    void undefinedBytesRefuse_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("label"); // as bytes in that encoding
+        QTest::addColumn<bool>("read");
+        QTest::newRow("windows-1252, defined")
+            << QByteArray("windows-1252") << QByteArray("caf\xe9") << true;
+        QTest::newRow("ISO-8859-8, 0xA1 undefined")
+            << QByteArray("ISO-8859-8") << QByteArray("caf\xa1") << false;
+        QTest::newRow("US-ASCII, a byte above 0x7F")
+            << QByteArray("US-ASCII") << QByteArray("caf\xe9") << false;
+        QTest::newRow("UTF-8 declared, a lone continuation byte")
+            << QByteArray("UTF-8") << QByteArray("caf\x80") << false;
+        QTest::newRow("Shift_JIS, a lead byte without its trail")
+            << QByteArray("Shift_JIS") << QByteArray("caf\x81") << false;
+    }
+
+    void undefinedBytesRefuse() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, label);
+        QFETCH(bool, read);
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"" + encoding +
+                                 "\"?>\n<plist version=\"1.0\"><dict><key>Label</key><string>" +
+                                 label + "</string></dict></plist>\n";
+        const auto found = definition(bytes, u"/x.plist"_s, u"/nonexistent-home"_s);
+        QCOMPARE(found.has_value(), read);
+        if (read)
+            QCOMPARE(found->first, u"caf\u00e9"_s);
+    }
+
     void refusedFiles_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<Refusal>("reason");

@@ -227,6 +227,19 @@ private Q_SLOTS:
         row("Chinese text and a character beyond the first plane",
             inDict("<key>a</key><string>晓灯 \xf0\x9f\x98\x80</string>"), true, false);
     }
+    // launchd keeps the last of a key written twice, so every reader does.
+    void repeatedKeyKeepsItsLastValue() {
+        const auto text = documentText(
+            inDict("<key>Label</key><string>first</string><key>Label</key><string>last</string>"));
+        QVERIFY(text);
+        const auto r = readAll(*text);
+        QVERIFY(r->plain && *r->plain && r->stream && r->combined);
+        for (const PlistValue* root : {*r->plain, r->stream, r->combined}) {
+            QCOMPARE(root->members.size(), 1);
+            QCOMPARE(PropertyList::text(PropertyList::item(root, "Label")), u"last"_s);
+        }
+    }
+
     void hostileTexts() {
         QFETCH(QByteArray, xml);
         QFETCH(bool, accepted);

@@ -125,6 +125,10 @@ private Q_SLOTS:
         QTest::newRow("boolean true") << QVariant(true) << true;
         QTest::newRow("number 1") << QVariant(1) << true;
         QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true;
+        QTest::newRow("text TRUE") << QVariant(QStringLiteral("TRUE")) << false;
+        QTest::newRow("text True") << QVariant(QStringLiteral("True")) << false;
+        QTest::newRow("text true with a space") << QVariant(QStringLiteral("true ")) << false;
+        QTest::newRow("yes") << QVariant(QStringLiteral("yes")) << false;
         QTest::newRow("no") << QVariant(QStringLiteral("no")) << false;
         QTest::newRow("off") << QVariant(QStringLiteral("off")) << false;
         QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << false;

@@ -121,6 +121,13 @@ private Q_SLOTS:
         QTest::newRow("23:59 deadline reached") << sh << file << qint64(1439) << yesterday
                                                 << u"2026-12-22T23:59:00+08:00"_s << Case::overdue;
 
+        // The same date a year earlier is not today, nor is the same day of the year.
+        QTest::newRow("same date a year earlier")
+            << sh << file << qint64(540) << u"2025-12-22T07:15:00+08:00"_s << ten << Case::overdue;
+        QTest::newRow("same day of the year a leap year earlier")
+            << sh << file << qint64(540) << u"2024-12-21T07:15:00+08:00"_s
+            << u"2025-12-22T08:00:00+08:00"_s << Case::waiting;
+
         // The same two instants fall on one day in London and on two days in Shanghai.
         QTest::newRow("same day in London")
             << QByteArray("Europe/London") << file << qint64(540) << u"2026-12-22T15:30:00Z"_s

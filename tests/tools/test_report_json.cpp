@@ -310,6 +310,8 @@ private Q_SLOTS:
     // the members of the objects inside them somewhere in the section in bold.
     void manPageListsWhatTheReportWrites() {
         QFile page(QStringLiteral(LANTHORN_DIST_BINARY_DIR "/lanthorn-scan.1"));
+        if (!page.exists())
+            QSKIP("the man page is written only by a build of the application's files");
         QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
         const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
         const qsizetype start = lines.indexOf(u".SH JSON"_s);
