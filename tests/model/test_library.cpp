@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/thread_priority.h"
 #include "registrations/registration_store.h"
+#include "support/read_only_store.h"
 #include "support/settings_file.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -237,6 +238,46 @@ private Q_SLOTS:
         for (const QString& key :
              {Library::recordsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
             QVERIFY2(!after.contains(key), qPrintable(key));
+    }
+
+    // A write that fails keeps the unparsable file's bytes owed: the next write that succeeds
+    // still puts them aside before it rewrites the file.
+    void unreadableStoreKeptThroughAFailedWrite() {
+        if (!test::ReadOnlyStore::possible())
+            QSKIP("a read-only store cannot be made for root here");
+        const QByteArray bytes = "[General]\nenabled=true\n[broken\nx=1\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        GatedScanner gated;
+        const preferences::FileState state = preferences::fileState(path);
+        const auto store = preferences::openStore(path, state);
+        Library l(store.get(), nullptr, gated.scanner());
+        if (!store)
+            l.refuseStoreFile(path, state);
+        l.start();
+        QVERIFY(l.demo());
+        {
+            test::ReadOnlyStore locked(path, test::ReadOnlyStore::What::file, {dir.path()});
+            l.turnReadingOn();
+            QCOMPARE(l.message(), QStringLiteral("无法写入本机偏好设置，下次启动仍会显示演示。"));
+            gated.releaseNext();
+            QTRY_VERIFY(!l.working());
+            l.tryDemo();
+        }
+        l.turnReadingOn();
+        gated.releaseNext();
+        QTRY_VERIFY(!l.working());
+        const QString kept =
+            QSettings(path, QSettings::IniFormat).value(Library::keptKey()).toString();
+        QVERIFY(!kept.isEmpty());
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
     }
 
     // Whatever stands at the store's path is looked at without blocking; anything but a
