@@ -331,6 +331,32 @@ void refused(Writer& w, const QList<RefusedFile>& files, int depth) {
     w.close(depth, ']');
 }
 
+// A daily or weekly automation's last seven days; null without them (usage off, another kind
+// of schedule, paused, or not a Codex automation).
+void runs(Writer& w, const Entry& e, int depth) {
+    if (!e.runs || e.job.source != Source::codex) {
+        w.null();
+        return;
+    }
+    bool first = true;
+    w.raw("{");
+    w.key(depth + 1, first, "expected");
+    w.raw(std::to_string(e.runs->expected));
+    w.key(depth + 1, first, "missed");
+    bool inner = true;
+    w.raw("[");
+    for (const Date& d : e.runs->missed) {
+        w.element(depth + 2, inner);
+        date(w, d);
+    }
+    w.close(depth + 1, ']');
+    w.key(depth + 1, first, "observed");
+    w.raw(std::to_string(e.runs->observed));
+    w.key(depth + 1, first, "streak");
+    w.raw(std::to_string(e.runs->streak));
+    w.close(depth, '}');
+}
+
 void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     const Job& j = e.job;
     const int d = depth + 1;
@@ -379,6 +405,8 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     registration(w, e.registration, d);
     w.key(d, first, "rssBytes");
     optional(w, j.rssBytes);
+    w.key(d, first, "runs");
+    runs(w, e, d);
     w.key(d, first, "schedule");
     w.string(j.schedule);
     w.key(d, first, "shortCost");

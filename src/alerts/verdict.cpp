@@ -51,6 +51,8 @@ std::optional<Verdict> verdict(const Entry& entry) {
             return Verdict::stopped;
         break;
     case Source::codex:
+        if (entry_texts::lastRunMissed(entry))
+            return Verdict::missedRun;
         break;
     }
     if (entry.check.is(Check::Case::overdue))

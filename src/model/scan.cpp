@@ -1,8 +1,10 @@
 #include "model/scan.h"
 
+#include "codexdb/observed_runs.h"
 #include "codexdb/receipts.h"
 #include "discovery/inventory.h"
 #include "platform/file_paths.h"
+#include "presentation/detail_texts.h"
 #include "presentation/reading_texts.h"
 #include "registrations/file_check.h"
 #include "registrations/registration_store.h"
@@ -119,6 +121,16 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         runs = receipts::fetch(ids, root);
     }
 
+    // The runs each daily or weekly automation was due, beside the runs it made.
+    std::optional<QHash<QString, QList<Date>>> observed;
+    if (showUsage) {
+        QStringList ids;
+        for (qsizetype i = 0; i < discovered; ++i)
+            if (s.entries[i].job.source == Source::codex)
+                ids.append(s.entries[i].job.id);
+        observed = receipts::observedRuns(ids, root);
+    }
+
     // One time stamp after discovery and run records: every verdict is judged at it.
     s.sampled = QDateTime::currentDateTimeUtc();
     const text::Calendar calendar = text::Calendar::current();
@@ -127,6 +139,14 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         if (!review[static_cast<size_t>(i)])
             e.check = registrations::evaluate(e.registration, s.sampled, calendar);
         e.records = runs.value(e.job.id);
+        if (observed && observed->contains(e.job.id)) {
+            const QList<Date>& times = (*observed)[e.job.id];
+            // The oldest time read is the first run on record (the statement always gives it).
+            const std::optional<Date> first =
+                times.isEmpty() ? std::nullopt : std::optional(times.constLast());
+            e.runs = text::runHealth(detail_texts::runningCalendar(e.job), times, first, s.sampled,
+                                     calendar);
+        }
     }
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
         if (!matched.contains(it.key()))

@@ -33,6 +33,7 @@ void label(DetailSheet& s) {
     s.effectLabel = u"影响"_s;
     s.pidLabel = u"进程编号"_s;
     s.lastExitLabel = u"上次退出"_s;
+    s.runsTitle = u"最近 7 天"_s;
     s.outputTitle = output_texts::title();
     s.folderLabel = u"工作目录"_s;
     s.settingsLink = u"读取设置…"_s;
@@ -74,6 +75,17 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
     s.thresholdText = thresholdText(e);
     s.overThreshold = t == Threshold::over;
     s.uncounted = t == Threshold::uncounted;
+    if (s.codex && e.runs) {
+        s.showsRuns = true;
+        s.runsLine = u"应运行 %1 次，实际 %2 次"_s.arg(e.runs->expected).arg(e.runs->observed);
+        QStringList missed;
+        for (const Date& d : e.runs->missed)
+            missed.append(text::dayHourText(d, cal));
+        if (!missed.isEmpty())
+            s.missedLine = u"漏跑："_s + missed.join(u"、"_s);
+        if (e.runs->streak >= 2)
+            s.streakLine = u"连续漏跑 %1 次"_s.arg(e.runs->streak);
+    }
     s.hasRecords = s.codex && !e.records.isEmpty();
     if (s.hasRecords)
         s.recordsNote = recordsNote(e.records);

@@ -49,6 +49,11 @@ struct DetailSheet {
     Q_PROPERTY(QString overNote MEMBER overNote FINAL)
     Q_PROPERTY(bool uncounted MEMBER uncounted FINAL)
     Q_PROPERTY(QString uncountedNote MEMBER uncountedNote FINAL)
+    Q_PROPERTY(bool showsRuns MEMBER showsRuns FINAL)
+    Q_PROPERTY(QString runsTitle MEMBER runsTitle FINAL)
+    Q_PROPERTY(QString runsLine MEMBER runsLine FINAL)
+    Q_PROPERTY(QString missedLine MEMBER missedLine FINAL)
+    Q_PROPERTY(QString streakLine MEMBER streakLine FINAL)
     Q_PROPERTY(bool hasRecords MEMBER hasRecords FINAL)
     Q_PROPERTY(QString recordsTitle MEMBER recordsTitle FINAL)
     Q_PROPERTY(QString recordsNote MEMBER recordsNote FINAL)
@@ -132,6 +137,11 @@ public:
     QString overNote;
     bool uncounted = false;
     QString uncountedNote;
+    bool showsRuns = false; ///< a daily or weekly automation's expected and observed runs
+    QString runsTitle;
+    QString runsLine;
+    QString missedLine; ///< empty when none was missed
+    QString streakLine; ///< empty unless two or more in a row were missed
     bool hasRecords = false;
     QString recordsTitle;
     QString recordsNote;

@@ -38,6 +38,8 @@ QString state(const Entry& entry) {
             return QStringLiteral("已结束");
         if (job.pid)
             return QStringLiteral("运行中");
+        if (lastRunMissed(entry))
+            return QStringLiteral("漏跑");
         if (!job.active)
             return QStringLiteral("待核实");
         return *job.active ? QStringLiteral("已启用") : QStringLiteral("已暂停");
@@ -169,13 +171,24 @@ QString statusLine(const Entry& entry) {
     case Check::Case::waiting:
         break;
     }
-    return overThreshold(entry) ? QStringLiteral("达到关注值") : state(entry);
+    if (overThreshold(entry))
+        return QStringLiteral("达到关注值");
+    if (lastRunMissed(entry) && entry.runs->streak >= 2 && !entry.job.pid)
+        return QStringLiteral("连续漏跑 %1 次").arg(entry.runs->streak);
+    return state(entry);
+}
+
+bool lastRunMissed(const Entry& entry) {
+    return entry.job.source == Source::codex && entry.runs && entry.runs->streak >= 1 &&
+           entry.job.status != Status::ended;
 }
 
 bool attention(const Entry& entry) {
     if (entry.check.kind() >= Check::Case::overdue)
         return true;
     if (!entry.job.active)
+        return true;
+    if (lastRunMissed(entry))
         return true;
     return overThreshold(entry);
 }

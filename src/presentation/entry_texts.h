@@ -27,6 +27,9 @@ namespace lanthorn::entry_texts {
 [[nodiscard]] QString statusLine(const Entry& entry);
 /// Known to be unloaded and without a process.
 [[nodiscard]] bool stopped(const Entry& entry);
+/// A Codex automation whose last expected run was not met by a run (Entry::runs).
+[[nodiscard]] bool lastRunMissed(const Entry& entry);
+
 /// The entry belongs on the attention page.
 [[nodiscard]] bool attention(const Entry& entry);
 /// The tokens of the newest run, when it has a count.

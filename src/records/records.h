@@ -14,6 +14,7 @@
 #include "platform/program_check.h"
 #include "text/dates.h"
 #include "text/next_run.h"
+#include "text/run_health.h"
 
 namespace lanthorn {
 
@@ -183,6 +184,9 @@ struct Entry {
     Registration registration;
     Check check;
     QList<Receipt> records; ///< newest first
+    /// A daily or weekly automation's last seven days against its runs; only while run
+    /// records are read, and never for a paused or ended one.
+    std::optional<text::RunHealth> runs;
 
     [[nodiscard]] const QString& id() const { return job.id; }
     bool operator==(const Entry& other) const = default;

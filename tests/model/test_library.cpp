@@ -49,7 +49,7 @@ struct GatedScanner {
             j.title = QStringLiteral("scan %1").arg(n);
             j.source = Source::launchAgent;
             j.active = true;
-            s.entries.append(Entry{j, {}, Check::of(Check::Case::none), {}});
+            s.entries.append(Entry{j, {}, Check::of(Check::Case::none), {}, {}});
             s.sampled = QDateTime::currentDateTimeUtc();
             ++finished;
             return s;

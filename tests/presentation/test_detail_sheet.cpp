@@ -1,4 +1,5 @@
 #include "presentation/detail_sheet.h"
+#include "presentation/entry_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
@@ -175,6 +176,52 @@ private Q_SLOTS:
         QVERIFY(!detailSheet(&e, {}, demo).showsManage);
         QVERIFY(detailSheet(&e, {}, demo).canEdit);
         QVERIFY(!detailSheet(&e, {}, demo).showsSourceNote);
+    }
+
+    // A daily automation that missed its runs says so in the pane, on its row and on the
+    // attention page; one that met them all only counts them.
+    void missedRuns_data() {
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("observed");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<int>("streak");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<bool>("attention");
+        QTest::newRow("all met") << 7 << 7 << 0 << 0 << u"已启用"_s << u"已启用"_s << false;
+        QTest::newRow("one in the middle")
+            << 7 << 6 << 1 << 0 << u"已启用"_s << u"已启用"_s << false;
+        QTest::newRow("the last one") << 7 << 6 << 1 << 1 << u"漏跑"_s << u"漏跑"_s << true;
+        QTest::newRow("the last three")
+            << 7 << 4 << 3 << 3 << u"漏跑"_s << u"连续漏跑 3 次"_s << true;
+    }
+    void missedRuns() {
+        QFETCH(int, expected);
+        QFETCH(int, observed);
+        QFETCH(int, missed);
+        QFETCH(int, streak);
+        Entry e = codex();
+        e.job.active = true;
+        text::RunHealth h{expected, observed, {}, streak};
+        // 2026-03-20 09:00 in Shanghai, and the days before.
+        for (int i = 0; i < missed; ++i)
+            h.missed.append(QDateTime::fromSecsSinceEpoch(1773968400 - i * 86400));
+        e.runs = h;
+        QTEST(entry_texts::state(e), "state");
+        QTEST(entry_texts::statusLine(e), "statusLine");
+        QTEST(entry_texts::attention(e), "attention");
+        const DetailSheet s = detailSheet(&e, {}, {});
+        QVERIFY(s.showsRuns);
+        QCOMPARE(s.runsTitle, u"最近 7 天"_s);
+        QCOMPARE(s.runsLine, u"应运行 %1 次，实际 %2 次"_s.arg(expected).arg(observed));
+        if (missed == 0)
+            QCOMPARE(s.missedLine, QString());
+        if (missed == 3)
+            QCOMPARE(s.missedLine, u"漏跑：03/20 09:00、03/19 09:00、03/18 09:00"_s);
+        QCOMPARE(s.streakLine, streak >= 2 ? u"连续漏跑 %1 次"_s.arg(streak) : QString());
+        // Nothing of it for an automation without the comparison.
+        e.runs.reset();
+        QVERIFY(!detailSheet(&e, {}, {}).showsRuns);
     }
 };
 

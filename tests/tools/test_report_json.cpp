@@ -57,7 +57,18 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
                                             {"text", exit_status::text(*j.lastExit)}})
                    : QJsonValue(QJsonValue::Null);
     const auto alert = alerts::verdict(e);
+    QJsonValue runs;
+    if (e.runs && j.source == Source::codex) {
+        QJsonArray missed;
+        for (const QDateTime& d : e.runs->missed)
+            missed.append(date(d));
+        runs = QJsonObject{{"expected", e.runs->expected},
+                           {"observed", e.runs->observed},
+                           {"missed", missed},
+                           {"streak", e.runs->streak}};
+    }
     return QJsonObject{
+        {"runs", runs},
         {"id", j.id},
         {"alert", alert ? QJsonValue(alerts::name(*alert)) : QJsonValue()},
         {"lastExit", lastExit},
@@ -221,6 +232,11 @@ Snapshot everyKind() {
             e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
                          Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
         }
+        // Expected against observed runs: met, one missed, none missed at all.
+        if (i == 4)
+            e.runs = text::RunHealth{7, 6, {kAt.addDays(-1), kAt.addDays(-3)}, 1};
+        if (i == 5)
+            e.runs = text::RunHealth{3, 3, {}, 0};
         every.entries.append(e);
     }
     every.refused = {{QStringLiteral("a.plist"), Refusal::symbolicLink},

@@ -210,6 +210,44 @@ Pane {
                     }
                 }
 
+                // Whether a daily or weekly automation ran when its rule said it would.
+                Hairline {
+                    Layout.fillWidth: true
+                    visible: view.sheet.showsRuns
+                }
+                ColumnLayout {
+                    objectName: "runs"
+                    Layout.fillWidth: true
+                    visible: view.sheet.showsRuns
+                    spacing: 10
+
+                    SectionHead {
+                        Layout.fillWidth: true
+                        title: view.sheet.runsTitle
+                        symbol: "calendar.badge.clock"
+                    }
+                    Note {
+                        objectName: "runsLine"
+                        Layout.fillWidth: true
+                        color: Colors.primary
+                        text: view.sheet.showsRuns ? view.sheet.runsLine : ""
+                    }
+                    Note {
+                        objectName: "missedLine"
+                        Layout.fillWidth: true
+                        visible: view.sheet.missedLine !== ""
+                        color: Colors.orange
+                        text: view.sheet.missedLine
+                    }
+                    Note {
+                        objectName: "streakLine"
+                        Layout.fillWidth: true
+                        visible: view.sheet.streakLine !== ""
+                        color: Colors.orange
+                        text: view.sheet.streakLine
+                    }
+                }
+
                 // Other entries of the same project.
                 Hairline {
                     Layout.fillWidth: true
