@@ -372,7 +372,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "check");
     check(w, e.check, d);
     w.key(d, first, "checkLabel");
-    w.string(e.check.label());
+    w.string(entry_texts::checkLabel(e.check));
     w.key(d, first, "cpu");
     optional(w, j.cpu);
     w.key(d, first, "file");

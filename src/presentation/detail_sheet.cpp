@@ -63,7 +63,7 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
 
     s.showsOutcome = entry && showsOutcome(e);
     s.deadline = deadline(e.registration.minute);
-    s.checkLabel = e.check.label();
+    s.checkLabel = entry_texts::checkLabel(e.check);
     s.fileName = fileName(e.registration.path);
     s.simulateTitle = simulateTitle(context.changed);
 

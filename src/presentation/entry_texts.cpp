@@ -87,6 +87,26 @@ QString note(const Job& job) {
     return {};
 }
 
+QString checkLabel(const Check& check) {
+    switch (check.kind()) {
+    case Check::Case::changed:
+        return QStringLiteral("今天 ") + text::hourText(check.date()) + QStringLiteral(" 更新");
+    case Check::Case::none:
+        return QStringLiteral("未设置");
+    case Check::Case::waiting:
+        return QStringLiteral("今天还没更新");
+    case Check::Case::overdue:
+        return QStringLiteral("到点未更新");
+    case Check::Case::unavailable:
+        return QStringLiteral("文件无法核实");
+    case Check::Case::review:
+        return QStringLiteral("配置有变，待复核");
+    case Check::Case::missing:
+        return QStringLiteral("本次未发现");
+    }
+    return {};
+}
+
 QString icon(const Entry& entry) {
     // Both names are composed already, so one composed form of the effect serves both.
     const QString effect = text::canonical(entry.registration.effect);

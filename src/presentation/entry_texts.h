@@ -12,6 +12,8 @@ namespace lanthorn::entry_texts {
 /// The state word: "运行中", "已加载", "已暂停", "未发现", ...
 [[nodiscard]] QString state(const Entry& entry);
 /// The symbol name of the row's mark, chosen by effect, daily file and source.
+/// The short label of a daily-file verdict: "今天 09:30 更新", "未设置", ...
+[[nodiscard]] QString checkLabel(const Check& check);
 /// The task's one line of remarks, from what its reader or sampler noted.
 [[nodiscard]] QString note(const Job& job);
 [[nodiscard]] QString icon(const Entry& entry);

@@ -141,26 +141,6 @@ QString Check::name() const {
     return {};
 }
 
-QString Check::label() const {
-    switch (m_case) {
-    case Case::changed:
-        return QStringLiteral("今天 ") + text::hourText(m_date) + QStringLiteral(" 更新");
-    case Case::none:
-        return QStringLiteral("未设置");
-    case Case::waiting:
-        return QStringLiteral("今天还没更新");
-    case Case::overdue:
-        return QStringLiteral("到点未更新");
-    case Case::unavailable:
-        return QStringLiteral("文件无法核实");
-    case Case::review:
-        return QStringLiteral("配置有变，待复核");
-    case Case::missing:
-        return QStringLiteral("本次未发现");
-    }
-    return {};
-}
-
 bool Check::operator==(const Check& o) const {
     if (m_case != o.m_case)
         return false;

@@ -157,8 +157,6 @@ public:
     [[nodiscard]] bool is(Case c) const { return m_case == c; }
     /// The case name as written in the record (changed, none, ...).
     [[nodiscard]] QString name() const;
-    /// The short Chinese label of the verdict.
-    [[nodiscard]] QString label() const;
 
     bool operator==(const Check& other) const;
 

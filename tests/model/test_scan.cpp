@@ -1,5 +1,6 @@
 #include "codexdb/writable_database.h"
 #include "model/scan.h"
+#include "presentation/entry_texts.h"
 #include "registrations/registration_store.h"
 #include "support/temp_home.h"
 #include "text/dates.h"
@@ -207,7 +208,7 @@ private Q_SLOTS:
         qputenv("TZ", noon);
         s = snapshot::scan(rules, false, home.path(), launchctl);
         const Check second = find(s, "launch:local.orders.sync")->check;
-        const QString label = second.label();
+        const QString label = entry_texts::checkLabel(second);
         qunsetenv("TZ");
         text::setDefaultZone("Asia/Shanghai");
         QCOMPARE(first.name(), QStringLiteral("waiting"));

@@ -29,6 +29,15 @@ private Q_SLOTS:
         text::setDefaultZone("Asia/Shanghai");
     }
 
+    void checkLabels() {
+        const QDateTime t =
+            QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
+        QCOMPARE(entry_texts::checkLabel(Check::changed(t)), QStringLiteral("今天 09:30 更新"));
+        QCOMPARE(entry_texts::checkLabel(Check::of(Check::Case::none)), QStringLiteral("未设置"));
+        QCOMPARE(entry_texts::checkLabel(Check::of(Check::Case::missing)),
+                 QStringLiteral("本次未发现"));
+    }
+
     void stateAndCost_data() {
         QTest::addColumn<Entry>("entry");
         QTest::addColumn<QString>("state");

@@ -80,14 +80,6 @@ private Q_SLOTS:
         QVERIFY(Check::Case::overdue < Check::Case::missing);
     }
 
-    void checkLabels() {
-        const QDateTime t =
-            QDateTime::fromString(QStringLiteral("2026-12-22T01:30:00Z"), Qt::ISODate);
-        QCOMPARE(Check::changed(t).label(), QStringLiteral("今天 09:30 更新"));
-        QCOMPARE(Check::of(Check::Case::none).label(), QStringLiteral("未设置"));
-        QCOMPARE(Check::of(Check::Case::missing).label(), QStringLiteral("本次未发现"));
-    }
-
     void entryEqualityCoversReceipts() {
         Entry a;
         Entry b;

@@ -180,7 +180,8 @@ private Q_SLOTS:
         const Check got =
             registrations::evaluate(daily(m_home.file(u"daily.txt"_s), 540),
                                     at(u"2026-12-22T10:00:00+08:00"_s), text::Calendar::current());
-        QCOMPARE(got.label(), u"今天 07:15 更新"_s);
+        QVERIFY(got.is(Check::Case::changed));
+        QCOMPARE(text::hourText(got.date()), u"07:15"_s);
     }
 
     void zoneChangeBetweenTwoEvaluations() {

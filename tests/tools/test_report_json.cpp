@@ -90,7 +90,7 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
         {"note", entry_texts::note(j)},
         {"registration", registration},
         {"check", check},
-        {"checkLabel", e.check.label()},
+        {"checkLabel", entry_texts::checkLabel(e.check)},
         {"records", records},
         {"state", entry_texts::state(e)},
         {"icon", entry_texts::icon(e)},
