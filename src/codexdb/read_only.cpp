@@ -3,6 +3,7 @@
 #include "platform/file_paths.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
@@ -53,6 +54,45 @@ bool walWithoutItsSideFiles(int fd, const QString& path) {
         return false;
     return !platform::itemInfo(path + QStringLiteral("-wal")) ||
            !platform::itemInfo(path + QStringLiteral("-shm"));
+}
+
+quint32 bigEndian32(const unsigned char* p) {
+    return qFromBigEndian<quint32>(p);
+}
+
+// Whether a write-ahead log that is a plain file has a header SQLite wrote: its magic, format
+// version, page size and checksum. A log shorter than its header is read as empty; SQLite meets a
+// longer one that fails these checks, beside shared memory left by a writer, with seconds of
+// retries no deadline reaches.
+bool logHeaderHolds(const QString& path) {
+    const platform::OpenResult log = platform::openRegularFile(path + QStringLiteral("-wal"));
+    // No log, or one that is no plain file: the guarded files refuse it when SQLite asks.
+    if (!log.fd)
+        return true;
+    std::array<unsigned char, 32> h{};
+    const ssize_t n = ::pread(log.fd.get(), h.data(), h.size(), 0);
+    if (n >= 0 && n < static_cast<ssize_t>(h.size()))
+        return true;
+    if (n != static_cast<ssize_t>(h.size()))
+        return false;
+    const quint32 magic = bigEndian32(h.data());
+    const quint32 page = bigEndian32(h.data() + 8);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || bigEndian32(h.data() + 4) != 3007000 ||
+        ((page < 512 || page > 65536 || (page & (page - 1)) != 0) && page != 1))
+        return false;
+    // The checksum of the first 24 bytes, over words in the order the magic names.
+    const bool big = (magic & 1) != 0;
+    const auto word = [&](int at) {
+        return big ? qFromBigEndian<quint32>(h.data() + at)
+                   : qFromLittleEndian<quint32>(h.data() + at);
+    };
+    quint32 s1 = 0;
+    quint32 s2 = 0;
+    for (int at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    return s1 == bigEndian32(h.data() + 24) && s2 == bigEndian32(h.data() + 28);
 }
 
 // Runs inside sqlite3_step; a non-zero answer interrupts the statement.
@@ -204,7 +244,7 @@ std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
     const QByteArray native = QFile::encodeName(path);
     QByteArray uri = "file:" + native.toPercentEncoding("/") + "?readonly_shm=1";
     const bool wal = isWal(main.fd.get());
-    if (walWithoutItsSideFiles(main.fd.get(), path))
+    if (walWithoutItsSideFiles(main.fd.get(), path) || (wal && !logHeaderHolds(path)))
         uri += "&immutable=1";
 
     // The lifetime covers opening, the pragmas and the schema too. Made before the handle so

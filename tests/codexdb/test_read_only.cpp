@@ -65,6 +65,8 @@ private Q_SLOTS:
     void deadlineIsFixedAtOpening();
     void lockedDatabaseGivesNothingAtOnce();
     void oneSnapshotUnderWal();
+    void brokenLogReadsTheFileAlone_data();
+    void brokenLogReadsTheFileAlone();
     void rollbackJournalLetsTheWriterIn();
     void releaseLetsTheWriterIn();
     void sortsWithoutTemporaryFiles();
@@ -237,6 +239,51 @@ void TestReadOnly::oneSnapshotUnderWal() {
     QVERIFY2(writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',9)")),
              qPrintable(writer.error()));
     QCOMPARE(db->read(count, QStringLiteral("名字"), firstInteger), QList<qint64>({3}));
+}
+
+void TestReadOnly::brokenLogReadsTheFileAlone_data() {
+    QTest::addColumn<QByteArray>("log"); // what stands in the write-ahead log
+    QByteArray noise(8192, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x & 0xff);
+    }
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("a header cut short") << QByteArray("\x37\x7f\x06\x82", 4);
+}
+
+// A log whose header does not hold together beside shared memory that a writer left: SQLite
+// would retry its reading for seconds, beyond the reach of the deadline. The file is read as it
+// lies on disk instead: the rows its last checkpoint holds.
+void TestReadOnly::brokenLogReadsTheFileAlone() {
+    QFETCH(QByteArray, log);
+    TempHome home;
+    const QString live = makeDatabase(home, QStringLiteral("live/data.db"));
+    const QString path = home.file(QStringLiteral("copy/data.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        WritableDatabase writer(live);
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(writer.exec(QStringLiteral("INSERT INTO t VALUES('名字',5)")));
+        for (const char* suffix : {"", "-shm"})
+            QVERIFY(QFile::copy(live + QLatin1String(suffix), path + QLatin1String(suffix)));
+        // A log that holds together is read: the row only it holds is there.
+        const auto db = ReadOnly::open(live);
+        QVERIFY(db);
+        QCOMPARE(
+            db->read("SELECT count(*) FROM t WHERE k=?1", QStringLiteral("名字"), firstInteger),
+            QList<qint64>({4}));
+    }
+    QFile wal(path + QStringLiteral("-wal"));
+    QVERIFY(wal.open(QIODevice::WriteOnly) && wal.write(log) == log.size());
+    wal.close();
+    const auto db = ReadOnly::open(path);
+    QVERIFY(db);
+    QCOMPARE(db->read("SELECT count(*) FROM t WHERE k=?1", QStringLiteral("名字"), firstInteger),
+             QList<qint64>({3}));
 }
 
 // Under a rollback journal the shared lock is kept only for moments between statements: a
