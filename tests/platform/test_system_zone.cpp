@@ -2,6 +2,7 @@
 
 #include "support/temp_home.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace lanthorn;
@@ -38,6 +39,25 @@ private Q_SLOTS:
         QTest::newRow("TZ as a rule") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << false << berlin
                                       << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
         QTest::newRow("empty TZ is UTC") << QByteArray() << false << berlin << QByteArray("UTC");
+        // Every form the C library takes names the zone it follows.
+        QTest::newRow("TZ the posix copy")
+            << QByteArray("posix/Europe/Paris") << false << berlin << QByteArray("Europe/Paris");
+        QTest::newRow("TZ the right copy")
+            << QByteArray("right/Europe/Paris") << false << berlin << QByteArray("Europe/Paris");
+        QTest::newRow("TZ the posix copy with a colon")
+            << QByteArray(":posix/Asia/Tokyo") << false << berlin << QByteArray("Asia/Tokyo");
+        QTest::newRow("TZ the posix copy as a file")
+            << QByteArray("/usr/share/zoneinfo/posix/Asia/Tokyo") << false << berlin
+            << QByteArray("Asia/Tokyo");
+        // $HOME stands for the row's temporary folder.
+        QTest::newRow("TZ a link to a zone file")
+            << QByteArray("$HOME/linked-zone") << false << berlin << QByteArray("Asia/Tokyo");
+        QTest::newRow("TZ a copy of a zone file")
+            << QByteArray(":$HOME/copied-zone") << false << berlin
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+        QTest::newRow("no TZ: a copy of a zone file in place of the link")
+            << QByteArray() << true << QStringLiteral("copy")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
     }
     void zoneFrom() {
         QFETCH(QByteArray, tz);
@@ -45,9 +65,19 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QByteArray, zone);
         test::TempHome home;
+        const auto paris = [] {
+            QFile f(QStringLiteral("/usr/share/zoneinfo/Europe/Paris"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        if (QByteArray(QTest::currentDataTag()).contains("zone file") && paris().isEmpty())
+            QSKIP("no zone files in /usr/share/zoneinfo");
+        home.write("copied-zone", paris());
+        home.symlink(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), "linked-zone");
+        tz.replace("$HOME", QFile::encodeName(home.path()));
         // A real link (or, without a target, a regular file) in place of /etc/localtime.
-        const QString localtime =
-            link.isEmpty() ? home.write("localtime", "TZif2") : home.symlink(link, "localtime");
+        const QString localtime = link == u"copy"  ? home.write("localtime", paris())
+                                  : link.isEmpty() ? home.write("localtime", "TZif2")
+                                                   : home.symlink(link, "localtime");
         QCOMPARE(platform::zoneFrom(unset ? nullptr : tz.constData(), localtime), zone);
     }
 
