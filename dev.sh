@@ -176,8 +176,15 @@ run_tests() {
       # binary list of shared references once expanded to that.
       local rss=2048
       [ "$name" = agent_definition ] && rss=512
+      # Inputs as large as the files the reader takes: what only a large file does (a string
+      # shared by every key, a crowded tag, a long folder list) is within reach.
+      local len=
+      case $name in
+        agent_definition | binary_plist | xml_plist | schedule_fields) len=-max_len=524288 ;;
+        icon_name_cache) len=-max_len=1048576 ;;
+      esac
       echo "fuzz_$name: ${secs}s"
-      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb="$rss" -print_final_stats=1 \
+      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb="$rss" $len -print_final_stats=1 \
         "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; failures+=("fuzz_$name"); }
       grep -E 'stat::number_of_executed_units' "$work.log" || true
       rm -rf "$work" "$work.log"
