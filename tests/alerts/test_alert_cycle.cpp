@@ -100,6 +100,17 @@ private Q_SLOTS:
         QTest::newRow("threshold") << tokens << u"overThreshold"_s << u"周报：Token 已达阈值"_s
                                    << u"最新 12,380 Token，阈值 10,000。"_s;
 
+        // A daily automation whose last expected run no run met.
+        Entry missed = test::codex();
+        missed.job.title = u"日报"_s;
+        missed.job.active = true;
+        missed.runs = text::RunHealth{7, 6, {kMorning}, 1};
+        QTest::newRow("missed run") << missed << u"missedRun"_s << u"日报：预定运行没有发生"_s
+                                    << u"按计划应运行的一次没有记录。"_s;
+        Entry met = missed;
+        met.runs = text::RunHealth{7, 6, {kMorning.addDays(-2)}, 0};
+        QTest::newRow("missed earlier, met since") << met << QString() << QString() << QString();
+
         Entry gone = failing(u"旧任务"_s);
         gone.check = Check::of(Check::Case::missing);
         QTest::newRow("not found") << gone << QString() << QString() << QString();

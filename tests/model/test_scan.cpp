@@ -238,6 +238,47 @@ private Q_SLOTS:
         QCOMPARE(find(s, QStringLiteral("codex:nightly"))->records.size(), receipts);
     }
 
+    // A daily automation whose runs stopped two days ago: with run records read, the scan
+    // says it was due and missed today and yesterday; without them it says nothing.
+    void missedRuns() {
+        test::TempHome home;
+        const text::Calendar cal = text::Calendar::current();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto wall = text::wallDay(now.addSecs(-2 * 3600), cal);
+        QVERIFY(wall);
+        home.write(
+            QStringLiteral(".codex/automations/daily/automation.toml"),
+            QStringLiteral("version = 1\nid = \"daily\"\nkind = \"cron\"\nname = \"日报\"\n"
+                           "status = \"ACTIVE\"\nrrule = \"FREQ=DAILY;BYHOUR=%1;BYMINUTE=%2\"\n")
+                .arg(wall->hour)
+                .arg(wall->minute)
+                .toUtf8());
+        home.mkdir(QStringLiteral(".codex/sqlite"));
+        const auto fired = [&](int daysAgo) {
+            return *text::dayAt(now.addSecs(-2 * 3600).addDays(-daysAgo), wall->hour, wall->minute,
+                                0, cal);
+        };
+        QString sql = test::kCodexSchema +
+                      QStringLiteral("INSERT INTO automations VALUES('daily','cron',NULL,%1);")
+                          .arg(fired(2).toMSecsSinceEpoch() + 60000);
+        for (int k = 2; k <= 9; ++k)
+            sql += QStringLiteral("INSERT INTO automation_runs VALUES('daily',%1,NULL);")
+                       .arg(fired(k).toMSecsSinceEpoch() + 60000);
+        test::WritableDatabase db(home.file(QStringLiteral(".codex/sqlite/codex.db")));
+        QVERIFY2(db.exec(sql), qPrintable(db.error()));
+
+        const Snapshot read = snapshot::scan({}, true, home.path(), launchctl);
+        const Entry* e = find(read, QStringLiteral("codex:daily"));
+        QVERIFY(e && e->runs);
+        QCOMPARE(e->runs->streak, 2);
+        QCOMPARE(e->runs->missed.size(), 2);
+        QCOMPARE(e->runs->missed[0], fired(0));
+        QCOMPARE(e->runs->missed[1], fired(1));
+        QCOMPARE(e->runs->observed, e->runs->expected - 2);
+        const Snapshot unread = snapshot::scan({}, false, home.path(), launchctl);
+        QVERIFY(!find(unread, QStringLiteral("codex:daily"))->runs);
+    }
+
     // Two automation folders whose names are canonically equal: the run records go to the one
     // whose title comes first, as discovery orders them, whatever the folder order.
     void canonicallyEqualAutomationsKeepTheFirstByTitle_data() {
