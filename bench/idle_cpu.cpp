@@ -75,7 +75,7 @@ void BM_IdleWindow(benchmark::State& state) {
     QSettings defaults(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     defaults.setValue(Library::scanKey(), true);
     defaults.setValue(Library::usageKey(), true);
-    defaults.setValue(Library::recordsKey(), registrations::encode(home.registrations(10)));
+    defaults.setValue(Library::registrationsKey(), registrations::encode(home.registrations(10)));
     const CommandRunner runner = home.spawning();
     Library library(&defaults, nullptr, [&](const Rules& rules, bool usage) {
         return snapshot::scan(rules, usage, home.home(), runner);

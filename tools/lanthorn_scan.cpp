@@ -307,7 +307,7 @@ int main(int argc, char* argv[]) {
             std::fputs("lanthorn-scan: the preferences store is not a regular file of at most "
                        "1 MiB; scanning without the stored registrations\n",
                        stderr);
-        const QVariant stored = prefs ? prefs->value(Library::recordsKey()) : QVariant();
+        const QVariant stored = prefs ? prefs->value(Library::registrationsKey()) : QVariant();
         if (stored.isValid()) {
             if (const auto decoded = registrations::decode(stored.toByteArray()))
                 rules = *decoded;

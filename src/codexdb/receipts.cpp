@@ -170,8 +170,8 @@ public:
         try {
             m_thread = std::thread([this] { work(); });
         } catch (const std::system_error&) {
-            m_threads = ReadOnly::open(m_path);
-            m_conversations = m_threads.get();
+            m_ownConnection = ReadOnly::open(m_path);
+            m_conversations = m_ownConnection.get();
             return;
         }
         std::unique_lock<std::mutex> held(m_lock);
@@ -238,7 +238,7 @@ private:
     std::deque<std::pair<QString, QList<Run>>> m_queue;
     QHash<QString, QList<Receipt>> m_result; // the worker's until it is joined
     // Only without a thread:
-    std::shared_ptr<ReadOnly> m_threads;
+    std::shared_ptr<ReadOnly> m_ownConnection; // to the conversations (the threads table)
     const ReadOnly* m_conversations = nullptr;
     std::thread m_thread; // last: started once everything above exists
 };

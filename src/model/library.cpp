@@ -22,7 +22,7 @@
 
 namespace lanthorn {
 
-QString Library::recordsKey() {
+QString Library::registrationsKey() {
 #ifdef Q_OS_MACOS
     // Qt writes "/" as "." (and "." as "·") in macOS preferences.
     return QStringLiteral("review/v1");
@@ -446,7 +446,7 @@ void Library::start() {
         return refuseStore(QVariant());
     if (m_defaults->status() == QSettings::FormatError)
         return refuseStore(QVariant());
-    const QVariant stored = m_defaults->value(recordsKey());
+    const QVariant stored = m_defaults->value(registrationsKey());
     if (stored.isValid()) {
         const bool data =
             stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString;
@@ -471,7 +471,7 @@ void Library::refresh(bool force) {
         return;
     if (m_sheet != Panel::none)
         return;
-    const qint64 generation = ++m_run;
+    const qint64 generation = ++m_generation;
     setWorking(true);
     const Rules rules = m_rules;
     const bool usage = storedUsage();
@@ -489,13 +489,13 @@ void Library::refresh(bool force) {
         return scanner(rules, usage);
     }));
     QTimer::singleShot(m_patience, this, [this, generation] {
-        if (m_working && generation == m_run)
+        if (m_working && generation == m_generation)
             setMessage(slowText());
     });
 }
 
 void Library::apply(qint64 generation, Snapshot result) {
-    if (generation != m_run)
+    if (generation != m_generation)
         return;
     const bool wasEmpty = m_snapshot.entries.isEmpty();
     setSnapshot(std::move(result));
@@ -578,7 +578,7 @@ void Library::enterReading() {
 }
 
 void Library::tryDemo() {
-    ++m_run;
+    ++m_generation;
     setWorking(false);
     const bool written = !m_defaults || writeSwitches([](preferences::Change& change) {
         change.remove(scanKey());
@@ -643,7 +643,7 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
     preferences::Change change(*m_defaults);
     std::optional<Rules> stored;
     if (!m_unreadable) {
-        const QVariant current = change.value(recordsKey());
+        const QVariant current = change.value(registrationsKey());
         if (!current.isValid())
             stored = Rules{};
         else if (current.typeId() == QMetaType::QByteArray ||
@@ -660,14 +660,14 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
     const QByteArray data = registrations::encode(merged);
     if (!data.isEmpty()) {
         if (file.isEmpty()) {
-            change.set(recordsKey(), data);
+            change.set(registrationsKey(), data);
         } else {
             // A text file escapes a data value's every byte beyond ASCII four times over; the
             // map is UTF-8 text, stored as text, so its size on disk is its own. A map that could
             // still make the store too large to read at the next start is not written.
             if (2 * data.size() + preferences::kStoreRoom > preferences::kLargestStore)
                 return false;
-            change.set(recordsKey(), QString::fromUtf8(data));
+            change.set(registrationsKey(), QString::fromUtf8(data));
         }
     }
     if (m_notePending)
@@ -706,7 +706,7 @@ void Library::erase() {
             return;
         }
         preferences::Change change(*m_defaults);
-        for (const QString& key : {recordsKey(), keptKey(), scanKey(), usageKey(),
+        for (const QString& key : {registrationsKey(), keptKey(), scanKey(), usageKey(),
                                    AlertWatch::switchKey(), AlertWatch::stateKey()})
             change.remove(key);
         if (!change.commit()) {

@@ -152,10 +152,10 @@ public:
     // Unobserved fields.
     const std::optional<Entry>& forEdit() const;
     const QString& previousStamp() const;
-    qint64 run() const { return m_run; }
+    qint64 generation() const { return m_generation; }
     const Rules& rules() const { return m_rules; }
     /// The Qt key stored as exactly "review.v1" in the preferences store.
-    static QString recordsKey();
+    static QString registrationsKey();
     static QString scanKey() { return QStringLiteral("enabled"); }
     static QString usageKey() { return QStringLiteral("usage"); }
     /// Where undecodable registrations are kept before the first write replaces them.
@@ -274,7 +274,7 @@ private:
     bool m_changed = false;
     bool m_focus = false;
     bool m_sidebarVisible = true;
-    qint64 m_run = 0;
+    qint64 m_generation = 0;
     Rules m_rules;
     bool m_started = false;
     // What the store held that could not be read at start, to be kept under keptKey() by the

@@ -255,7 +255,7 @@ private Q_SLOTS:
         r.path = u"/home/u/daily.md"_s;
         r.minute = 10 * 60 + 30;
         rules.insert(report.job.id, r);
-        m_prefs->get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        m_prefs->get()->setValue(Library::registrationsKey(), registrations::encode(rules));
         m.set({report});
         Run run(m_prefs->get(), m);
         QVERIFY(run.read(m));

@@ -97,7 +97,7 @@ private Q_SLOTS:
         l.setPaused(true);
         l.setChanged(true);
         l.refresh(false);
-        QCOMPARE(l.run(), 0);
+        QCOMPARE(l.generation(), 0);
         QVERIFY(!l.working());
         const auto retry = l.entry(QStringLiteral("retry"));
         QCOMPARE(retry->job.active, std::optional<bool>(false));
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void undecodableRegistrationsKeepTheDemonstration() {
         test::SettingsFile prefs;
-        prefs.get()->setValue(Library::recordsKey(), QByteArray("{not json"));
+        prefs.get()->setValue(Library::registrationsKey(), QByteArray("{not json"));
         prefs.get()->setValue(Library::scanKey(), true);
         GatedScanner gated;
         Library l(prefs.get(), nullptr, gated.scanner());
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(l.demo());
         QVERIFY(l.rules().isEmpty());
         QCOMPARE(gated.started.load(), 0);
-        QCOMPARE(prefs.get()->value(Library::recordsKey()).toByteArray(), QByteArray("{not json"));
+        QCOMPARE(prefs.get()->value(Library::registrationsKey()).toByteArray(), QByteArray("{not json"));
     }
 
     void storedSwitches_data() {
@@ -236,7 +236,7 @@ private Q_SLOTS:
         l.erase();
         const QSettings after(path, QSettings::IniFormat);
         for (const QString& key :
-             {Library::recordsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
+             {Library::registrationsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
             QVERIFY2(!after.contains(key), qPrintable(key));
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         Registration r;
         r.project = QStringLiteral("经营日报");
         rules.insert(QStringLiteral("launch:x"), r);
-        prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        prefs.get()->setValue(Library::registrationsKey(), registrations::encode(rules));
         prefs.get()->setValue(Library::scanKey(), true);
         prefs.get()->setValue(Library::usageKey(), true);
         GatedScanner gated;
@@ -354,16 +354,16 @@ private Q_SLOTS:
         GatedScanner gated;
         Library l(prefs.get(), nullptr, gated.scanner());
         l.turnReadingOn();
-        QCOMPARE(l.run(), 1);
+        QCOMPARE(l.generation(), 1);
         // Gates follow the order in which scans start, and the pool may start two queued
         // scans in either order: let the first one take gate 1 before the second exists.
         QTRY_COMPARE(gated.started.load(), 1);
         // Not forced while working: nothing.
         l.refresh(false);
-        QCOMPARE(l.run(), 1);
+        QCOMPARE(l.generation(), 1);
         // Forced: a second scan supersedes the first.
         l.refresh(true);
-        QCOMPARE(l.run(), 2);
+        QCOMPARE(l.generation(), 2);
         QTRY_COMPARE(gated.started.load(), 2);
         gated.release(1);
         QTRY_COMPARE(gated.finished.load(), 1);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         // Any open sheet blocks a scan, even a forced one.
         l.setSheet(Library::Panel::guide);
         l.refresh(true);
-        QCOMPARE(l.run(), 2);
+        QCOMPARE(l.generation(), 2);
         QVERIFY(!l.working());
     }
 

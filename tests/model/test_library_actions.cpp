@@ -69,7 +69,7 @@ struct Editing {
     void settle() { QTRY_VERIFY(!l->working()); }
     Rules stored() const {
         const auto reader = prefs.reopen();
-        return registrations::decode(reader->value(Library::recordsKey()).toByteArray())
+        return registrations::decode(reader->value(Library::registrationsKey()).toByteArray())
             .value_or(Rules{});
     }
 };
@@ -226,7 +226,7 @@ private Q_SLOTS:
         Registration r;
         r.project = QStringLiteral("旧");
         rules.insert(QStringLiteral("launch:gone"), r);
-        t.prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        t.prefs.get()->setValue(Library::registrationsKey(), registrations::encode(rules));
         Library l(t.prefs.get(), &t.desktop, [&](const Rules& rr, bool) { return t.snapshot(rr); });
         // Reading is already switched on in the store, so start-up scans at once.
         l.start();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         t.l->setDraftProject(QStringLiteral("p"));
         t.l->save(false);
         t.settle();
-        QVERIFY(t.prefs.get()->contains(Library::recordsKey()));
+        QVERIFY(t.prefs.get()->contains(Library::registrationsKey()));
         t.l->erase();
         QVERIFY(t.l->demo());
         QVERIFY(t.l->rules().isEmpty());
@@ -405,7 +405,7 @@ private Q_SLOTS:
 
     void undecodableRegistrationsAreKeptByTheFirstSave() {
         Editing t;
-        t.prefs.get()->setValue(Library::recordsKey(), QByteArray("{not json"));
+        t.prefs.get()->setValue(Library::registrationsKey(), QByteArray("{not json"));
         t.prefs.get()->sync();
         Library l(t.prefs.get(), &t.desktop,
                   [&](const Rules& rules, bool) { return t.snapshot(rules); });
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(l.demo());
         l.turnReadingOn();
         QTRY_VERIFY(!l.working());
-        QCOMPARE(t.prefs.reopen()->value(Library::recordsKey()).toByteArray(),
+        QCOMPARE(t.prefs.reopen()->value(Library::registrationsKey()).toByteArray(),
                  QByteArray("{not json"));
         QVERIFY(!t.prefs.reopen()->contains(Library::keptKey()));
         l.edit(QStringLiteral("codex:nightly"));

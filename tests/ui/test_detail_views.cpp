@@ -103,11 +103,11 @@ public:
         return prefs.reopen()->value(Library::usageKey()).toBool();
     }
     Q_INVOKABLE bool hasStoredRegistrations() const {
-        return prefs.reopen()->contains(Library::recordsKey());
+        return prefs.reopen()->contains(Library::registrationsKey());
     }
     Q_INVOKABLE bool stored(const QString& id) const {
         const auto rules =
-            registrations::decode(prefs.reopen()->value(Library::recordsKey()).toByteArray());
+            registrations::decode(prefs.reopen()->value(Library::registrationsKey()).toByteArray());
         return rules && rules->contains(id);
     }
     /// Performs the accessibility press action on an item, as a screen reader does.
@@ -187,14 +187,14 @@ private:
         rules.insert(u"launch:stopped"_s, registered(u"周报"_s));
         rules.insert(u"launch:unknown"_s, registered(u"周报"_s));
         rules.insert(u"launch:kept"_s, registered(u"孤岛"_s));
-        prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+        prefs.get()->setValue(Library::registrationsKey(), registrations::encode(rules));
         prefs.get()->sync();
     }
 
     // Read on the reading's own thread, through its own reader of the file.
     static Rules storedRules(const QString& store) {
         const QSettings settings(store, QSettings::IniFormat);
-        return registrations::decode(settings.value(Library::recordsKey()).toByteArray())
+        return registrations::decode(settings.value(Library::registrationsKey()).toByteArray())
             .value_or(Rules{});
     }
 

@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
     report.path = home.file(u"report.txt"_s);
     home.write(u"report.txt"_s, "ok");
     rules.insert(u"launch:com.company.daily_report.plist"_s, report);
-    prefs.get()->setValue(Library::recordsKey(), registrations::encode(rules));
+    prefs.get()->setValue(Library::registrationsKey(), registrations::encode(rules));
     prefs.get()->setValue(Library::scanKey(), true);
 
     const QString root = home.path();
