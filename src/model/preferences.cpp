@@ -3,7 +3,9 @@
 #include "platform/nofollow_open.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -165,7 +167,9 @@ constexpr int kLockPatienceMs = 5000;
 Change::Change(QSettings& store)
     : m_store(&store) {
     if (!store.fileName().isEmpty() && ownWriter(store)) {
-        // Not the store's own ".lock": Qt takes that one inside every sync.
+        // Not the store's own ".lock": Qt takes that one inside every sync. The folder is made
+        // first, as the store's own first write would: in a fresh home it is not there yet.
+        QDir().mkpath(QFileInfo(store.fileName()).absolutePath());
         m_lock = std::make_unique<QLockFile>(store.fileName() + u".writer.lock");
         m_unlocked = !m_lock->tryLock(kLockPatienceMs);
         // What stands there now is read afresh: never a FIFO, a device or an oversized file.
