@@ -8,6 +8,7 @@
 #include "model/scan.h"
 #include "platform/desktop.h"
 #include "platform/thread_priority.h"
+#include "presentation/notice_texts.h"
 #include "registrations/registration_store.h"
 #include "text/unicode.h"
 
@@ -730,8 +731,8 @@ void Library::manage(const Entry& entry) {
             setMessage(QStringLiteral("请打开 ChatGPT 或 Codex 的「定时任务」管理日程。"));
         return;
     case Source::launchAgent:
-        if (entry.job.file)
-            m_desktop->reveal(*entry.job.file);
+        if (entry.job.file && !m_desktop->reveal(*entry.job.file))
+            setMessage(notice_texts::revealFailed(*entry.job.file));
         return;
     }
 }

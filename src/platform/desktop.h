@@ -15,8 +15,8 @@ public:
                                                             const QString& prompt) = 0;
     /// Opens a URL with the system's handler; false when the system did not open it.
     virtual bool openLink(const QString& url) = 0;
-    /// Shows the file selected in the file browser.
-    virtual void reveal(const QString& path) = 0;
+    /// Shows the file selected in the file browser; false when no file browser took it.
+    virtual bool reveal(const QString& path) = 0;
 };
 
 } // namespace lanthorn::platform

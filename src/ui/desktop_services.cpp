@@ -63,9 +63,10 @@ bool DesktopServices::openLink(const QString& url) {
     return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
-void DesktopServices::reveal(const QString& path) {
+bool DesktopServices::reveal(const QString& path) {
 #ifdef Q_OS_MACOS
     platform::revealInFinder(path);
+    return true;
 #else
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
@@ -74,8 +75,8 @@ void DesktopServices::reveal(const QString& path) {
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 #endif
 }
 

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] std::optional<QString> chooseFile(const QString& title,
                                                     const QString& prompt) override;
     bool openLink(const QString& url) override;
-    void reveal(const QString& path) override;
+    bool reveal(const QString& path) override;
     /// The panel while it is open (for tests that answer it).
     [[nodiscard]] QObject* openPanel() const { return m_panel; }
 

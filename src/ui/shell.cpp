@@ -2,6 +2,7 @@
 
 #include "platform/display_settings.h"
 #include "presentation/key_names.h"
+#include "presentation/notice_texts.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -43,6 +44,45 @@ Shell::Shell(Library* library, Clock clock, QObject* parent)
     rebuild();
     m_announcedSheetName = sheetName();
     m_announcedSort = sortIndex();
+    m_lastBanner = m_sheet.bannerVisible ? m_sheet.bannerText : QString();
+    m_rowIds = visibleIds();
+    m_rowsSampled = library->snapshot().sampled;
+    QObject::connect(library, &Library::saved, this, [this](const QString& id) {
+        announce(notice_texts::saved(!m_library->rules().contains(id)));
+    });
+    QObject::connect(library, &Library::formErrorChanged, this, [this] {
+        if (!m_library->formError().isEmpty())
+            announce(m_library->formError());
+    });
+}
+
+void Shell::announce(const QString& text) {
+    // The same words twice in a row are still two announcements.
+    if (text == m_announcement) {
+        m_announcement.clear();
+        Q_EMIT announcementChanged();
+    }
+    m_announcement = text;
+    Q_EMIT announcementChanged();
+}
+
+QStringList Shell::visibleIds() const {
+    QStringList ids;
+    const QList<Entry>& entries = m_library->snapshot().entries;
+    for (qsizetype i : m_library->rowIndices())
+        ids.append(entries.at(i).id());
+    return ids;
+}
+
+void Shell::followRows() {
+    m_rowsPending = false;
+    const QStringList ids = visibleIds();
+    const QDateTime sampled = m_library->snapshot().sampled;
+    // Only a new reading is news; a page, a project or a search changes the rows as asked.
+    if (ids != m_rowIds && sampled != m_rowsSampled)
+        announce(notice_texts::listUpdated(ids.size()));
+    m_rowIds = ids;
+    m_rowsSampled = sampled;
 }
 
 Shell* Shell::create(QQmlEngine* engine, QJSEngine*) {
@@ -67,8 +107,18 @@ void Shell::update() {
         m_headingPending = true;
         QMetaObject::invokeMethod(this, &Shell::settleHeading, Qt::QueuedConnection);
     }
+    if (!m_rowsPending) {
+        m_rowsPending = true;
+        QMetaObject::invokeMethod(this, &Shell::followRows, Qt::QueuedConnection);
+    }
     const ShellSheet before = m_sheet;
     rebuild();
+    const QString banner = m_sheet.bannerVisible ? m_sheet.bannerText : QString();
+    if (banner != m_lastBanner) {
+        m_lastBanner = banner;
+        if (!banner.isEmpty())
+            announce(banner);
+    }
     // A reading arrives as several of the model's signals in a row; QML evaluates every
     // binding on the sheet again for each announcement.
     const QString name = sheetName();

@@ -44,6 +44,9 @@ class Shell : public QObject {
     /// The desktop's accessibility settings, followed while running.
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY displayChanged FINAL)
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY displayChanged FINAL)
+    /// What a screen reader is told as it happens: a reading that changed the list, a save, a
+    /// failed action, a new banner. Each change of the text is one announcement.
+    Q_PROPERTY(QString announcement READ announcement NOTIFY announcementChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -83,6 +86,7 @@ public:
     /// The accessibility settings that ask for less motion and for more contrast.
     [[nodiscard]] static bool reduceMotion();
     [[nodiscard]] static bool increasedContrast();
+    [[nodiscard]] QString announcement() const { return m_announcement; }
 
     // Commands.
     Q_INVOKABLE void openSettings();
@@ -114,12 +118,16 @@ Q_SIGNALS:
     void headingChanged();
     void activeChanged();
     void displayChanged();
+    void announcementChanged();
 
 private:
     void update();
     void rebuild();
     void settleHeading();
     void updateTimer();
+    void announce(const QString& text);
+    void followRows();
+    [[nodiscard]] QStringList visibleIds() const;
     [[nodiscard]] QDateTime now() const;
 
     QPointer<Library> m_library;
@@ -131,6 +139,11 @@ private:
     QString m_announcedSheetName; // as of the last changed()
     int m_announcedSort = -1;
     bool m_headingPending = false;
+    QString m_announcement;
+    QString m_lastBanner;    // the banner as last announced
+    QStringList m_rowIds;    // the visible rows as last followed
+    QDateTime m_rowsSampled; // and the reading they came from
+    bool m_rowsPending = false;
     bool m_active = false;
     QTimer m_timer;
 };

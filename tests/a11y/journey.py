@@ -193,8 +193,11 @@ LOG = os.path.join(os.environ.get("XDG_RUNTIME_DIR", "/tmp"), "lanthorn-stderr.l
 
 def launch():
     with open(LOG, "ab") as log:
+        # A desktop without a file manager or link handler: nothing on the search path opens
+        # a folder (the tools the reading runs are called by their full paths).
+        env = dict(os.environ, PATH="/usr/sbin")
         proc = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=log)
+                                stderr=log, env=env)
     app = wait_for(application, "the window on the accessibility bus", 30)
     frame = wait_for(lambda: find(app, "晓灯簿", pyatspi.ROLE_FRAME), "the frame")
     wait_for(lambda: find(frame, "全部任务"), "the toolbar title")
@@ -399,8 +402,38 @@ def editor_states(app, frame):
     wait_for(lambda: not has(picker, pyatspi.STATE_EXPANDED), "the picker's list closes")
     still = find(app, "登记与文件检查", pyatspi.ROLE_DIALOG) is not None
     check(still, "Escape closes the picker's list, not the editor")
-    if still:
+    if not still:
+        return
+    project = wait_for(lambda: find(editor, "项目名"), "the field 项目名")
+    try:
+        project.queryEditableText().setTextContents("晨报")
+    except Exception:
+        project.queryComponent().grabFocus()
+        pyatspi.Registry.generateKeyboardEvent(0, "晨报", pyatspi.KEY_STRING)
+    EVENTS.clear()
+    press(wait_for(lambda: find(editor, "确认并保存"), "the button 确认并保存"))
+    said = EVENTS.wait(lambda kind, role, name, on: kind == "object:property-change:accessible-name"
+                       and role == pyatspi.ROLE_STATUS_BAR and name != "")
+    check(bool(said) and said[0][2] == "登记已保存。",
+          "a save is announced: " + (said[0][2] if said else ""))
+    if find(app, "登记与文件检查", pyatspi.ROLE_DIALOG) is not None:
         cancel(app, editor)
+
+
+def failed_reveal(frame):
+    """Showing the definition file where no file manager answers says so, and is announced."""
+    button = wait_for(lambda: next((n for n in nodes(frame) if n.name.endswith("↗")
+                                    and has(n, pyatspi.STATE_VISIBLE)), None), "the reveal link")
+    EVENTS.clear()
+    press(button)
+    # The file manager is asked over the session bus first, which may take its time to refuse.
+    heard = EVENTS.wait(lambda kind, role, name, on: kind == "object:property-change:accessible-name"
+                        and role == pyatspi.ROLE_STATUS_BAR and name.startswith("没有文件管理器响应"),
+                        timeout=10)
+    check(bool(heard), "a reveal no file manager takes is announced")
+    said = heard[0][2] if heard else None
+    check(any(n.name == said and n.getRole() != pyatspi.ROLE_STATUS_BAR for n in nodes(frame)),
+          "the banner says where the definition file is: " + str(said))
 
 
 def cancel(app, editor):
@@ -421,8 +454,12 @@ def recent_output(frame):
     press(row)
 
 
+EVENTS = None
+
+
 def journey():
-    events = Events()
+    global EVENTS
+    events = EVENTS = Events()
     proc, app, frame = launch()
     check(subtitle(frame).startswith("演示 · "), "a first start shows the demonstration")
     keyboard_moves(app, frame, events)
@@ -444,6 +481,7 @@ def journey():
           "'查看我的 Mac' leaves the tree once reading is on")
     recent_output(frame)
     editor_states(app, frame)
+    failed_reveal(frame)
     quit_window(proc, frame)
 
     # Restart: the stored switch turns reading on again.

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMetaType>
 #include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -429,10 +431,36 @@ private Q_SLOTS:
         t.settle();
     }
 
+    // A fresh home has no folder for the store yet: the first write makes it, as it always did.
+    void firstWriteInAFreshHome() {
+        QTemporaryDir dir;
+        QSettings store(dir.filePath(QStringLiteral("config/Lanthorn/Lanthorn.conf")),
+                        QSettings::IniFormat);
+        test::FakeDesktop desktop;
+        Library l(&store, &desktop, [](const Rules&, bool) { return Snapshot{}; });
+        l.start();
+        l.turnReadingOn();
+        QTRY_VERIFY(!l.working());
+        QVERIFY(l.message().isEmpty());
+        QCOMPARE(QSettings(store.fileName(), QSettings::IniFormat)
+                     .value(QStringLiteral("enabled"))
+                     .toBool(),
+                 true);
+    }
+
     void manage() {
         Editing t;
         t.l->manage(QStringLiteral("launch:local.sync"));
         QCOMPARE(t.desktop.revealed, QStringList{t.home.file("agent.plist")});
+        QVERIFY(t.l->message().isEmpty());
+        // No file manager took it: the banner says where to look instead.
+        t.desktop.reveals = false;
+        t.l->manage(QStringLiteral("launch:local.sync"));
+        QCOMPARE(
+            t.l->message(),
+            QStringLiteral("没有文件管理器响应。定义文件在 %1，可在文件管理器或终端中打开查看。")
+                .arg(t.home.file("agent.plist")));
+        t.l->setMessage({});
         t.desktop.opens = false;
         t.l->manage(QStringLiteral("codex:nightly"));
         QCOMPARE(t.desktop.opened, QStringList{QStringLiteral("codex://automations")});

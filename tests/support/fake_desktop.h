@@ -11,6 +11,7 @@ class FakeDesktop : public platform::Desktop {
 public:
     std::optional<QString> nextFile;
     bool opens = true;
+    bool reveals = true;
     QStringList opened;
     QStringList revealed;
     QStringList panels; ///< "title|prompt" of every panel shown
@@ -23,7 +24,10 @@ public:
         opened.append(url);
         return opens;
     }
-    void reveal(const QString& path) override { revealed.append(path); }
+    bool reveal(const QString& path) override {
+        revealed.append(path);
+        return reveals;
+    }
 };
 
 } // namespace lanthorn::test

@@ -471,6 +471,16 @@ FocusScope {
         }
     }
 
+    // Where a screen reader hears what happened: a status object whose name is the latest
+    // announcement. Outside the parts a sheet puts out of reach, so it is heard over a sheet.
+    Item {
+        objectName: "announcer"
+        width: 1
+        height: 1
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: Shell.announcement
+    }
+
     Forms {
         id: sheet
         panel: Library.sheet
