@@ -220,12 +220,27 @@ double barFraction(const QList<Receipt>& records, qsizetype i) {
 }
 
 QList<RecordRow> recordRows(const QList<Receipt>& records) {
+    // The median of the counted records: one run far above it is worth a look.
+    QList<qint64> counts;
+    for (const Receipt& r : records)
+        if (r.tokens)
+            counts.append(*r.tokens);
+    std::sort(counts.begin(), counts.end());
+    const std::optional<double> median =
+        counts.size() < 3
+            ? std::nullopt
+            : std::optional<double>(counts.size() % 2 ? double(counts[counts.size() / 2])
+                                                      : (double(counts[counts.size() / 2 - 1]) +
+                                                         double(counts[counts.size() / 2])) /
+                                                            2.0);
     QList<RecordRow> rows;
     rows.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Receipt& r = records.at(i);
+        const bool unusual = median && r.tokens && double(*r.tokens) > 3.0 * *median;
         rows.append({text::dayHourText(r.date), barFraction(records, i), i == 0,
-                     r.tokens ? text::groupedInteger(*r.tokens) : QStringLiteral("未知")});
+                     r.tokens ? text::groupedInteger(*r.tokens) : QStringLiteral("未知"),
+                     unusual ? QStringLiteral("用量异常") : QString()});
     }
     return rows;
 }

@@ -89,6 +89,9 @@ struct RecordRow {
     double fraction; ///< the bar's share of the track, 0 to 1
     bool strong;     ///< the first (latest) record is drawn strongly
     QString count;   ///< grouped count or "未知"
+    /// "用量异常" for a count above three times the median of the counted records (with at
+    /// least three of them), else empty.
+    QString flag = {};
 };
 /// The bar share of record i: its count over the largest count. 0 without a count; the
 /// divisor is 1 when no record has one; never below 0 or above 1, and 0 instead of NaN.

@@ -20,14 +20,19 @@ QVariant RecordRows::data(const QModelIndex& index, int role) const {
         return r.strong;
     case CountRole:
         return r.count;
+    case FlagRole:
+        return r.flag;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> RecordRows::roleNames() const {
-    return {
-        {DayRole, "day"}, {FractionRole, "fraction"}, {StrongRole, "strong"}, {CountRole, "count"}};
+    return {{DayRole, "day"},
+            {FractionRole, "fraction"},
+            {StrongRole, "strong"},
+            {CountRole, "count"},
+            {FlagRole, "flag"}};
 }
 
 void RecordRows::set(const QList<Receipt>& records) {

@@ -19,6 +19,7 @@ public:
         FractionRole,               ///< the bar's share of its track, 0 to 1
         StrongRole,                 ///< the latest record's bar is drawn strongly
         CountRole,                  ///< grouped count or "未知"
+        FlagRole,                   ///< "用量异常" or empty
     };
     Q_ENUM(Role)
 

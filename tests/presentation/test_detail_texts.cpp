@@ -389,6 +389,28 @@ private Q_SLOTS:
         QCOMPARE(detail_texts::barFraction(records, records.size()), 0.0);
     }
 
+    // A run far above the others is marked; with fewer than three counted runs nothing is.
+    void unusualUse_data() {
+        QTest::addColumn<QList<Receipt>>("records");
+        QTest::addColumn<QList<bool>>("flagged");
+        QTest::newRow("one far above the median")
+            << counts({1000, 100, 120, 110}) << QList<bool>{true, false, false, false};
+        QTest::newRow("exactly three times is not above")
+            << counts({300, 100, 100}) << QList<bool>{false, false, false};
+        QTest::newRow("an older run far above") << counts({90, 100, 1082471, 110, std::nullopt})
+                                                << QList<bool>{false, false, true, false, false};
+        QTest::newRow("two counted runs are too few")
+            << counts({1000, 10, std::nullopt}) << QList<bool>{false, false, false};
+    }
+    void unusualUse() {
+        QFETCH(QList<Receipt>, records);
+        QFETCH(QList<bool>, flagged);
+        const auto rows = detail_texts::recordRows(records);
+        QCOMPARE(rows.size(), flagged.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].flag, flagged[i] ? QStringLiteral("用量异常") : QString());
+    }
+
     void recordTexts() {
         // 2023-11-15 06:13:20 UTC is 14:13 in Shanghai.
         const QList<Receipt> records{at(1700028800, 12380, 1700029400), at(1699942400, {})};

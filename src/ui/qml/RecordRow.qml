@@ -11,10 +11,11 @@ RowLayout {
     required property real fraction
     required property bool strong
     required property string count
+    required property string flag
 
     spacing: 8
     Accessible.role: Accessible.StaticText
-    Accessible.name: day + "，" + count
+    Accessible.name: flag === "" ? day + "，" + count : day + "，" + count + "，" + flag
     Accessible.ignored: !visible
 
     Text {
@@ -41,6 +42,15 @@ RowLayout {
             color: Colors.ink
             opacity: record.strong ? 0.9 : 0.32
         }
+    }
+    Text {
+        textFormat: Text.PlainText
+        objectName: "recordFlag"
+        visible: record.flag !== ""
+        text: record.flag
+        font.pixelSize: Style.caption
+        color: Colors.orange
+        Accessible.ignored: true
     }
     Text {
         textFormat: Text.PlainText
