@@ -189,6 +189,8 @@ void printTable(const Snapshot& s) {
     const text::Calendar cal = text::Calendar::current();
     QHash<QList<text::CalendarRule>, QString> nextRuns;
     const auto nextRun = [&](const Job& job) {
+        if (job.nextRunAt)
+            return detail_texts::nextRun(job, s.sampled, cal);
         const QList<text::CalendarRule> calendar = detail_texts::runningCalendar(job);
         auto known = nextRuns.find(calendar);
         if (known == nextRuns.end())
@@ -318,7 +320,11 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const Snapshot s = snapshot::scan(rules, usage, home, readSnapshot);
+    // The user's own manager and crontab belong to this account, not to a folder: read them
+    // only for the user's own home.
+    const inventory::Machine machine =
+        parser.isSet(homeOption) ? inventory::Machine{} : inventory::Machine::current();
+    const Snapshot s = snapshot::scan(rules, usage, home, readSnapshot, machine);
     if (metrics && !metrics->replace(report::prometheus(s)))
         return 1;
     if (json) {

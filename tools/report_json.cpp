@@ -299,7 +299,7 @@ void records(Writer& w, const QList<Receipt>& receipts, int depth) {
     w.close(depth, ']');
 }
 
-// launchd's last exit status with its words, or null.
+// The last exit status (launchd's, or a systemd unit's) with its words, or null.
 void lastExit(Writer& w, const Job& j, int depth) {
     const QString words = detail_texts::lastExit(j);
     if (words.isEmpty()) {
@@ -309,7 +309,10 @@ void lastExit(Writer& w, const Job& j, int depth) {
     bool first = true;
     w.raw("{");
     w.key(depth + 1, first, "code");
-    w.integer(*j.lastExit);
+    if (j.lastExit)
+        w.integer(*j.lastExit);
+    else
+        w.null();
     w.key(depth + 1, first, "text");
     w.string(words);
     w.close(depth, '}');
@@ -388,7 +391,10 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     w.key(d, first, "memoryText");
     w.string(entry_texts::memoryText(e));
     w.key(d, first, "nextRun");
-    date(w, nextRuns.of(detail_texts::runningCalendar(j)));
+    if (j.nextRunAt)
+        date(w, j.active == false ? std::nullopt : j.nextRunAt);
+    else
+        date(w, nextRuns.of(detail_texts::runningCalendar(j)));
     w.key(d, first, "note");
     w.string(entry_texts::note(j));
     w.key(d, first, "overThreshold");

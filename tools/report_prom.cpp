@@ -79,6 +79,10 @@ const char* promSource(Source source) {
         return "launchd";
     case Source::codex:
         return "codex";
+    case Source::systemd:
+        return "systemd";
+    case Source::cron:
+        return "cron";
     }
     return "unknown";
 }
@@ -143,7 +147,8 @@ std::string prometheus(const Snapshot& s) {
          "1 when the task needs checking (the window's attention page), else 0.",
          [&](const Entry& e) { flag("lanthorn_task_attention", e, entry_texts::attention(e)); });
     each("lanthorn_task_last_exit_code",
-         "The task's last exit status as launchd reports it (negative: ended by that signal).",
+         "The task's last exit status as launchd or systemd reports it (negative: ended by that "
+         "signal).",
          [&](const Entry& e) {
              if (!e.job.lastExit)
                  return;
@@ -155,7 +160,8 @@ std::string prometheus(const Snapshot& s) {
     each("lanthorn_task_next_run_timestamp_seconds",
          "When the task's schedule next fires, in seconds since 1970, where it can be known.",
          [&](const Entry& e) {
-             const auto next = nextRuns.of(detail_texts::runningCalendar(e.job));
+             const auto next = e.job.nextRunAt ? detail_texts::nextRunTime(e.job, s.sampled, {})
+                                               : nextRuns.of(detail_texts::runningCalendar(e.job));
              if (!next)
                  return;
              series(out, "lanthorn_task_next_run_timestamp_seconds", e);

@@ -50,9 +50,17 @@ std::optional<Verdict> verdict(const Entry& entry) {
         if (job.keptAlive && job.active == true && !job.pid)
             return Verdict::stopped;
         break;
+    case Source::systemd:
+        if (job.programProblem != platform::ProgramProblem::none)
+            return Verdict::cannotStart;
+        if (job.failed)
+            return Verdict::failed;
+        break;
     case Source::codex:
         if (entry_texts::lastRunMissed(entry))
             return Verdict::missedRun;
+        break;
+    case Source::cron:
         break;
     }
     if (entry.check.is(Check::Case::overdue))

@@ -1,9 +1,15 @@
 #include "discovery/inventory.h"
 
+#include "discovery/cron_jobs.h"
+#include "discovery/crontab.h"
 #include "discovery/joined_thread.h"
 #include "discovery/launch_agent_jobs.h"
+#include "discovery/systemd_jobs.h"
+#include "platform/user_manager_bus.h"
 #include "text/locale_text.h"
 #include "text/unicode.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -15,12 +21,22 @@ namespace lanthorn::inventory {
 namespace {
 
 SourceReading readSource(Source source, const QString& home, const CommandRunner& command,
-                         int workers, const CodexHooks& hooks) {
+                         int workers, const CodexHooks& hooks, const Machine& machine) {
     switch (source) {
     case Source::launchAgent:
+        if (!machine.launchd)
+            return {};
         return readLaunchAgents(home, command, workers);
     case Source::codex:
         return readCodexAutomations(home, workers, hooks);
+    case Source::systemd:
+        if (!machine.userManager)
+            return {};
+        return readSystemdUnits(home, command, machine.userManager);
+    case Source::cron:
+        if (!machine.crontab)
+            return {};
+        return readCrontab(command, *machine.crontab);
     }
     return {};
 }
@@ -33,15 +49,25 @@ struct Read {
 
 } // namespace
 
-Result scan(const QString& home, const CommandRunner& command, int workers,
-            const CodexHooks& hooks) {
+Machine Machine::current() {
+    Machine m;
+#ifndef Q_OS_MACOS
+    m.userManager = [] { return platform::UserManagerBus::connect(); };
+    m.launchd = QFileInfo(QStringLiteral("/bin/launchctl")).isExecutable();
+#endif
+    m.crontab = crontab::program();
+    return m;
+}
+
+Result scan(const QString& home, const CommandRunner& command, int workers, const CodexHooks& hooks,
+            const Machine& machine) {
     // The sources are read at the same time, each with its own budget and workers: the first
     // on this thread, every other on a thread of its own. Each makes its titles' sort keys
     // where it was read, so the collation work happens once per title, not at every comparison.
     std::array<Read, kSources.size()> read;
     const auto readOne = [&](size_t i) {
         Read& r = read[i];
-        r.reading = readSource(kSources[i], home, command, workers, hooks);
+        r.reading = readSource(kSources[i], home, command, workers, hooks, machine);
         r.keys.reserve(static_cast<size_t>(r.reading.jobs.size()));
         for (const Job& job : r.reading.jobs)
             r.keys.push_back(text::standardSortKey(job.title));

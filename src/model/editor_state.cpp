@@ -81,7 +81,7 @@ void EditorState::setForEdit(std::optional<Entry> e) {
 
 void EditorState::open(const Entry& entry) {
     setForEdit(entry);
-    m_previousStamp = registrations::revision(entry.job.file);
+    m_previousStamp = registrations::revision(entry.job);
     setDraft(entry.registration);
     setRaw(QString());
     setLimitInput(entry.registration.threshold ? QString::number(*entry.registration.threshold)
@@ -102,7 +102,7 @@ void EditorState::clear() {
 }
 
 bool EditorState::canSave() const {
-    return m_forEdit && m_forEdit->job.file.has_value();
+    return m_forEdit && (m_forEdit->job.file.has_value() || !m_forEdit->job.fingerprint.isEmpty());
 }
 
 std::optional<EditorState::Put> EditorState::checked(bool remove) {
@@ -111,11 +111,11 @@ std::optional<EditorState::Put> EditorState::checked(bool remove) {
     if (remove)
         return Put{};
     const Job& job = m_forEdit->job;
-    if (!job.file) {
+    if (!job.file && job.fingerprint.isEmpty()) {
         setFormError(QStringLiteral("没有可核对的任务定义。"));
         return std::nullopt;
     }
-    const QString stamp = registrations::revision(job.file);
+    const QString stamp = registrations::revision(job);
     if (stamp.isEmpty() || stamp != m_previousStamp) {
         setFormError(QStringLiteral("定义不可用，请刷新后重试。"));
         return std::nullopt;

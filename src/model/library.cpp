@@ -731,8 +731,11 @@ void Library::manage(const Entry& entry) {
             setMessage(QStringLiteral("请打开 ChatGPT 或 Codex 的「定时任务」管理日程。"));
         return;
     case Source::launchAgent:
+    case Source::systemd:
         if (entry.job.file && !m_desktop->reveal(*entry.job.file))
             setMessage(notice_texts::revealFailed(*entry.job.file));
+        return;
+    case Source::cron:
         return;
     }
 }

@@ -49,11 +49,12 @@ Entry placeholder(const QString& key, const Registration& registration) {
 } // namespace
 
 Snapshot scan(const Rules& rules, bool showUsage) {
-    return scan(rules, showUsage, platform::homeFolder(), readSnapshot);
+    return scan(rules, showUsage, platform::homeFolder(), readSnapshot,
+                inventory::Machine::current());
 }
 
-Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
-              const CommandRunner& command) {
+Snapshot scan(const Rules& rules, bool showUsage, const QString& home, const CommandRunner& command,
+              const inventory::Machine& machine) {
     const QString root = home + QStringLiteral("/.codex");
     const auto idsOf = [](const QList<Job>& jobs) {
         QStringList ids;
@@ -76,7 +77,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         };
         hooks.read = [&](const QList<Job>& codex) { prefetch->ask(idsOf(codex)); };
     }
-    inventory::Result found = inventory::scan(home, command, inventory::kWorkers, hooks);
+    inventory::Result found = inventory::scan(home, command, inventory::kWorkers, hooks, machine);
 
     Snapshot s;
     // Task ids are joined by canonical equality: a stored key spelled in another
@@ -102,7 +103,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home,
         }
         const Registration& r = e.registration;
         if (r.configured() &&
-            (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job.file)))) {
+            (r.revision.isEmpty() || !text::same(r.revision, registrations::revision(job)))) {
             e.check = Check::of(Check::Case::review);
             review[static_cast<size_t>(i)] = true;
         }

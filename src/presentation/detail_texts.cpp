@@ -8,6 +8,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -44,16 +45,63 @@ QString effect(const Entry& entry) {
     return stale(entry) ? QStringLiteral("待核对") : entry.registration.effect;
 }
 
-QString lastExit(const Job& job) {
+namespace {
+
+// systemd reports its units' signals by this system's numbers.
+QString linuxSignal(qint64 n) {
+    static constexpr std::array<const char*, 31> kNames = {
+        "SIGHUP",  "SIGINT",    "SIGQUIT", "SIGILL",   "SIGTRAP", "SIGABRT", "SIGBUS",  "SIGFPE",
+        "SIGKILL", "SIGUSR1",   "SIGSEGV", "SIGUSR2",  "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
+        "SIGCHLD", "SIGCONT",   "SIGSTOP", "SIGTSTP",  "SIGTTIN", "SIGTTOU", "SIGURG",  "SIGXCPU",
+        "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGWINCH", "SIGIO",   "SIGPWR",  "SIGSYS",
+    };
+    if (n >= 1 && n <= static_cast<qint64>(kNames.size()))
+        return QString::fromLatin1(kNames[static_cast<size_t>(n - 1)]);
+    return QString::number(n);
+}
+
+QString unitExit(const Job& job) {
+    const QString& r = job.result;
+    if (r == u"timeout")
+        return u"超时被终止"_s;
+    if (r == u"watchdog")
+        return u"看门狗超时被终止"_s;
+    if (r == u"start-limit-hit")
+        return u"启动过于频繁，已停止重试"_s;
+    if (r == u"resources")
+        return u"资源不足，未能启动"_s;
+    if (r == u"oom-kill")
+        return u"内存不足被终止"_s;
     if (!job.lastExit)
         return {};
+    if (*job.lastExit < 0) {
+        const QString name = linuxSignal(-*job.lastExit);
+        if (r == u"core-dump")
+            return u"被信号 "_s + name + u" 终止并转储核心"_s;
+        return u"被信号 "_s + name + u" 终止"_s;
+    }
+    return exit_status::text(*job.lastExit);
+}
+
+} // namespace
+
+QString lastExit(const Job& job) {
     switch (job.source) {
     case Source::launchAgent:
-        return exit_status::text(*job.lastExit);
+        return job.lastExit ? exit_status::text(*job.lastExit) : QString();
+    case Source::systemd:
+        return unitExit(job);
     case Source::codex:
+    case Source::cron:
         return {};
     }
     return {};
+}
+
+QString lastRun(const Job& job, const text::Calendar& cal) {
+    if (!job.lastRunAt)
+        return {};
+    return text::dayHourText(*job.lastRunAt, cal);
 }
 
 QList<text::CalendarRule> runningCalendar(const Job& job) {
@@ -62,8 +110,14 @@ QList<text::CalendarRule> runningCalendar(const Job& job) {
     return job.calendar;
 }
 
+std::optional<Date> nextRunTime(const Job& job, const Date& sampled, const text::Calendar& cal) {
+    if (job.nextRunAt)
+        return job.active == false ? std::nullopt : job.nextRunAt;
+    return text::nextRun(runningCalendar(job), sampled, cal);
+}
+
 QString nextRun(const Job& job, const Date& sampled, const text::Calendar& cal) {
-    const auto next = text::nextRun(runningCalendar(job), sampled, cal);
+    const auto next = nextRunTime(job, sampled, cal);
     const auto wall = next ? text::wallDay(*next, cal) : std::nullopt;
     if (!wall)
         return {};
@@ -107,8 +161,10 @@ QString programNote(const Job& job) {
         return {};
     switch (job.source) {
     case Source::launchAgent:
+    case Source::systemd:
         return u"程序无法启动："_s + programProblem(job);
     case Source::codex:
+    case Source::cron:
         return {};
     }
     return {};
@@ -129,7 +185,13 @@ QString sourceNote(const Entry& entry, bool demo) {
     case Source::codex:
         return QStringLiteral("请在官方界面核对同名日程的状态和运行结果。");
     case Source::launchAgent:
+#ifdef Q_OS_MACOS
         return QStringLiteral("仅在访达中定位定义文件，不执行或修改配置。");
+#endif
+    case Source::systemd:
+        return QStringLiteral("仅在文件管理器中定位定义文件，不执行或修改配置。");
+    case Source::cron:
+        return {};
     }
     return {};
 }
@@ -146,7 +208,8 @@ QString demoButton(const Entry& entry, bool paused) {
 }
 
 bool canEdit(const Entry& entry) {
-    return entry.job.file.has_value() || entry.registration.configured();
+    return entry.job.file.has_value() || !entry.job.fingerprint.isEmpty() ||
+           entry.registration.configured();
 }
 
 bool showsManage(const Entry& entry) {
@@ -158,7 +221,13 @@ QString manageTitle(const Entry& entry) {
     case Source::codex:
         return QStringLiteral("在 Codex 中管理 ↗");
     case Source::launchAgent:
+#ifdef Q_OS_MACOS
         return QStringLiteral("在访达中显示配置 ↗");
+#endif
+    case Source::systemd:
+        return QStringLiteral("在文件管理器中显示配置 ↗");
+    case Source::cron:
+        return {};
     }
     return {};
 }
@@ -262,7 +331,12 @@ NoRecords noRecords(const Entry& entry, bool demo, bool showUsage) {
 QString processNote(const Job& job) {
     switch (job.source) {
     case Source::codex:
+    case Source::cron:
         return {};
+    case Source::systemd:
+        if (!job.pid)
+            return QStringLiteral("此刻没有主进程。无法从服务判断脚本是否调用模型。");
+        break;
     case Source::launchAgent:
         break;
     }

@@ -32,6 +32,12 @@ namespace lanthorn::detail_texts {
 /// The calendar the task's next run follows: empty when it is known not to run (a paused or
 /// ended automation, an agent that is not loaded; a disabled agent has no calendar at all).
 [[nodiscard]] QList<text::CalendarRule> runningCalendar(const Job& job);
+/// When the task runs next after sampled: as its source says where it says so, else from
+/// its calendar; nothing for a task that will not fire.
+[[nodiscard]] std::optional<Date> nextRunTime(const Job& job, const Date& sampled,
+                                              const text::Calendar& cal);
+/// When its source last started it ("01/03 08:30"), or empty.
+[[nodiscard]] QString lastRun(const Job& job, const text::Calendar& cal);
 /// When the task's calendar fires next after the scan, in cal: "今天 15:00", "明天 08:30",
 /// otherwise "12月28日 周一 10:00"; empty when the files do not say or it will not run.
 [[nodiscard]] QString nextRun(const Job& job, const Date& sampled,

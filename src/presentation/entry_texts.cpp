@@ -51,6 +51,20 @@ QString state(const Entry& entry) {
         if (*job.active)
             return QStringLiteral("已加载");
         return job.file ? QStringLiteral("未加载") : QStringLiteral("已暂停");
+    case Source::systemd: {
+        if (job.pid)
+            return QStringLiteral("运行中");
+        if (job.failed)
+            return QStringLiteral("失败");
+        if (!job.active)
+            return QStringLiteral("待核实");
+        const bool timer = job.id.endsWith(QStringLiteral(".timer"));
+        if (*job.active)
+            return timer ? QStringLiteral("已启用") : QStringLiteral("已加载");
+        return timer ? QStringLiteral("已停用") : QStringLiteral("未加载");
+    }
+    case Source::cron:
+        return QStringLiteral("已启用");
     }
     return {};
 }
@@ -83,6 +97,12 @@ QString note(const Job& job) {
         return QStringLiteral("主进程有记录，暂时无法核实用量。");
     case Note::notRead:
         return QStringLiteral("本轮未能读取这项定义。可能已移除、无权限或格式发生变化。");
+    case Note::cronEntry:
+        return QStringLiteral("cron 不记录运行结果，可用每日文件检查核对。");
+    case Note::calendarPlan:
+        return QStringLiteral("日历计划：") + job.calendarText;
+    case Note::unitFileOnly:
+        return QStringLiteral("用户服务管理器未运行，状态无法核对。");
     }
     return {};
 }
@@ -120,7 +140,10 @@ QString icon(const Entry& entry) {
     case Source::codex:
         return QStringLiteral("calendar.badge.clock");
     case Source::launchAgent:
+    case Source::systemd:
         return QStringLiteral("cpu");
+    case Source::cron:
+        return QStringLiteral("calendar.badge.clock");
     }
     return {};
 }
@@ -141,6 +164,8 @@ QString tokenText(const Entry& entry) {
     case Source::codex:
         return QStringLiteral("可能消耗");
     case Source::launchAgent:
+    case Source::systemd:
+    case Source::cron:
         return QStringLiteral("未知");
     }
     return {};
@@ -154,7 +179,10 @@ QString shortCost(const Entry& entry) {
         if (newestTokens(entry))
             return QStringLiteral("关联会话 ") + tokenText(entry) + QStringLiteral(" Token");
         return QStringLiteral("可能消耗 Token");
+    case Source::cron:
+        return QStringLiteral("未统计") + kSeparator + QStringLiteral("Token 未知");
     case Source::launchAgent:
+    case Source::systemd:
         break;
     }
     if (!entry.job.cpu && !entry.job.rssBytes) {
@@ -206,7 +234,7 @@ bool lastRunMissed(const Entry& entry) {
 bool attention(const Entry& entry) {
     if (entry.check.kind() >= Check::Case::overdue)
         return true;
-    if (!entry.job.active)
+    if (!entry.job.active || entry.job.failed)
         return true;
     if (lastRunMissed(entry))
         return true;

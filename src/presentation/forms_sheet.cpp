@@ -11,11 +11,20 @@ FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused, bool alerts,
     FormsSheet s;
     s.cancelTitle = u"取消"_s;
     s.doneTitle = u"完成"_s;
+#ifdef Q_OS_MACOS
     s.accessTitle = u"查看我的 Mac"_s;
     s.accessIntro =
         u"只检查当前用户的启动项和本地 Codex 日程。不会运行脚本、改动计划或连接模型。"_s;
     s.accessNames = u"读取两处配置的名称、触发规则和状态"_s;
     s.accessFolders = u"~/Library/LaunchAgents\n~/.codex/automations"_s;
+#else
+    s.accessTitle = u"查看这台电脑"_s;
+    s.accessIntro =
+        u"只检查当前用户的 systemd 用户服务、crontab 和本地 Codex 日程。不会运行脚本、改动计划或连接模型。"_s;
+    s.accessNames = u"读取这几处配置的名称、触发规则和状态"_s;
+    s.accessFolders =
+        u"~/.config/systemd/user 和用户服务管理器\ncrontab -l\n~/.codex/automations"_s;
+#endif
     s.accessSampling = u"采样已识别主进程的 CPU 和驻留内存"_s;
     s.usageTitle = u"读取 Codex 关联会话的 Token 计数"_s;
     s.usageNote =
@@ -34,7 +43,11 @@ FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused, bool alerts,
     s.refusedTitle = u"未读入的配置文件"_s;
     s.refusedIntro = u"这些文件没有列入清单。晓灯簿只读取，不会改动它们。"_s;
     s.guideNotes = {
+#ifdef Q_OS_MACOS
         u"仅读取当前用户的 LaunchAgents 和本地 Codex 计划。没有找到不代表任务不存在。无法覆盖系统守护进程、云任务、其他账号、全部终端和远程机器。"_s,
+#else
+        u"仅读取当前用户的 systemd 用户服务、crontab 和本地 Codex 计划。没有找到不代表任务不存在。无法覆盖系统服务、云任务、其他账号、全部终端和远程机器。"_s,
+#endif
         u"前台约每 30 秒刷新，"_s + key_names::text(key_names::refresh()) + u" 立即核对。"_s +
             (alerts ? u"已开启后台提醒：窗口关闭后仍每 5 分钟核对，出错时通知你，通知只打开窗口。"_s
                     : QString()) +

@@ -12,6 +12,10 @@ QString sourceLabel(const Job& job) {
         return u"Codex"_s;
     case Source::launchAgent:
         return u"Mac 启动项"_s;
+    case Source::systemd:
+        return u"systemd"_s;
+    case Source::cron:
+        return u"cron"_s;
     }
     return {};
 }

@@ -18,6 +18,8 @@ QStringList logPaths(const Job& job) {
     case Source::launchAgent:
         break;
     case Source::codex:
+    case Source::systemd:
+    case Source::cron:
         return paths;
     }
     for (const std::optional<QString>& path : {job.errorLog, job.outputLog}) {

@@ -34,6 +34,8 @@ QString warning(Warning warning) {
         return QStringLiteral("采样结束时无法确认进程归属，请稍后刷新。");
     case Warning::stateChanged:
         return QStringLiteral("采样时有启动项状态发生变化，请刷新后核对。");
+    case Warning::userManagerMissing:
+        return QStringLiteral("用户服务管理器未运行，无法核对状态。");
     }
     return {};
 }

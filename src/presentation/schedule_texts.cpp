@@ -196,6 +196,10 @@ std::optional<QString> monotonic(QStringView base, quint64 usec) {
     return std::nullopt;
 }
 
+QString service(bool atLogin) {
+    return atLogin ? u"登录时"_s : u"按需"_s;
+}
+
 QString calendarFallback() {
     return u"日历计划"_s;
 }

@@ -27,6 +27,9 @@ namespace lanthorn::schedule_texts {
 /// A span of time in the largest whole unit: "15 分钟", "2 小时", "1 天", "90 秒".
 [[nodiscard]] QString span(quint64 usec);
 
+/// A service without a timer: "登录时" when the login target wants it, else "按需".
+[[nodiscard]] QString service(bool atLogin);
+
 /// "日历计划": the calendar expression cannot be said in a few words.
 [[nodiscard]] QString calendarFallback();
 

@@ -23,6 +23,10 @@ QString sourceName(Source source) {
         return QStringLiteral("LaunchAgent");
     case Source::codex:
         return QStringLiteral("Codex");
+    case Source::systemd:
+        return QStringLiteral("systemd");
+    case Source::cron:
+        return QStringLiteral("cron");
     }
     return {};
 }
@@ -33,6 +37,10 @@ QString idPrefix(Source source) {
         return QStringLiteral("launch:");
     case Source::codex:
         return QStringLiteral("codex:");
+    case Source::systemd:
+        return QStringLiteral("systemd:");
+    case Source::cron:
+        return QStringLiteral("cron:");
     }
     return {};
 }
@@ -40,6 +48,8 @@ QString idPrefix(Source source) {
 bool countsTokens(Source source) {
     switch (source) {
     case Source::launchAgent:
+    case Source::systemd:
+    case Source::cron:
         return false;
     case Source::codex:
         return true;
@@ -61,7 +71,9 @@ bool Job::operator==(const Job& o) const {
            sameOptional(folder, o.folder) && note == o.note && status == o.status &&
            lastExit == o.lastExit && calendar == o.calendar && programProblem == o.programProblem &&
            sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog) &&
-           keptAlive == o.keptAlive;
+           keptAlive == o.keptAlive && nextRunAt == o.nextRunAt && lastRunAt == o.lastRunAt &&
+           failed == o.failed && result == o.result && fingerprint == o.fingerprint &&
+           calendarText == o.calendarText;
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -95,6 +107,12 @@ size_t qHash(const Job& j, size_t seed) {
     optText(j.errorLog);
     optText(j.outputLog);
     seed = combine(seed, j.keptAlive);
+    seed = combine(seed, j.nextRunAt ? j.nextRunAt->toMSecsSinceEpoch() : -1);
+    seed = combine(seed, j.lastRunAt ? j.lastRunAt->toMSecsSinceEpoch() : -1);
+    seed = combine(seed, j.failed);
+    seed = combine(seed, j.result);
+    seed = combine(seed, j.fingerprint);
+    seed = combine(seed, j.calendarText);
     return seed;
 }
 

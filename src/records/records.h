@@ -22,7 +22,7 @@ using Date = QDateTime;
 
 /// Where a task is defined. Code that treats sources differently switches over it without a
 /// default, so adding a source makes the compiler name every place that must answer for it.
-enum class Source { launchAgent, codex };
+enum class Source { launchAgent, codex, systemd, cron };
 
 /// What a task's definition says of its own run, beyond whether it is switched on.
 enum class Status {
@@ -43,14 +43,20 @@ enum class Note {
     measured,      ///< its main process's usage was measured
     unmeasured,    ///< its main process was listed but its usage could not be read
     notRead,       ///< a registration whose task was not read this time
+    cronEntry,     ///< a crontab entry: cron keeps no record of its runs
+    calendarPlan,  ///< a calendar its sentence cannot say: `calendarText` holds it as written
+    unitFileOnly,  ///< a systemd unit read from its file, without a manager to ask
 };
 
 /// Every source, in the order their tasks' refused files and readings are joined.
-inline constexpr std::array kSources{Source::launchAgent, Source::codex};
+inline constexpr std::array kSources{Source::launchAgent, Source::codex, Source::systemd,
+                                     Source::cron};
 
-/// The name a source is reported and searched under: "LaunchAgent", "Codex".
+/// The name a source is reported and searched under: "LaunchAgent", "Codex", "systemd",
+/// "cron".
 [[nodiscard]] QString sourceName(Source source);
-/// What its tasks' ids and registration keys begin with: "launch:", "codex:".
+/// What its tasks' ids and registration keys begin with: "launch:", "codex:", "systemd:",
+/// "cron:".
 [[nodiscard]] QString idPrefix(Source source);
 /// The source a stored registration key names by its prefix; a key with no known prefix
 /// counts as a launch agent's, as such keys always have.
@@ -84,6 +90,17 @@ struct Job {
     std::optional<QString> outputLog;
     /// Its definition asks for it to run at all times (a launch agent's unconditional KeepAlive).
     bool keptAlive = false;
+    /// When it runs next as its source says (a systemd timer's elapse, cron's rules in the
+    /// table's zone); when set, it is the next run instead of `calendar`.
+    std::optional<Date> nextRunAt;
+    std::optional<Date> lastRunAt; ///< when its source last started it
+    bool failed = false;           ///< its source holds it failed (a systemd unit)
+    QString result; ///< how its last run ended in its source's own word ("exit-code", ...)
+    /// What defines the task where its file alone does not (the manager's properties, the
+    /// crontab line); empty: the definition file does.
+    QString fingerprint;
+    /// The calendar expressions its schedule sentence could not say, as its source writes them.
+    QString calendarText;
 
     bool operator==(const Job& other) const;
 };
@@ -105,6 +122,7 @@ enum class Warning {
     usageMissing,         ///< ps gave no usage
     secondListingMissing, ///< the closing launchd list could not be read
     stateChanged,         ///< an agent's state changed while it was sampled
+    userManagerMissing,   ///< no systemd user manager answered: its units have no state
 };
 
 inline size_t qHash(Warning w, size_t seed = 0) {

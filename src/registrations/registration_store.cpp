@@ -4,6 +4,7 @@
 #include "text/dates.h"
 #include "text/unicode.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,6 +171,16 @@ QString revision(const std::optional<QString>& file) {
         return {};
     return QFileInfo(*file).fileName() + u'|' + text::shortestSeconds(info->modifiedSeconds) +
            u'|' + QString::number(info->size);
+}
+
+QString revision(const Job& job) {
+    if (job.fingerprint.isEmpty())
+        return revision(job.file);
+    return QStringLiteral("definition|") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(job.fingerprint.toUtf8(), QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(32));
 }
 
 } // namespace lanthorn::registrations

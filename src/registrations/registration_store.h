@@ -25,5 +25,8 @@ namespace lanthorn::registrations {
 
 /// The definition fingerprint "name|mtime|size" of a definition file, or empty.
 [[nodiscard]] QString revision(const std::optional<QString>& file);
+/// The task's fingerprint: from what its source says defines it where it says so
+/// ("definition|" and a digest), else from its definition file.
+[[nodiscard]] QString revision(const Job& job);
 
 } // namespace lanthorn::registrations

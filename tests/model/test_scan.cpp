@@ -1,7 +1,9 @@
 #include "codexdb/writable_database.h"
 #include "model/scan.h"
+#include "platform/file_paths.h"
 #include "presentation/entry_texts.h"
 #include "registrations/registration_store.h"
+#include "sampling/command_runner.h"
 #include "support/temp_home.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -344,7 +346,9 @@ private Q_SLOTS:
         Home home;
         const QByteArray saved = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
-        const Snapshot s = snapshot::scan({}, false);
+        // The window's own home folder and command runner, without this machine's crontab
+        // and service manager, which tests leave alone.
+        const Snapshot s = snapshot::scan({}, false, platform::homeFolder(), readSnapshot);
         qputenv("HOME", saved);
         QVERIFY(find(s, QStringLiteral("codex:nightly")));
         QVERIFY(find(s, QStringLiteral("launch:local.orders.sync")));

@@ -206,16 +206,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("manageTitle");
 
         const QString codexNote = "请在官方界面核对同名日程的状态和运行结果。";
+#ifdef Q_OS_MACOS
         const QString agentNote = "仅在访达中定位定义文件，不执行或修改配置。";
+        const QString reveal = "在访达中显示配置 ↗";
+#else
+        const QString agentNote = "仅在文件管理器中定位定义文件，不执行或修改配置。";
+        const QString reveal = "在文件管理器中显示配置 ↗";
+#endif
         QTest::newRow("codex with file")
             << Source::codex << true << false << false << codexNote << true << "在 Codex 中管理 ↗";
-        QTest::newRow("agent with file") << Source::launchAgent << true << false << false
-                                         << agentNote << true << "在访达中显示配置 ↗";
+        QTest::newRow("agent with file")
+            << Source::launchAgent << true << false << false << agentNote << true << reveal;
         QTest::newRow("no file: no note, no button")
             << Source::codex << false << false << false << "" << false << "在 Codex 中管理 ↗";
         QTest::newRow("missing with file: note, no button")
-            << Source::launchAgent << true << true << false << agentNote << false
-            << "在访达中显示配置 ↗";
+            << Source::launchAgent << true << true << false << agentNote << false << reveal;
         QTest::newRow("demonstration: no note")
             << Source::codex << true << false << true << "" << true << "在 Codex 中管理 ↗";
     }

@@ -8,6 +8,16 @@
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+#ifdef Q_OS_MACOS
+const QString kNotScanned = QStringLiteral("没有扫描你的 Mac");
+const QString kThisComputer = QStringLiteral("我的 Mac");
+#else
+const QString kNotScanned = QStringLiteral("没有扫描这台电脑");
+const QString kThisComputer = QStringLiteral("这台电脑");
+#endif
+} // namespace
+
 Q_DECLARE_METATYPE(Entry)
 
 class TestListTexts : public QObject {
@@ -57,10 +67,10 @@ private Q_SLOTS:
         const SidebarFooter demo = sidebarFooter(true);
         QVERIFY(demo.connectVisible);
         QCOMPARE(demo.title, u"演示数据"_s);
-        QCOMPARE(demo.detail, u"没有扫描你的 Mac"_s);
+        QCOMPARE(demo.detail, kNotScanned);
         const SidebarFooter mine = sidebarFooter(false);
         QVERIFY(!mine.connectVisible);
-        QCOMPARE(mine.title, u"我的 Mac"_s);
+        QCOMPARE(mine.title, kThisComputer);
         QCOMPARE(mine.detail, u"本机只读"_s);
         QCOMPARE(mine.helpTitle, demo.helpTitle);
     }

@@ -36,6 +36,8 @@ inline QString warningName(Warning warning) {
         return QStringLiteral("secondListingMissing");
     case Warning::stateChanged:
         return QStringLiteral("stateChanged");
+    case Warning::userManagerMissing:
+        return QStringLiteral("userManagerMissing");
     }
     return {};
 }
@@ -64,6 +66,12 @@ inline QString noteName(Note note) {
         return QStringLiteral("unmeasured");
     case Note::notRead:
         return QStringLiteral("not read");
+    case Note::cronEntry:
+        return QStringLiteral("cron");
+    case Note::calendarPlan:
+        return QStringLiteral("calendar");
+    case Note::unitFileOnly:
+        return QStringLiteral("unit file");
     }
     return {};
 }

@@ -1,11 +1,15 @@
 #include "support/user_manager.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -37,6 +41,26 @@ UserManager::~UserManager() {
             p->waitForFinished(2000);
         }
     }
+    // The manager's cgroups, deepest first, once their processes are gone.
+    for (const char* hierarchy : {"systemd", "unified"}) {
+        QDirIterator it(QStringLiteral("/sys/fs/cgroup/") + QLatin1StringView(hierarchy),
+                        QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList mine;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(cgroupName()))
+                mine.append(path);
+        }
+        std::sort(mine.begin(), mine.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (const QString& path : mine)
+            ::rmdir(QFile::encodeName(path).constData());
+    }
+}
+
+QString UserManager::cgroupName() const {
+    return QStringLiteral("lanthorn-test-") + QString::number(QCoreApplication::applicationPid()) +
+           u'-' + QString::number(reinterpret_cast<quintptr>(this), 16);
 }
 
 QString UserManager::writeUnit(const QString& name, const QByteArray& text) const {
@@ -100,14 +124,24 @@ bool UserManager::start() {
     m_manager.setProcessEnvironment(environment());
     m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_manager.setStandardOutputFile(QProcess::nullDevice());
-    // The manager reads /run/systemd/system to learn it runs under systemd.
-    m_manager.start(
-        unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                  QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                  QStringLiteral("mount -t tmpfs tmpfs /run/systemd 2>/dev/null || "
-                                 "{ mkdir -p /run/systemd && mount -t tmpfs tmpfs /run/systemd; } "
-                                 "&& mkdir /run/systemd/system && exec ") +
-                      kSystemd + QStringLiteral(" --user --log-target=null")});
+    // A cgroup of its own first: managers started side by side (by other test runs too)
+    // would otherwise share one and take each other's units. Then /run/systemd/system, by
+    // which the manager learns it runs under systemd.
+    const QString script =
+        QStringLiteral("for h in systemd unified; do "
+                       "case $h in systemd) k=name=systemd:;; *) k=:;; esac; "
+                       "c=$(sed -n \"s/^[0-9]*:$k//p\" /proc/self/cgroup); "
+                       "d=/sys/fs/cgroup/$h$c/") +
+        cgroupName() +
+        QStringLiteral("; mkdir -p \"$d\" 2>/dev/null && echo $$ > \"$d/cgroup.procs\" "
+                       "2>/dev/null; done; "
+                       "mount -t tmpfs tmpfs /run/systemd 2>/dev/null || "
+                       "{ mkdir -p /run/systemd && mount -t tmpfs tmpfs /run/systemd; } "
+                       "&& mkdir /run/systemd/system && exec ") +
+        kSystemd + QStringLiteral(" --user --log-target=null");
+    m_manager.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"),
+                              QStringLiteral("private"), QStringLiteral("/bin/sh"),
+                              QStringLiteral("-c"), script});
     if (!m_manager.waitForStarted(5000)) {
         m_why = QStringLiteral("unshare did not start");
         return false;

@@ -49,6 +49,7 @@ public:
 
 private:
     [[nodiscard]] QProcessEnvironment environment() const;
+    [[nodiscard]] QString cgroupName() const;
     static QString writeFile(const QString& path, const QByteArray& text);
 
     Options m_options;

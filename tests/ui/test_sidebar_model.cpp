@@ -9,6 +9,16 @@ using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+#ifdef Q_OS_MACOS
+const QString kNotScanned = QStringLiteral("没有扫描你的 Mac");
+const QString kThisComputer = QStringLiteral("我的 Mac");
+#else
+const QString kNotScanned = QStringLiteral("没有扫描这台电脑");
+const QString kThisComputer = QStringLiteral("这台电脑");
+#endif
+} // namespace
+
+namespace {
 
 QStringList column(const SidebarModel& m, int role) {
     QStringList out;
@@ -202,14 +212,14 @@ private Q_SLOTS:
         QVERIFY(m.footer().connectVisible);
         QCOMPARE(m.footer().icon, u"rectangle.on.rectangle.angled"_s);
         QCOMPARE(m.footer().title, u"演示数据"_s);
-        QCOMPARE(m.footer().detail, u"没有扫描你的 Mac"_s);
+        QCOMPARE(m.footer().detail, kNotScanned);
         m.connectMac();
         QCOMPARE(r.library->sheet(), Library::Panel::access);
         QVERIFY(r.turnReadingOn());
         QVERIFY(footer.size() >= 1);
         QVERIFY(!m.footer().connectVisible);
         QCOMPARE(m.footer().icon, u"desktopcomputer"_s);
-        QCOMPARE(m.footer().title, u"我的 Mac"_s);
+        QCOMPARE(m.footer().title, kThisComputer);
         QCOMPARE(m.footer().detail, u"本机只读"_s);
         m.openGuide();
         QCOMPARE(r.library->sheet(), Library::Panel::guide);

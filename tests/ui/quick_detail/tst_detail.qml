@@ -106,8 +106,10 @@ Item {
             return [
                 { tag: "codex", id: "codex:nightly", note: "请在官方界面核对同名日程的状态和运行结果。",
                   manage: "在 Codex 中管理 ↗" },
-                { tag: "agent", id: "launch:sync", note: "仅在访达中定位定义文件，不执行或修改配置。",
-                  manage: "在访达中显示配置 ↗" },
+                { tag: "agent", id: "launch:sync",
+                  note: Qt.platform.os === "osx" ? "仅在访达中定位定义文件，不执行或修改配置。"
+                                                 : "仅在文件管理器中定位定义文件，不执行或修改配置。",
+                  manage: Qt.platform.os === "osx" ? "在访达中显示配置 ↗" : "在文件管理器中显示配置 ↗" },
                 { tag: "no file", id: "launch:kept", note: "", manage: "" }
             ]
         }
