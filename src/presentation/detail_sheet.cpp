@@ -3,6 +3,7 @@
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
 #include "presentation/output_texts.h"
+#include "text/locale_text.h"
 
 namespace lanthorn {
 
@@ -85,6 +86,14 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
             s.missedLine = u"漏跑："_s + missed.join(u"、"_s);
         if (e.runs->streak >= 2)
             s.streakLine = u"连续漏跑 %1 次"_s.arg(e.runs->streak);
+        // The day's spend: the counts of today's runs, each its own conversation.
+        std::optional<qint64> today;
+        for (const Receipt& r : e.records)
+            if (r.tokens && context.sampled.isValid() &&
+                text::sameDay(r.date, context.sampled, cal))
+                today = today.value_or(0) + *r.tokens;
+        if (today)
+            s.todayLine = u"今天共 "_s + text::groupedInteger(*today) + u" Token"_s;
     }
     s.hasRecords = s.codex && !e.records.isEmpty();
     if (s.hasRecords)

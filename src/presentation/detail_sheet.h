@@ -54,6 +54,7 @@ struct DetailSheet {
     Q_PROPERTY(QString runsLine MEMBER runsLine FINAL)
     Q_PROPERTY(QString missedLine MEMBER missedLine FINAL)
     Q_PROPERTY(QString streakLine MEMBER streakLine FINAL)
+    Q_PROPERTY(QString todayLine MEMBER todayLine FINAL)
     Q_PROPERTY(bool hasRecords MEMBER hasRecords FINAL)
     Q_PROPERTY(QString recordsTitle MEMBER recordsTitle FINAL)
     Q_PROPERTY(QString recordsNote MEMBER recordsNote FINAL)
@@ -142,6 +143,7 @@ public:
     QString runsLine;
     QString missedLine; ///< empty when none was missed
     QString streakLine; ///< empty unless two or more in a row were missed
+    QString todayLine;  ///< today's runs' token counts added up; empty without any
     bool hasRecords = false;
     QString recordsTitle;
     QString recordsNote;

@@ -219,6 +219,14 @@ private Q_SLOTS:
         if (missed == 3)
             QCOMPARE(s.missedLine, u"漏跑：03/20 09:00、03/19 09:00、03/18 09:00"_s);
         QCOMPARE(s.streakLine, streak >= 2 ? u"连续漏跑 %1 次"_s.arg(streak) : QString());
+        QCOMPARE(s.todayLine, QString()); // no runs with counts
+        // Today's runs' counts add up; yesterday's do not count.
+        DetailContext now;
+        now.sampled = QDateTime::fromSecsSinceEpoch(1773968400 + 3600);
+        e.records = {Receipt{now.sampled.addSecs(-600), std::nullopt, 1200},
+                     Receipt{now.sampled.addSecs(-1800), std::nullopt, 34000},
+                     Receipt{now.sampled.addDays(-1), std::nullopt, 500000}};
+        QCOMPARE(detailSheet(&e, {}, now).todayLine, u"今天共 35,200 Token"_s);
         // Nothing of it for an automation without the comparison.
         e.runs.reset();
         QVERIFY(!detailSheet(&e, {}, {}).showsRuns);

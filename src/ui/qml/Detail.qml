@@ -240,6 +240,12 @@ Pane {
                         text: view.sheet.missedLine
                     }
                     Note {
+                        objectName: "todayLine"
+                        Layout.fillWidth: true
+                        visible: view.sheet.todayLine !== ""
+                        text: view.sheet.todayLine
+                    }
+                    Note {
                         objectName: "streakLine"
                         Layout.fillWidth: true
                         visible: view.sheet.streakLine !== ""
