@@ -124,7 +124,7 @@ def usable(n):
     return has(n, pyatspi.STATE_ENABLED) and has(n, pyatspi.STATE_SENSITIVE)
 
 
-KEYS = {"Return": 36, "Escape": 9, "F10": 76, "Tab": 23, "Down": 116, "Up": 111, "Shift": 50}
+KEYS = {"Return": 36, "Escape": 9, "F1": 67, "F10": 76, "Tab": 23, "Down": 116, "Up": 111, "Shift": 50}
 
 
 def key(sym, shift=False):
@@ -489,6 +489,15 @@ def journey():
     wait_for(lambda: subtitle(frame).startswith("本机 · "), "reading is on after a restart")
     check(True, "reading is still on after a restart")
 
+    # The help key opens the guide on a control that changes nothing; Return closes it.
+    key("F1")
+    guide = wait_for(lambda: find(app, "晓灯簿 · 免费预览版", pyatspi.ROLE_DIALOG), "the guide by F1")
+    check(True, "F1 opens the guide")
+    first = focused(guide)
+    check(first is not None and first.name == "完成", "the guide opens on 完成: " + describe(first))
+    key("Return")
+    wait_for(lambda: find(app, "晓灯簿 · 免费预览版", pyatspi.ROLE_DIALOG) is None, "the guide closes")
+
     # Guide, then erase.
     press(wait_for(lambda: find(frame, "使用说明"), "the help button"))
     guide = wait_for(lambda: find(app, "晓灯簿 · 免费预览版", pyatspi.ROLE_DIALOG), "the guide dialog")
@@ -500,6 +509,8 @@ def journey():
     press(find(erase, "清除登记"))
     wait_for(lambda: subtitle(frame).startswith("演示 · "), "back to the demonstration")
     check(True, "清除登记 returns to the demonstration")
+    after = wait_for(lambda: focused(frame), "the keyboard focus after the erase")
+    check(after.name != "", "after an erase the focus is on something named: " + describe(after))
     quit_window(proc, frame)
 
 

@@ -21,8 +21,10 @@ Popup {
     visible: false
     focus: true
 
-    // Where the keyboard was before the sheet took it, given back when the sheet goes.
+    // Where the keyboard was before the sheet took it, given back when the sheet goes; where
+    // it goes when that is no longer there (an erase rebuilds the window behind the sheet).
     property Item returnFocus: null
+    property Item fallbackFocus: null
     // The room left between the sheet and the window's edges.
     readonly property int inset: 12
 
@@ -77,12 +79,19 @@ Popup {
         forms.returnFocus = null
         if (back && back.visible)
             back.forceActiveFocus(Qt.OtherFocusReason)
+        else if (forms.fallbackFocus)
+            forms.fallbackFocus.forceActiveFocus(Qt.OtherFocusReason)
         Shell.dismissSheet()
     }
     onAboutToShow: forms.returnFocus = forms.contentItem.Window.activeFocusItem
     onOpened: forms.focusFirst()
 
     function focusFirst() {
+        const chosen = ((forms.contentItem as Loader)?.item as SheetPage)?.initialFocus ?? null
+        if (chosen && chosen.visible && chosen.enabled) {
+            chosen.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
         const first = forms.contentItem.nextItemInFocusChain(true)
         if (first && forms.contains(first))
             first.forceActiveFocus(Qt.TabFocusReason)

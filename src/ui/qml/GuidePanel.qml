@@ -9,6 +9,8 @@ SheetPage {
 
     spacing: view.spacing
     title: view.sheet.guideTitle
+    // Not on the way to erasing: the guide is read, then closed.
+    initialFocus: doneButton
 
     FormsView {
         id: view
@@ -59,6 +61,7 @@ SheetPage {
             onClicked: view.configure()
         },
         SheetButton {
+            id: doneButton
             objectName: "doneButton"
             isDefault: true
             text: view.sheet.doneTitle

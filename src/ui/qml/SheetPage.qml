@@ -9,6 +9,8 @@ ColumnLayout {
 
     /// What the sheet is called, for the intro and for a screen reader.
     property string title
+    /// Where the keyboard starts when the sheet opens; the first control when none is named.
+    property Item initialFocus: null
     default property alias parts: parts.data
     property alias buttons: buttonRow.data
 

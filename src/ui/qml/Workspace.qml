@@ -64,6 +64,12 @@ FocusScope {
         context: Qt.ApplicationShortcut
         onActivated: inspectorCommand.trigger()
     }
+    // F1, the help key, opens the guide as its menu command does.
+    Shortcut {
+        sequence: "F1"
+        enabled: guideCommand.enabled
+        onActivated: guideCommand.trigger()
+    }
     Action {
         id: sidebarCommand
         objectName: "sidebarCommand"
@@ -405,6 +411,13 @@ FocusScope {
                         width: jobListHolder.width
                         height: jobListHolder.height
                         focus: true
+                        // A list made anew while the old one had the keyboard takes it over.
+                        Component.onCompleted: {
+                            const now = workspace.Window.activeFocusItem
+                            if (jobListHolder.activeFocus || now === null
+                                    || now === workspace.Window.contentItem)
+                                forceActiveFocus(Qt.OtherFocusReason)
+                        }
                     }
                 }
             }
@@ -484,6 +497,7 @@ FocusScope {
     Forms {
         id: sheet
         panel: Library.sheet
+        fallbackFocus: jobListHolder
     }
 
     Component.onCompleted: Library.start()

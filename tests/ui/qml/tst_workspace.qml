@@ -185,7 +185,8 @@ Item {
         function test_sheetsHoldTheKeyboard_data() {
             return [
                 { tag: "access", open: () => Library.configure(), first: "usageToggle", last: "confirmButton" },
-                { tag: "guide", open: () => Shell.openGuide(), first: "eraseButton", last: "doneButton" },
+                // The guide opens on 完成, not on the way to erasing.
+                { tag: "guide", open: () => Shell.openGuide(), opens: "doneButton", first: "eraseButton", last: "doneButton" },
                 { tag: "erase", open: () => { Shell.openGuide(); Harness.press(findChild(ws.sheet.contentItem, "eraseButton")) }, first: "cancelButton", last: "confirmErase" },
                 { tag: "edit", read: true, open: () => Library.edit("launch:old"), first: "projectField", last: "saveButton" },
             ]
@@ -200,7 +201,7 @@ Item {
             tryCompare(ws.sheet, "opened", true)
             compare(Shell.sheetName, data.tag)
             tryVerify(() => focusInSheet(), 1000, "focus stays behind the sheet")
-            compare(root.Window.activeFocusItem.objectName, data.first)
+            compare(root.Window.activeFocusItem.objectName, data.opens || data.first)
             const selected = Library.selected
             const query = Library.query
             for (let i = 0; i < 12; ++i) {

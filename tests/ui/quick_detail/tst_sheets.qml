@@ -141,6 +141,22 @@ Item {
             verify(Library.demo)
         }
 
+        // A sheet opens with the keyboard on a control that changes nothing when pressed.
+        function test_firstFocus_data() {
+            return [
+                { tag: "guide", open: () => Shell.openGuide(), focused: "doneButton" },
+                { tag: "erase", open: () => { Shell.openGuide(); Library.sheet = 4 },
+                  focused: "cancelButton" }
+            ]
+        }
+        function test_firstFocus(data) {
+            data.open()
+            tryCompare(forms, "opened", true)
+            tryVerify(() => item(data.focused).activeFocus)
+            verify(Fixture.press(item(data.focused)))
+            tryCompare(forms, "visible", false)
+        }
+
         function test_accessibility_data() {
             return [
                 { tag: "access", open: () => Library.configure() },
