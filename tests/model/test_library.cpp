@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace lanthorn;
 
@@ -460,6 +461,46 @@ private Q_SLOTS:
             QTRY_VERIFY(!l.working());
             QVERIFY(l.message().isEmpty());
         }
+    }
+
+    // Quitting lets go of a stuck scan after a moment: a scan that is let go only well after
+    // that moment is still stuck when the model is gone.
+    void quittingWaitsOnlyAMomentForAStuckScan() {
+        test::SettingsFile prefs;
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto returned = std::make_shared<std::atomic<bool>>(false);
+        QSemaphore finished;
+        std::thread letGo([&] {
+            (void)finished.tryAcquire(1, 5000);
+            gate->release();
+        });
+        {
+            Library l(prefs.get(), nullptr, [gate, returned](const Rules&, bool) {
+                gate->acquire();
+                *returned = true;
+                return Snapshot{};
+            });
+            l.turnReadingOn();
+            QTRY_VERIFY(l.scanInFlight());
+        }
+        const bool stillStuck = !*returned;
+        finished.release();
+        letGo.join();
+        QVERIFY(stillStuck);
+    }
+
+    // A scan that ends before its patience runs out is never called slow afterwards.
+    void aFinishedScanIsNotCalledSlow() {
+        test::SettingsFile prefs;
+        Library l(prefs.get(), nullptr, [](const Rules&, bool) { return Snapshot{}; });
+        l.setPatience(std::chrono::milliseconds(100));
+        QSignalSpy messages(&l, &Library::messageChanged);
+        l.turnReadingOn();
+        QTRY_VERIFY(!l.working());
+        // Past the patience, with the events it set off delivered.
+        QTest::qWait(250);
+        QVERIFY(l.message().isEmpty());
+        QCOMPARE(messages.count(), 0);
     }
 
     void usageSwitchIsReadFromTheStore() {
