@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,18 +161,34 @@ bool ownWriter(const QSettings& store) {
 
 } // namespace
 
-// Longer than any write of the store takes; a writer that died leaves a lock the next one takes
-// over at once.
+// Longer than any write of the store takes.
 constexpr int kLockPatienceMs = 5000;
 
 Change::Change(QSettings& store)
     : m_store(&store) {
     if (!store.fileName().isEmpty() && ownWriter(store)) {
         // Not the store's own ".lock": Qt takes that one inside every sync. The folder is made
-        // first, as the store's own first write would: in a fresh home it is not there yet.
+        // first, as the store's own first write would: in a fresh home it is not there yet. The
+        // system's lock, asked for often: a writer that died holds nothing, and a waiter is not
+        // starved by one that saves again at once.
         QDir().mkpath(QFileInfo(store.fileName()).absolutePath());
-        m_lock = std::make_unique<QLockFile>(store.fileName() + u".writer.lock");
-        m_unlocked = !m_lock->tryLock(kLockPatienceMs);
+        m_unlocked = true;
+        const int fd =
+            ::open(QFile::encodeName(store.fileName() + u".writer.lock").constData(),
+                   O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        m_lock = platform::Descriptor(fd);
+        struct stat st = {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            for (int waited = 0; waited < kLockPatienceMs; waited += 2) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    m_unlocked = false;
+                    break;
+                }
+                if (errno != EWOULDBLOCK && errno != EINTR)
+                    break;
+                ::usleep(2000);
+            }
+        }
         // What stands there now is read afresh: never a FIFO, a device or an oversized file.
         const FileState state = fileState(store.fileName());
         if (m_unlocked || (state != FileState::absent && state != FileState::usable)) {

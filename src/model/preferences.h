@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/nofollow_open.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -88,7 +89,7 @@ public:
 private:
     void remember(const QString& key);
 
-    std::unique_ptr<QLockFile> m_lock;
+    platform::Descriptor m_lock; // holds the lock beside the store while open
     QSettings* m_store;
     std::unique_ptr<QSettings> m_own;
     QList<std::pair<QString, std::optional<QVariant>>> m_before;

@@ -181,8 +181,10 @@ private Q_SLOTS:
         const QByteArray head = "[General]\nenabled=true\nreview.v1=@ByteArray({})\n";
         QTest::newRow("syntax error") << head + "[broken\nx=1\n";
         // Kept escaped inside the store, text beyond ASCII would grow it past its bound.
-        QTest::newRow("syntax error among Chinese text")
-            << head + "note=" + QString(100000, u'晓').toUtf8() + "\n[broken\n";
+        QByteArray notes;
+        for (int i = 0; i < 1000; ++i)
+            notes += "note" + QByteArray::number(i) + "=" + QString(100, u'晓').toUtf8() + "\n";
+        QTest::newRow("syntax error among Chinese text") << head + notes + "[broken\n";
         QTest::newRow("over 1 MiB") << head + "padding=" + QByteArray(1024 * 1024, 'x') + "\n";
     }
     // Treated like undecodable registrations: the first write keeps the old bytes beside the
