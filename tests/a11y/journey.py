@@ -11,6 +11,8 @@ import pyatspi
 from gi.repository import GLib
 
 APP = os.environ["LANTHORN_APP"]
+# The sidebar button and the reading-settings sheet it opens, as Linux words them.
+CONNECT = "查看这台电脑"
 failures = []
 
 
@@ -468,8 +470,8 @@ def journey():
     menu_commands(frame)
 
     # Reading settings: the sheet is a dialog named by its title; Return consents.
-    press(find(frame, "查看我的 Mac", pyatspi.ROLE_PUSH_BUTTON))
-    dialog = wait_for(lambda: find(app, "查看我的 Mac", pyatspi.ROLE_DIALOG), "the dialog 查看我的 Mac")
+    press(find(frame, CONNECT, pyatspi.ROLE_PUSH_BUTTON))
+    dialog = wait_for(lambda: find(app, CONNECT, pyatspi.ROLE_DIALOG), "the reading-settings dialog")
     check(find(dialog, "读取本机任务") is not None, "the reading-settings dialog offers 读取本机任务")
     sheet_is_modal(frame, dialog)
     check(find(app, "停止读取，回到演示", visible=False) is None,
@@ -477,8 +479,8 @@ def journey():
     key("Return")
     wait_for(lambda: subtitle(frame).startswith("本机 · "), "reading turns on")
     check(True, "Return in the reading settings reads this machine")
-    check(find(frame, "查看我的 Mac", visible=False) is None,
-          "'查看我的 Mac' leaves the tree once reading is on")
+    check(find(frame, CONNECT, visible=False) is None,
+          f"'{CONNECT}' leaves the tree once reading is on")
     recent_output(frame)
     editor_states(app, frame)
     failed_reveal(frame)
