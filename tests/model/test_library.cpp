@@ -117,7 +117,8 @@ private Q_SLOTS:
         QVERIFY(l.demo());
         QVERIFY(l.rules().isEmpty());
         QCOMPARE(gated.started.load(), 0);
-        QCOMPARE(prefs.get()->value(Library::registrationsKey()).toByteArray(), QByteArray("{not json"));
+        QCOMPARE(prefs.get()->value(Library::registrationsKey()).toByteArray(),
+                 QByteArray("{not json"));
     }
 
     void storedSwitches_data() {
@@ -238,8 +239,8 @@ private Q_SLOTS:
         }
         l.erase();
         const QSettings after(path, QSettings::IniFormat);
-        for (const QString& key :
-             {Library::registrationsKey(), Library::keptKey(), Library::scanKey(), Library::usageKey()})
+        for (const QString& key : {Library::registrationsKey(), Library::keptKey(),
+                                   Library::scanKey(), Library::usageKey()})
             QVERIFY2(!after.contains(key), qPrintable(key));
     }
 

@@ -86,7 +86,8 @@ private Q_SLOTS:
             QCOMPARE(p->exitCode(), 0);
             QCOMPARE(p->readAllStandardOutput().trimmed().toInt(), kSaves);
         }
-        const QVariant stored = QSettings(store, QSettings::IniFormat).value(Library::registrationsKey());
+        const QVariant stored =
+            QSettings(store, QSettings::IniFormat).value(Library::registrationsKey());
         const auto rules = registrations::decode(stored.toByteArray());
         QVERIFY(rules);
         QCOMPARE(rules->size(), 2 * kSaves);
