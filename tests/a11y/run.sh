@@ -53,6 +53,20 @@ mkdir -p "$work/home/Library/Logs"
 printf 'starting\nError: disk full\n' >"$work/home/Library/Logs/calendar.err"
 sed -i "s|<key>StartCalendarInterval</key>|<key>StandardErrorPath</key><string>$work/home/Library/Logs/calendar.err</string>&|" \
   "$work/home/Library/LaunchAgents/calendar-0805.plist"
+# Launch agents are read only where launchd is, so the window runs where /usr/bin holds a
+# stand-in launchctl that lists the agent as loaded: a private mount namespace with an overlay,
+# as the benchmark comparison does. Where none can be made (no root, a chroot), it says so.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\n[ "$1" = list ] || exit 1\nprintf "PID\\tStatus\\tLabel\\n-\\t0\\ttest.calendar-0805\\n"\n' >"$work/bin/launchctl"
+chmod 755 "$work/bin/launchctl"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(-r)
+if ! unshare ${as_root[@]+"${as_root[@]}"} -m --propagation private true 2>"$work/unshare.log"; then
+  echo "a11y: skipped: no private mount namespace for a stand-in launchctl ($(head -n 1 "$work/unshare.log"))"
+  exit 0
+fi
+unshare ${as_root[@]+"${as_root[@]}"} -m --propagation private /bin/sh -c '
+  mount -t overlay overlay -o "lowerdir=$0:/usr/bin" /usr/bin && exec "$@"' "$work/bin" \
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$display" LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 LANTHORN_A11Y_TRACE="${LANTHORN_A11Y_TRACE:-}" \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
