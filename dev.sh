@@ -90,6 +90,33 @@ abi_refusals_only() { # log
     }' "$1"
 }
 
+# One fuzz target on a copy of its corpus: its log and exit status land in OUT.
+fuzz_one() { # bin seconds out
+  local bin=$1 secs=$2 out=$3
+  local name=${bin##*/fuzz_}
+  local corpus=fuzz/corpus/$name
+  local work
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+  # A definition is at most 512 KiB, so its reader has no business near a gigabyte; a
+  # binary list of shared references once expanded to that.
+  local rss=2048
+  [ "$name" = agent_definition ] && rss=512
+  # Inputs as large as the files the reader takes: what only a large file does (a string
+  # shared by every key, a crowded tag, a long folder list) is within reach.
+  local len=()
+  case $name in
+    agent_definition | binary_plist | xml_plist | schedule_fields) len=(-max_len=524288) ;;
+    icon_name_cache) len=(-max_len=1048576) ;;
+  esac
+  local status=0
+  "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb="$rss" ${len[@]+"${len[@]}"} \
+    -print_final_stats=1 "$work" >"$out/$name.log" 2>&1 || status=$?
+  echo "$status" >"$out/$name.status"
+  rm -rf "$work"
+}
+export -f fuzz_one
+
 wanted() { [ -z "${LANTHORN_STAGES:-}" ] || [[ " $LANTHORN_STAGES " == *" $1 "* ]]; }
 
 run_tests() {
@@ -165,30 +192,31 @@ run_tests() {
     stage "fuzz targets on their corpora"
     configure_build fuzz
     local secs=${LANTHORN_FUZZ_SECONDS:-20}
+    # Each target runs for a fixed time on one core, so they run side by side, a few at a time
+    # (each may take up to 2 GiB before libFuzzer stops it).
+    local par=$jobs
+    [ "$par" -gt 6 ] && par=6
+    local out
+    out=$(mktemp -d)
+    local bins=()
     for bin in build/fuzz/fuzz/fuzz_*; do
-      [ -f "$bin" ] && [ -x "$bin" ] || continue
-      local name=${bin##*/fuzz_}
-      local corpus=fuzz/corpus/$name
-      local work
-      work=$(mktemp -d)
-      [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
-      # A definition is at most 512 KiB, so its reader has no business near a gigabyte; a
-      # binary list of shared references once expanded to that.
-      local rss=2048
-      [ "$name" = agent_definition ] && rss=512
-      # Inputs as large as the files the reader takes: what only a large file does (a string
-      # shared by every key, a crowded tag, a long folder list) is within reach.
-      local len=
-      case $name in
-        agent_definition | binary_plist | xml_plist | schedule_fields) len=-max_len=524288 ;;
-        icon_name_cache) len=-max_len=1048576 ;;
-      esac
-      echo "fuzz_$name: ${secs}s"
-      "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb="$rss" $len -print_final_stats=1 \
-        "$work" 2>"$work.log" || { tail -n 40 "$work.log"; failed=1; failures+=("fuzz_$name"); }
-      grep -E 'stat::number_of_executed_units' "$work.log" || true
-      rm -rf "$work" "$work.log"
+      [ -f "$bin" ] && [ -x "$bin" ] && bins+=("$bin")
     done
+    echo "${#bins[@]} targets, ${secs}s each, $par at a time"
+    [ ${#bins[@]} -eq 0 ] || printf '%s\n' "${bins[@]}" |
+      xargs -P "$par" -I{} bash -c 'fuzz_one "$1" "$2" "$3"' _ {} "$secs" "$out"
+    for bin in ${bins[@]+"${bins[@]}"}; do
+      local name=${bin##*/fuzz_}
+      if [ "$(cat "$out/$name.status" 2>/dev/null)" != 0 ]; then
+        echo "fuzz_$name failed:"
+        tail -n 40 "$out/$name.log"
+        failed=1
+        failures+=("fuzz_$name")
+      fi
+      printf 'fuzz_%s: ' "$name"
+      grep -E 'stat::number_of_executed_units' "$out/$name.log" || echo
+    done
+    rm -rf "$out"
     stage_end "fuzz"
   fi
 
