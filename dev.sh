@@ -183,8 +183,10 @@ run_tests() {
 
   if wanted tsan; then
     stage "TSan, model and refresh cycle"
+    # The alert tests start their stand-in notification service from a process that already
+    # has threads; the tool would end that child at its first thread, before it runs.
     configure_build tsan
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L 'refresh|threads' || { failed=1; failures+=(tsan); }
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L 'refresh|threads' || { failed=1; failures+=(tsan); }
     stage_end "tsan"
   fi
 
