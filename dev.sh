@@ -16,7 +16,7 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 debian_packages=(
-  cmake ninja-build pkg-config clang clang-format clang-format-16 clang-format-19 libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang clang-format clang-format-16 clang-format-19 libclang-rt-14-dev
   libc++-dev libc++abi-dev clang-19 file dpkg-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-translations-l10n
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -185,7 +185,13 @@ run_tests() {
     stage "TSan, model and refresh cycle"
     # The alert tests start their stand-in notification service from a process that already
     # has threads; the tool would end that child at its first thread, before it runs.
-    configure_build tsan
+    # On Linux with GCC's runtime: clang 14's fails its own check when a test with threads
+    # starts a child (tsan_rtl.cpp:234), and a fresh machine's c++ may be clang.
+    if [ "$(uname)" = Darwin ]; then
+      configure_build tsan
+    else
+      configure_build tsan -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+    fi
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/tests/sanitizers/tsan.supp" ctest --preset tsan -L 'refresh|threads' || { failed=1; failures+=(tsan); }
     stage_end "tsan"
   fi
