@@ -173,7 +173,7 @@ bool within(const QString& path, const QStringList& folders) {
 QStringList folders(const QString& home) {
     const auto base = [&](const char* variable, const QString& fallback) {
         const QString v = qEnvironmentVariable(variable);
-        // The base directory specification ignores a relative path.
+        // XDG base folders must be absolute; a relative value is ignored, as other readers do.
         return v.startsWith(u'/') ? v : home + u'/' + fallback;
     };
     return {base("XDG_CONFIG_HOME", u".config"_s) + u"/systemd/user"_s,

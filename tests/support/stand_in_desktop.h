@@ -45,10 +45,10 @@ public Q_SLOTS:
         calls->append(QStringLiteral("Close|") + QString::number(id));
         Q_EMIT NotificationClosed(id, 3);
     }
-    QStringList GetServerInformation(QString& vendor, QString& version, QString& spec) {
+    QStringList GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = QStringLiteral("stand-in");
         version = QStringLiteral("1");
-        spec = QStringLiteral("1.2");
+        protocolVersion = QStringLiteral("1.2");
         return {QStringLiteral("stand-in")};
     }
     // Not part of the service: what the test asks of its stand-in.
