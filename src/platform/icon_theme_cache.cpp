@@ -76,40 +76,6 @@ quint32 nameHash(QByteArrayView name) {
     return h;
 }
 
-// A theme's index or cache as the icon lookup would read it: absent, read whole, or refused
-// because it is not a regular file or is larger than limit. Opened without blocking, so a FIFO
-// in its place costs nothing.
-struct ThemeFile {
-    enum class State { absent, read, refused };
-    State state = State::absent;
-    QByteArray bytes;
-};
-
-ThemeFile readThemeFile(const QString& path, qint64 limit) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? ThemeFile::State::absent
-                                                    : ThemeFile::State::refused,
-                {}};
-    const platform::Descriptor owned(fd);
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
-        return {ThemeFile::State::refused, {}};
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
-    return {ThemeFile::State::read, std::move(bytes)};
-}
-
 // The themes an index file says its theme inherits. Only the lines up to the end of the
 // [Icon Theme] section are looked at: hicolor's index runs on for hundreds of sections.
 QStringList inheritedThemes(QByteArrayView all) {
@@ -145,8 +111,8 @@ std::optional<IconNameCache> freshCache(const QString& folder) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    ThemeFile file = readThemeFile(path, kMaxCacheBytes);
-    std::optional<IconNameCache> cache = file.state == ThemeFile::State::read
+    platform::SmallFile file = platform::readSmallFile(path, kMaxCacheBytes);
+    std::optional<IconNameCache> cache = file.state == platform::SmallFile::State::read
                                              ? IconNameCache::read(std::move(file.bytes))
                                              : std::nullopt;
     if (!cache)
@@ -296,8 +262,8 @@ IconThemeCaches::IconThemeCaches(const Where& where) {
                 m_listed.append(std::move(*files));
             else
                 return;
-            pending +=
-                inheritedThemes(readThemeFile(folder + u"/index.theme", kMaxIndexBytes).bytes);
+            pending += inheritedThemes(
+                platform::readSmallFile(folder + u"/index.theme", kMaxIndexBytes).bytes);
         }
     }
     if (!anyFolder)
@@ -321,12 +287,14 @@ QStringList IconThemeCaches::safeSearchPaths(const Where& where) {
             const QString folder = path + u'/' + theme;
             if (unsafe.contains(path) || folder.startsWith(u':') || !QFileInfo(folder).isDir())
                 continue;
-            const ThemeFile index = readThemeFile(folder + u"/index.theme", kMaxIndexBytes);
-            const ThemeFile cache = readThemeFile(folder + u"/icon-theme.cache", kMaxCacheBytes);
+            const platform::SmallFile index =
+                platform::readSmallFile(folder + u"/index.theme", kMaxIndexBytes);
+            const platform::SmallFile cache =
+                platform::readSmallFile(folder + u"/icon-theme.cache", kMaxCacheBytes);
             // The lookup reads any cache of version 1.0; one of another version it passes by.
             const bool lookupReads = cache.bytes.startsWith(QByteArrayView("\0\1\0\0", 4));
-            if (index.state == ThemeFile::State::refused ||
-                cache.state == ThemeFile::State::refused ||
+            if (index.state == platform::SmallFile::State::refused ||
+                cache.state == platform::SmallFile::State::refused ||
                 (lookupReads && !IconNameCache::read(cache.bytes))) {
                 unsafe.insert(path);
                 continue;

@@ -275,4 +275,29 @@ OpenResult openRegularFile(const QString& path) {
     return opened;
 }
 
+SmallFile readSmallFile(const QString& path, qint64 limit) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {errno == ENOENT || errno == ENOTDIR ? SmallFile::State::absent
+                                                    : SmallFile::State::refused,
+                {}};
+    const platform::Descriptor owned(fd);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+        return {SmallFile::State::refused, {}};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return {SmallFile::State::read, std::move(bytes)};
+}
+
 } // namespace lanthorn::platform

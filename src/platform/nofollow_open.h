@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace lanthorn::platform {
@@ -63,5 +64,15 @@ struct OpenResult {
 /// The component-by-component walk that stands in on kernels without openat2; exposed so
 /// that it is tested on machines where openat2 exists.
 [[nodiscard]] OpenResult openByWalk(const QString& path, OpenPurpose purpose);
+
+/// A small outside file read whole: absent, read, or refused because it is not a regular file
+/// or is larger than limit. Opened without blocking, so a FIFO in its place costs nothing. The
+/// path may pass through links (callers that must refuse them use openRegularFile).
+struct SmallFile {
+    enum class State { absent, read, refused };
+    State state = State::absent;
+    QByteArray bytes;
+};
+[[nodiscard]] SmallFile readSmallFile(const QString& path, qint64 limit);
 
 } // namespace lanthorn::platform
