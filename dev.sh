@@ -24,7 +24,7 @@ debian_packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest libplist-dev libsqlite3-dev sqlite3 libicu-dev libbenchmark-dev hyperfine
-  fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus dbus-daemon locales-all
+  fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus dbus-daemon dbus-x11 locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
   at-spi2-core python3-pyatspi systemd cron
   # promtool, the format's own checker, judges every metrics file the report writes.

@@ -1,6 +1,8 @@
 #include "platform/display_settings.h"
 
 #if defined(LANTHORN_SETTINGS_PORTAL)
+#include "platform/session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -103,6 +105,8 @@ struct DisplaySettings::Watch {
 };
 
 void DisplaySettings::watchPlatform() {
+    if (!sessionBusAnnounced())
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

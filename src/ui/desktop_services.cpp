@@ -3,6 +3,7 @@
 #include "panel_answer.h"
 #include "platform/file_paths.h"
 #include "platform/finder.h"
+#include "platform/session_bus.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -68,6 +69,8 @@ bool DesktopServices::reveal(const QString& path) {
     platform::revealInFinder(path);
     return true;
 #else
+    if (!platform::sessionBusAnnounced())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),

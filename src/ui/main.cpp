@@ -10,6 +10,7 @@
 #include "model/preferences.h"
 #include "platform/icon_theme_cache.h"
 #include "platform/notifications.h"
+#include "platform/session_bus.h"
 #include "shell.h"
 #include "single_instance.h"
 #include "symbol_provider.h"
@@ -85,8 +86,10 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    // Nothing but our own preferences is written: no shader, pipeline or QML cache files.
+    // Nothing but our own preferences is written: no shader, pipeline or QML cache files, and
+    // no session bus started where the session has none.
     lanthorn::ui::keepNoDiskCaches();
+    lanthorn::platform::settleSessionBus();
     QApplication app(argc, argv);
     lanthorn::preferences::nameApplication();
     QApplication::setApplicationDisplayName(lanthorn::applicationName());

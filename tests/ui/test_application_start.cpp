@@ -1,11 +1,13 @@
 // The application started as a person starts it, on a home holding what once froze it or kept
 // it from starting: a FIFO as an icon theme's index and as the preferences store, an icon
-// cache naming one folder 250,000 times, a FIFO where the one-window lock belongs.
+// cache naming one folder 250,000 times, a FIFO where the one-window lock belongs; and on an X
+// display of its own in a session that announces no message bus.
 #include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <fcntl.h>
@@ -82,6 +84,37 @@ struct Hostile {
     }
 };
 
+// A virtual X server of the test's own, on a display number it picks itself; stopped with the
+// object.
+struct OwnDisplay {
+    QProcess xvfb;
+    QString name; // ":N", empty where Xvfb is missing or did not start
+
+    OwnDisplay() {
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
+            return;
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s,
+                               u"-nolisten"_s, u"tcp"_s});
+        if (!xvfb.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(10000))
+            number += xvfb.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            name = u':' + QString::fromLatin1(number.trimmed());
+    }
+    ~OwnDisplay() {
+        if (xvfb.state() == QProcess::NotRunning)
+            return;
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(5000))
+            xvfb.kill();
+        xvfb.waitForFinished();
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+};
+
 void stop(QProcess& p) {
     p.terminate();
     if (!p.waitForFinished(5000)) {
@@ -131,6 +164,50 @@ private Q_SLOTS:
                                           "one-window check\n"));
         QCOMPARE(p.state(), QProcess::Running);
         stop(p);
+    }
+
+    // A session with no message bus gets none from the window: the D-Bus library would start a
+    // bus of its own for the X display (dbus-launch's autolaunch) and note it in the home.
+    void startsNoSessionBus() {
+        if (QStandardPaths::findExecutable(u"dbus-launch"_s).isEmpty())
+            QSKIP("needs dbus-launch, the program an unannounced session bus is started with");
+        const OwnDisplay x;
+        if (x.name.isEmpty())
+            QSKIP("needs Xvfb for a display of the test's own");
+        const QString& display = x.name;
+        test::TempHome home;
+        const QString runtime = home.mkdir(u"run"_s);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS",
+                                 "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        env.insert(u"XDG_CONFIG_HOME"_s, home.file(u".config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, home.file(u".local/share"_s));
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(LANTHORN_APP), {});
+        QVERIFY(first.waitForStarted());
+        // A second start is answered from the first one's event loop, which runs only once
+        // its window is built: by then everything that asks for a bus at start has asked.
+        const QString socket =
+            runtime + u"/Lanthorn/lanthorn-x11-_"_s + display.mid(1) + u".socket"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || first.state() != QProcess::Running,
+                                 20000);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(LANTHORN_APP), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(
+            second.readAllStandardError(),
+            QByteArray("lanthorn: already open on this display; brought its window forward\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+        QCOMPARE(QDir(home.file(u".dbus"_s)).exists(), false);
     }
 };
 
