@@ -106,7 +106,7 @@ fuzz_one() { # bin seconds out
   # shared by every key, a crowded tag, a long folder list) is within reach.
   local len=()
   case $name in
-    agent_definition | binary_plist | xml_plist | schedule_fields) len=(-max_len=524288) ;;
+    agent_definition | binary_plist | xml_plist | automation_toml) len=(-max_len=524288) ;;
     icon_name_cache) len=(-max_len=1048576) ;;
   esac
   local status=0

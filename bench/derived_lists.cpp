@@ -29,7 +29,7 @@ Snapshot large() {
         e.registration.project = i % 5 == 0 ? QString() : QStringLiteral("项目 %1").arg(i % 40);
         e.registration.purpose = QStringLiteral("整理第 %1 批数据").arg(i);
         if (i % 4 == 0)
-            e.records = {Receipt{s.sampled, s.sampled, qint64(i) * 100}};
+            e.receipts = {Receipt{s.sampled, s.sampled, qint64(i) * 100}};
         e.check = Check::of(i % 11 == 0 ? Check::Case::overdue : Check::Case::none);
         s.entries.append(e);
     }
@@ -39,7 +39,7 @@ Snapshot large() {
 struct Model {
     QTemporaryDir dir;
     QSettings prefs{dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
-    Library l{&prefs, nullptr, [](const Rules&, bool) { return large(); }};
+    Library l{&prefs, nullptr, [](const Registrations&, bool) { return large(); }};
     Model() {
         l.turnReadingOn();
         while (l.working()) {

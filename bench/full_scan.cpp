@@ -35,7 +35,7 @@ bool complete(const Snapshot& s) {
     int withRuns = 0;
     int withUsage = 0;
     for (const Entry& e : s.entries) {
-        withRuns += e.records.isEmpty() ? 0 : 1;
+        withRuns += e.receipts.isEmpty() ? 0 : 1;
         withUsage += e.job.rssBytes ? 1 : 0;
     }
     return s.entries.size() >= 2 * 1022 && withRuns >= 199 && withUsage >= 500;
@@ -47,7 +47,7 @@ void scan(benchmark::State& state, bool spawning) {
         state.SkipWithError("could not lay out the home");
         return;
     }
-    const Rules rules = f.home.registrations(static_cast<int>(state.range(0)));
+    const Registrations rules = f.home.registrations(static_cast<int>(state.range(0)));
     const CommandRunner runner = spawning ? f.home.spawning() : f.home.scripted();
     Snapshot s;
     for (auto _ : state) {

@@ -326,8 +326,8 @@ CommandRunner GeneratedHome::spawning() const {
     };
 }
 
-Rules GeneratedHome::registrations(int count) const {
-    Rules rules;
+Registrations GeneratedHome::registrations(int count) const {
+    Registrations rules;
     for (int i = 0; i < count; ++i) {
         const QString daily =
             m_home + QStringLiteral("/projects/site-%1/daily-%2.md").arg(i % kProjects).arg(i);

@@ -42,7 +42,7 @@ public:
 
     /// count registrations for launch agents, each configured with a current fingerprint and
     /// a daily file in the home, so each costs the fingerprint and one file check.
-    [[nodiscard]] Rules registrations(int count) const;
+    [[nodiscard]] Registrations registrations(int count) const;
 
 private:
     bool writeAgents(const HomeShape& shape);

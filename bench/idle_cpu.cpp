@@ -77,7 +77,7 @@ void BM_IdleWindow(benchmark::State& state) {
     defaults.setValue(Library::usageKey(), true);
     defaults.setValue(Library::registrationsKey(), registrations::encode(home.registrations(10)));
     const CommandRunner runner = home.spawning();
-    Library library(&defaults, nullptr, [&](const Rules& rules, bool usage) {
+    Library library(&defaults, nullptr, [&](const Registrations& rules, bool usage) {
         return snapshot::scan(rules, usage, home.home(), runner);
     });
     Shell shell(&library);

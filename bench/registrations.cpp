@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kTasks = 200;
 
-Rules busyMap() {
-    Rules rules;
+Registrations busyMap() {
+    Registrations rules;
     for (int i = 0; i < kTasks; ++i) {
         Registration r;
         r.project = QStringLiteral("项目 %1").arg(i % 12);
@@ -34,7 +34,7 @@ Rules busyMap() {
 }
 
 void BM_EncodeMap(benchmark::State& state) {
-    const Rules rules = busyMap();
+    const Registrations rules = busyMap();
     for (auto _ : state)
         benchmark::DoNotOptimize(registrations::encode(rules));
 }

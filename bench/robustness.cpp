@@ -341,8 +341,8 @@ void lockedDatabase(const char* file, const char* name) {
     int withRuns = 0;
     int withTokens = 0;
     for (const Entry& e : s.entries) {
-        withRuns += e.records.isEmpty() ? 0 : 1;
-        withTokens += !e.records.isEmpty() && e.records.first().tokens ? 1 : 0;
+        withRuns += e.receipts.isEmpty() ? 0 : 1;
+        withTokens += !e.receipts.isEmpty() && e.receipts.first().tokens ? 1 : 0;
     }
     const QString fdLeaks =
         openDescriptors() == guard.fds ? QString() : QStringLiteral(" descriptors leaked");

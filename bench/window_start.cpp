@@ -110,7 +110,7 @@ Snapshot largeReading() {
         e.registration.project = i % 5 == 0 ? QString() : QStringLiteral("项目 %1").arg(i % 40);
         e.registration.purpose = QStringLiteral("整理第 %1 批数据").arg(i);
         if (codex)
-            e.records = {Receipt{s.sampled, s.sampled, qint64(i) * 100}};
+            e.receipts = {Receipt{s.sampled, s.sampled, qint64(i) * 100}};
         e.check = Check::of(i % 11 == 0 ? Check::Case::overdue : Check::Case::none);
         s.entries.append(e);
     }
@@ -127,7 +127,7 @@ int runWindow(int argc, char** argv, Library::Ordering ordering) {
     QTemporaryDir dir;
     QSettings defaults(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     defaults.setValue(Library::scanKey(), true);
-    Library library(&defaults, nullptr, [](const Rules&, bool) { return largeReading(); });
+    Library library(&defaults, nullptr, [](const Registrations&, bool) { return largeReading(); });
     Shell shell(&library);
     LibrarySingleton::setInstance(&library);
     Shell::setInstance(&shell);

@@ -1,6 +1,6 @@
 # The readers live in the library, so it needs the coverage instrumentation too.
 target_compile_options(lanthorn_discovery PRIVATE -fsanitize=fuzzer-no-link)
-lanthorn_fuzzer(fuzz_schedule_fields SOURCES schedule_fields.cpp LIBS lanthorn_discovery)
+lanthorn_fuzzer(fuzz_automation_toml SOURCES automation_toml.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_codex_rule SOURCES codex_rule.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_agent_definition SOURCES agent_definition.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_displayable SOURCES displayable.cpp LIBS lanthorn_discovery)

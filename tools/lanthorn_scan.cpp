@@ -284,7 +284,7 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(registrationsOption))
         registrationsFile = absolute(parser.value(registrationsOption));
 
-    Rules rules;
+    Registrations registered;
     if (registrationsFile) {
         const auto bytes = readRegistrations(*registrationsFile);
         if (!bytes)
@@ -295,7 +295,7 @@ int main(int argc, char* argv[]) {
         if (!decoded)
             fail(QStringLiteral("registrations file is not a stored registration map: ") +
                  *registrationsFile);
-        rules = *decoded;
+        registered = *decoded;
     } else {
         // The application's own domain only, as the window reads it, and only a store file
         // that can be read: never a FIFO, a device or one over 1 MiB.
@@ -312,7 +312,7 @@ int main(int argc, char* argv[]) {
         const QVariant stored = prefs ? prefs->value(Library::registrationsKey()) : QVariant();
         if (stored.isValid()) {
             if (const auto decoded = registrations::decode(stored.toByteArray()))
-                rules = *decoded;
+                registered = *decoded;
             else
                 std::fputs("lanthorn-scan: the stored registrations cannot be read; "
                            "scanning without them\n",
@@ -324,7 +324,7 @@ int main(int argc, char* argv[]) {
     // only for the user's own home.
     const inventory::Machine machine =
         parser.isSet(homeOption) ? inventory::Machine{} : inventory::Machine::current();
-    const Snapshot s = snapshot::scan(rules, usage, home, readSnapshot, machine);
+    const Snapshot s = snapshot::scan(registered, usage, home, readSnapshot, machine);
     if (metrics && !metrics->replace(report::prometheus(s)))
         return 1;
     if (json) {

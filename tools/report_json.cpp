@@ -406,7 +406,7 @@ void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
         detail_texts::programNote(j).isEmpty() ? QString() : detail_texts::programProblem(j);
     optional(w, problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
     w.key(d, first, "records");
-    records(w, e.records, d);
+    records(w, e.receipts, d);
     w.key(d, first, "registration");
     registration(w, e.registration, d);
     w.key(d, first, "rssBytes");

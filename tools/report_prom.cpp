@@ -189,10 +189,10 @@ std::string prometheus(const Snapshot& s) {
     each("lanthorn_task_tokens",
          "The token count of the conversation of the task's newest run, read only with --usage.",
          [&](const Entry& e) {
-             if (e.records.isEmpty() || !e.records.constFirst().tokens)
+             if (e.receipts.isEmpty() || !e.receipts.constFirst().tokens)
                  return;
              series(out, "lanthorn_task_tokens", e);
-             appendNumber(out, *e.records.constFirst().tokens);
+             appendNumber(out, *e.receipts.constFirst().tokens);
              out += '\n';
          });
     each("lanthorn_file_check",

@@ -93,7 +93,7 @@ QList<Job> codexAutomations(const QString& home, Warnings& warnings, int workers
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings& own) {
             if (!bytes)
                 return;
-            const auto fields = ScheduleFields::parse(*bytes);
+            const auto fields = AutomationToml::parse(*bytes);
             if (!fields) {
                 why[static_cast<size_t>(i)] = Refusal::unparsable;
                 return;

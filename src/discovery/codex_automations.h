@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/schedule_fields.h"
+#include "discovery/automation_toml.h"
 #include "discovery/source_reading.h"
 #include "records/records.h"
 

@@ -114,8 +114,8 @@ void AlertWatch::scheduleDeadline() {
     const QDateTime at = now();
     const QDateTime local = at.toLocalTime();
     QDateTime next;
-    const Rules& rules = m_library->rules();
-    for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+    const Registrations& registered = m_library->registrations();
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
         const Registration& r = it.value();
         if (r.path.isEmpty() || r.minute < 0 || r.minute > 1439 ||
             m_state.choices.muted.contains(it.key()))

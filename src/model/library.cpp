@@ -66,7 +66,9 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     QObject::connect(e, &EditorState::formErrorChanged, this, &Library::formErrorChanged);
     QObject::connect(e, &EditorState::editorChanged, this, &Library::editorChanged);
     if (!m_scanner)
-        m_scanner = [](const Rules& rules, bool usage) { return snapshot::scan(rules, usage); };
+        m_scanner = [](const Registrations& registered, bool usage) {
+            return snapshot::scan(registered, usage);
+        };
     m_snapshot = snapshot::demo(now(), false, false);
 }
 
@@ -346,11 +348,11 @@ void Library::setPaused(bool v) {
     Q_EMIT pausedChanged();
 }
 
-void Library::setChanged(bool v) {
-    if (m_changed == v)
+void Library::setFileUpdated(bool v) {
+    if (m_fileUpdated == v)
         return;
-    m_changed = v;
-    Q_EMIT changedChanged();
+    m_fileUpdated = v;
+    Q_EMIT fileUpdatedChanged();
 }
 
 void Library::setFocus(bool v) {
@@ -452,10 +454,10 @@ void Library::start() {
         const bool data =
             stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString;
         const auto decoded =
-            data ? registrations::decode(stored.toByteArray()) : std::optional<Rules>();
+            data ? registrations::decode(stored.toByteArray()) : std::optional<Registrations>();
         if (!decoded)
             return refuseStore(stored);
-        m_rules = registrations::canonicalKeys(*decoded);
+        m_registrations = registrations::canonicalKeys(*decoded);
     }
     if (preferences::isOn(m_defaults->value(scanKey()))) {
         setShowUsage(storedUsage());
@@ -465,7 +467,7 @@ void Library::start() {
 
 void Library::refresh(bool force) {
     if (m_demo) {
-        setSnapshot(snapshot::demo(now(), m_paused, m_changed));
+        setSnapshot(snapshot::demo(now(), m_paused, m_fileUpdated));
         return;
     }
     if (!force && m_working)
@@ -474,7 +476,7 @@ void Library::refresh(bool force) {
         return;
     const qint64 generation = ++m_generation;
     setWorking(true);
-    const Rules rules = m_rules;
+    const Registrations registered = m_registrations;
     const bool usage = storedUsage();
     const Scanner scanner = m_scanner;
 
@@ -484,10 +486,10 @@ void Library::refresh(bool force) {
                          apply(generation, watcher->result());
                          watcher->deleteLater();
                      });
-    watcher->setFuture(QtConcurrent::run(m_pool, [scanner, rules, usage] {
+    watcher->setFuture(QtConcurrent::run(m_pool, [scanner, registered, usage] {
         // A scan is background work: it must not compete with the user's.
         const platform::BackgroundPriority background;
-        return scanner(rules, usage);
+        return scanner(registered, usage);
     }));
     QTimer::singleShot(m_patience, this, [this, generation] {
         if (m_working && generation == m_generation)
@@ -572,7 +574,7 @@ void Library::enterReading() {
     } else if (!m_showUsage) {
         Snapshot s = m_snapshot;
         for (Entry& e : s.entries)
-            e.records.clear();
+            e.receipts.clear();
         setSnapshot(std::move(s));
     }
     refresh(true);
@@ -592,7 +594,7 @@ void Library::tryDemo() {
                        : QStringLiteral("无法写入本机偏好设置，下次启动仍会读取本机。"));
     setSheet(Panel::none);
     setPaused(false);
-    setChanged(false);
+    setFileUpdated(false);
     setSort(Ordering::grouped);
     refresh(false);
     choose(Page::all, QString());
@@ -631,8 +633,8 @@ void Library::pickFile() {
 
 bool Library::persist(const QString& id, const std::optional<Registration>& registration) {
     if (!hasStore()) {
-        m_rules =
-            registrations::canonicalKeys(registrations::withChange(m_rules, id, registration));
+        m_registrations = registrations::canonicalKeys(
+            registrations::withChange(m_registrations, id, registration));
         return true;
     }
     if (!writableStore())
@@ -642,11 +644,11 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
     // Read again just before writing, so a save made in another window meanwhile is kept; the
     // change holds the store's lock from here until it is written.
     preferences::Change change(*m_defaults);
-    std::optional<Rules> stored;
+    std::optional<Registrations> stored;
     if (!m_unreadable) {
         const QVariant current = change.value(registrationsKey());
         if (!current.isValid())
-            stored = Rules{};
+            stored = Registrations{};
         else if (current.typeId() == QMetaType::QByteArray ||
                  current.typeId() == QMetaType::QString)
             stored = registrations::decode(current.toByteArray());
@@ -656,7 +658,8 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
     if (m_unreadable &&
         !keep(change, wholeFile ? QVariant(preferences::storeBytes(file)) : *m_unreadable))
         return false;
-    const Rules merged = registrations::withChange(stored.value_or(m_rules), id, registration);
+    const Registrations merged =
+        registrations::withChange(stored.value_or(m_registrations), id, registration);
     // An encoding failure stores nothing and the save goes on.
     const QByteArray data = registrations::encode(merged);
     if (!data.isEmpty()) {
@@ -677,7 +680,7 @@ bool Library::persist(const QString& id, const std::optional<Registration>& regi
         return false;
     m_notePending = false;
     m_unreadable.reset();
-    m_rules = registrations::canonicalKeys(merged);
+    m_registrations = registrations::canonicalKeys(merged);
     return true;
 }
 
@@ -717,7 +720,7 @@ void Library::erase() {
         }
         m_unreadable.reset();
     }
-    m_rules.clear();
+    m_registrations.clear();
     m_editor->close();
     tryDemo();
 }

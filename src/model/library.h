@@ -59,7 +59,8 @@ class Library : public QObject {
     Q_PROPERTY(bool working READ working NOTIFY workingChanged FINAL)
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY showUsageChanged FINAL)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged FINAL)
-    Q_PROPERTY(bool changed READ changed WRITE setChanged NOTIFY changedChanged FINAL)
+    Q_PROPERTY(
+        bool fileUpdated READ fileUpdated WRITE setFileUpdated NOTIFY fileUpdatedChanged FINAL)
     Q_PROPERTY(bool focus READ focus WRITE setFocus NOTIFY focusChanged FINAL)
     Q_PROPERTY(
         bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY columnsChanged FINAL)
@@ -79,7 +80,7 @@ public:
 
     /// Produces one complete reading on a background thread from a copy of the registrations
     /// and the stored "usage" switch.
-    using Scanner = std::function<Snapshot(const Rules& rules, bool showUsage)>;
+    using Scanner = std::function<Snapshot(const Registrations& registered, bool showUsage)>;
     using Clock = std::function<QDateTime()>;
 
     /// The model over the given preferences store (not owned). desktop may be null (no panel,
@@ -142,8 +143,8 @@ public:
     void setShowUsage(bool v);
     bool paused() const { return m_paused; }
     void setPaused(bool v);
-    bool changed() const { return m_changed; }
-    void setChanged(bool v);
+    bool fileUpdated() const { return m_fileUpdated; }
+    void setFileUpdated(bool v);
     bool focus() const { return m_focus; }
     void setFocus(bool v);
     bool sidebarVisible() const { return m_sidebarVisible; }
@@ -153,7 +154,7 @@ public:
     const std::optional<Entry>& forEdit() const;
     const QString& previousStamp() const;
     qint64 generation() const { return m_generation; }
-    const Rules& rules() const { return m_rules; }
+    const Registrations& registrations() const { return m_registrations; }
     /// The Qt key stored as exactly "review.v1" in the preferences store.
     static QString registrationsKey();
     static QString scanKey() { return QStringLiteral("enabled"); }
@@ -223,7 +224,7 @@ Q_SIGNALS:
     void workingChanged();
     void showUsageChanged();
     void pausedChanged();
-    void changedChanged();
+    void fileUpdatedChanged();
     void focusChanged();
     void columnsChanged();
     /// Any input of the derived lists changed (snapshot, page, project, query, sort, selected).
@@ -271,11 +272,11 @@ private:
     bool m_working = false;
     bool m_showUsage = false;
     bool m_paused = false;
-    bool m_changed = false;
+    bool m_fileUpdated = false;
     bool m_focus = false;
     bool m_sidebarVisible = true;
     qint64 m_generation = 0;
-    Rules m_rules;
+    Registrations m_registrations;
     bool m_started = false;
     // What the store held that could not be read at start, to be kept under keptKey() by the
     // first write that would replace it; a null value means the whole store file.

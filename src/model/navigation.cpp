@@ -16,7 +16,7 @@ namespace lanthorn {
 namespace {
 
 qint64 tokensKey(const Entry& e) {
-    const auto t = e.records.isEmpty() ? std::nullopt : e.records.first().tokens;
+    const auto t = e.receipts.isEmpty() ? std::nullopt : e.receipts.first().tokens;
     return t.value_or(-1);
 }
 
@@ -205,7 +205,7 @@ bool Navigation::belongs(const Entry& e, Page page) {
     case Page::reports:
         return !e.registration.path.isEmpty();
     case Page::usage:
-        return !e.records.isEmpty();
+        return !e.receipts.isEmpty();
     case Page::running:
         return e.job.pid.has_value();
     case Page::codex:

@@ -48,13 +48,13 @@ Entry placeholder(const QString& key, const Registration& registration) {
 
 } // namespace
 
-Snapshot scan(const Rules& rules, bool showUsage) {
-    return scan(rules, showUsage, platform::homeFolder(), readSnapshot,
+Snapshot scan(const Registrations& registered, bool showUsage) {
+    return scan(registered, showUsage, platform::homeFolder(), readSnapshot,
                 inventory::Machine::current());
 }
 
-Snapshot scan(const Rules& rules, bool showUsage, const QString& home, const CommandRunner& command,
-              const inventory::Machine& machine) {
+Snapshot scan(const Registrations& registered, bool showUsage, const QString& home,
+              const CommandRunner& command, const inventory::Machine& machine) {
     const QString root = home + QStringLiteral("/.codex");
     const auto idsOf = [](const QList<Job>& jobs) {
         QStringList ids;
@@ -82,7 +82,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home, const Com
     Snapshot s;
     // Task ids are joined by canonical equality: a stored key spelled in another
     // normalisation form still names the same task.
-    const Rules byId = registrations::canonicalKeys(rules);
+    const Registrations byId = registrations::canonicalKeys(registered);
     QSet<QString> matched; // the stored keys that name a discovered task
     const qsizetype discovered = found.jobs.size();
     s.entries.reserve(discovered + byId.size());
@@ -139,7 +139,7 @@ Snapshot scan(const Rules& rules, bool showUsage, const QString& home, const Com
         Entry& e = s.entries[i];
         if (!review[static_cast<size_t>(i)])
             e.check = registrations::evaluate(e.registration, s.sampled, calendar);
-        e.records = runs.value(e.job.id);
+        e.receipts = runs.value(e.job.id);
         if (observed && observed->contains(e.job.id)) {
             const QList<Date>& times = (*observed)[e.job.id];
             // The oldest time read is the first run on record (the statement always gives it).

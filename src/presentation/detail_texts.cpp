@@ -247,8 +247,8 @@ QString fileName(const QString& path) {
     return lastComponent(path);
 }
 
-QString simulateTitle(bool changed) {
-    return changed ? QStringLiteral("还原逾期演示") : QStringLiteral("模拟文件更新");
+QString simulateTitle(bool fileUpdated) {
+    return fileUpdated ? QStringLiteral("还原逾期演示") : QStringLiteral("模拟文件更新");
 }
 
 QString cpuText(const Job& job) {
@@ -323,7 +323,7 @@ QString recordsNote(const QList<Receipt>& records) {
 }
 
 NoRecords noRecords(const Entry& entry, bool demo, bool showUsage) {
-    if (!countsTokens(entry.job.source) || !entry.records.isEmpty())
+    if (!countsTokens(entry.job.source) || !entry.receipts.isEmpty())
         return NoRecords::none;
     return demo || showUsage ? NoRecords::note : NoRecords::link;
 }

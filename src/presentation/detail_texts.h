@@ -71,7 +71,7 @@ namespace lanthorn::detail_texts {
 /// The last component of a path.
 [[nodiscard]] QString fileName(const QString& path);
 /// The demonstration button that flips the sample file between updated and overdue.
-[[nodiscard]] QString simulateTitle(bool changed);
+[[nodiscard]] QString simulateTitle(bool fileUpdated);
 
 // Running cost.
 

@@ -23,9 +23,9 @@ bool stopped(const Entry& e) {
 }
 
 std::optional<qint64> newestTokens(const Entry& entry) {
-    if (entry.records.isEmpty())
+    if (entry.receipts.isEmpty())
         return std::nullopt;
-    return entry.records.first().tokens;
+    return entry.receipts.first().tokens;
 }
 
 QString state(const Entry& entry) {

@@ -159,7 +159,7 @@ struct Registration {
     [[nodiscard]] bool identical(const Registration& other) const;
 };
 
-using Rules = QHash<QString, Registration>;
+using Registrations = QHash<QString, Registration>;
 
 /// The verdict on a task's daily file; the order of the cases is significant.
 class Check {
@@ -199,7 +199,7 @@ struct Entry {
     Job job;
     Registration registration;
     Check check;
-    QList<Receipt> records; ///< newest first
+    QList<Receipt> receipts; ///< newest first
     /// A daily or weekly automation's last seven days against its runs; only while run
     /// records are read, and never for a paused or ended one.
     std::optional<text::RunHealth> runs;

@@ -99,9 +99,9 @@ std::optional<Registration> decodeOne(const QJsonValue& value) {
 
 } // namespace
 
-QByteArray encode(const Rules& rules) {
+QByteArray encode(const Registrations& registered) {
     // Task ids in a steady order, so that saving the same map writes the same bytes.
-    QStringList ids = rules.keys();
+    QStringList ids = registered.keys();
     std::sort(ids.begin(), ids.end());
     QByteArray out;
     out += '{';
@@ -110,43 +110,44 @@ QByteArray encode(const Rules& rules) {
             out += ',';
         appendString(out, ids[i]);
         out += ':';
-        out += encodeOne(rules.value(ids[i]));
+        out += encodeOne(registered.value(ids[i]));
     }
     out += '}';
     return out;
 }
 
-std::optional<Rules> decode(const QByteArray& data) {
+std::optional<Registrations> decode(const QByteArray& data) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject map = doc.object();
-    Rules rules;
-    rules.reserve(map.size());
+    Registrations registered;
+    registered.reserve(map.size());
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         auto r = decodeOne(it.value());
         if (!r)
             return std::nullopt;
-        rules.insert(it.key(), std::move(*r));
+        registered.insert(it.key(), std::move(*r));
     }
-    return rules;
+    return registered;
 }
 
-Rules canonicalKeys(const Rules& rules) {
-    QStringList keys = rules.keys();
+Registrations canonicalKeys(const Registrations& registered) {
+    QStringList keys = registered.keys();
     std::sort(keys.begin(), keys.end());
-    Rules out;
-    out.reserve(rules.size());
+    Registrations out;
+    out.reserve(registered.size());
     for (const QString& key : keys) {
         const QString canonical = text::canonical(key);
         if (!out.contains(canonical))
-            out.insert(canonical, rules.value(key));
+            out.insert(canonical, registered.value(key));
     }
     return out;
 }
 
-Rules withChange(Rules stored, const QString& id, const std::optional<Registration>& registration) {
+Registrations withChange(Registrations stored, const QString& id,
+                         const std::optional<Registration>& registration) {
     const QString canonical = text::canonical(id);
     QString spelling = id;
     for (auto it = stored.begin(); it != stored.end();) {

@@ -2,7 +2,7 @@
 
 #include "platform/login_item.h"
 #include "presentation/alert_texts.h"
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -30,7 +30,7 @@ void DetailView::follow(Library* library) {
     m_library = library;
     m_follow.follow(library,
                     {&Library::snapshotChanged, &Library::demoChanged, &Library::pausedChanged,
-                     &Library::changedChanged, &Library::showUsageChanged},
+                     &Library::fileUpdatedChanged, &Library::showUsageChanged},
                     this, &DetailView::update);
 }
 
@@ -50,12 +50,12 @@ void DetailView::update() {
     if (m_library) {
         context.demo = m_library->demo();
         context.paused = m_library->paused();
-        context.changed = m_library->changed();
+        context.fileUpdated = m_library->fileUpdated();
         context.showUsage = m_library->showUsage();
         context.sampled = m_library->snapshot().sampled;
     }
-    m_sheet = detailSheet(m_entry ? &*m_entry : nullptr, others, context);
-    m_records->set(m_entry ? m_entry->records : QList<Receipt>());
+    m_face = detailFace(m_entry ? &*m_entry : nullptr, others, context);
+    m_records->set(m_entry ? m_entry->receipts : QList<Receipt>());
     m_related->set(others);
     Q_EMIT changed();
 }
@@ -73,7 +73,7 @@ void DetailView::demoAction() {
 void DetailView::toggleFile() {
     if (!m_library)
         return;
-    m_library->setChanged(!m_library->changed());
+    m_library->setFileUpdated(!m_library->fileUpdated());
     m_library->refresh(false);
 }
 

@@ -2,7 +2,7 @@
 
 #include "library_follow.h"
 #include "model/library.h"
-#include "presentation/detail_sheet.h"
+#include "presentation/detail_face.h"
 #include "record_rows.h"
 #include "related_rows.h"
 
@@ -12,7 +12,7 @@
 
 namespace lanthorn {
 
-/// The detail pane's view of one entry of the Library, named by its id: the pane as one sheet
+/// The detail pane's view of one entry of the Library, named by its id: the pane as one face
 /// that follows every change of the model, its two lists, and the actions of its buttons.
 class DetailView : public QObject {
     Q_OBJECT
@@ -20,7 +20,7 @@ class DetailView : public QObject {
     Q_PROPERTY(lanthorn::Library* library READ library WRITE setLibrary NOTIFY libraryChanged
                    REQUIRED FINAL)
     Q_PROPERTY(QString entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged FINAL)
-    Q_PROPERTY(lanthorn::DetailSheet sheet READ sheet NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::DetailFace face READ face NOTIFY changed FINAL)
     Q_PROPERTY(lanthorn::RecordRows* records READ records CONSTANT FINAL)
     Q_PROPERTY(lanthorn::RelatedRows* related READ related CONSTANT FINAL)
 
@@ -34,7 +34,7 @@ public:
     void setLibrary(Library* library);
     [[nodiscard]] const QString& entryId() const { return m_id; }
     void setEntryId(const QString& id);
-    [[nodiscard]] const DetailSheet& sheet() const { return m_sheet; }
+    [[nodiscard]] const DetailFace& face() const { return m_face; }
     [[nodiscard]] RecordRows* records() const { return m_records; }
     [[nodiscard]] RelatedRows* related() const { return m_related; }
 
@@ -65,7 +65,7 @@ private:
     LibraryFollow m_follow;
     QString m_id;
     std::optional<Entry> m_entry;
-    DetailSheet m_sheet;
+    DetailFace m_face;
     RecordRows* m_records;
     RelatedRows* m_related;
 };

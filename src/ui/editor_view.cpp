@@ -30,7 +30,7 @@ void EditorView::setLibrary(Library* library) {
     Q_EMIT changed();
 }
 
-EditorSheet EditorView::sheet() const {
+EditorFace EditorView::face() const {
     EditorInputs in;
     if (m_library) {
         in.forEdit = m_library->forEdit();
@@ -45,7 +45,7 @@ EditorSheet EditorView::sheet() const {
     }
     const AlertControl* alerts = AlertControl::current();
     in.alerts = alerts && alerts->enabled();
-    return editorSheet(in);
+    return editorFace(in);
 }
 
 QString EditorView::project() const {

@@ -2,7 +2,7 @@
 
 #include "library_follow.h"
 #include "model/library.h"
-#include "presentation/editor_sheet.h"
+#include "presentation/editor_face.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,7 @@
 
 namespace lanthorn {
 
-/// The registration editor's view of the Library: its sheet, the choices of its menus and
+/// The registration editor's view of the Library: its face, the choices of its menus and
 /// pickers, the deadline pickers' arithmetic, and the draft's text fields, which edit the
 /// Library's working copy at once.
 class EditorView : public QObject {
@@ -19,7 +19,7 @@ class EditorView : public QObject {
     QML_ELEMENT
     Q_PROPERTY(lanthorn::Library* library READ library WRITE setLibrary NOTIFY libraryChanged
                    REQUIRED FINAL)
-    Q_PROPERTY(lanthorn::EditorSheet sheet READ sheet NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::EditorFace face READ face NOTIFY changed FINAL)
     Q_PROPERTY(QString project READ project WRITE setProject NOTIFY changed FINAL)
     Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY changed FINAL)
     Q_PROPERTY(QString limit READ limit WRITE setLimit NOTIFY changed FINAL)
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] Library* library() const { return m_library; }
     void setLibrary(Library* library);
     /// Made afresh on every read, so a handler of the model's signals never sees it behind.
-    [[nodiscard]] EditorSheet sheet() const;
+    [[nodiscard]] EditorFace face() const;
 
     [[nodiscard]] QString project() const;
     void setProject(const QString& v);

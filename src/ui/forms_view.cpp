@@ -52,13 +52,13 @@ int FormsView::spacing() const {
     return spacing(m_library ? m_library->sheet() : Library::Panel::none);
 }
 
-FormsSheet FormsView::sheet() const {
+FormsFace FormsView::face() const {
     // Without a model the panels read as in demonstration mode.
     if (!m_library)
-        return formsSheet(true, {});
+        return formsFace(true, {});
     const AlertControl* alerts = AlertControl::current();
-    return formsSheet(m_library->demo(), m_library->snapshot().refused, alerts && alerts->enabled(),
-                      alerts && alerts->startAtLogin());
+    return formsFace(m_library->demo(), m_library->snapshot().refused, alerts && alerts->enabled(),
+                     alerts && alerts->startAtLogin());
 }
 
 bool FormsView::showUsage() const {

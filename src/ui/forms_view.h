@@ -2,7 +2,7 @@
 
 #include "library_follow.h"
 #include "model/library.h"
-#include "presentation/forms_sheet.h"
+#include "presentation/forms_face.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +21,7 @@ class FormsView : public QObject {
     Q_PROPERTY(lanthorn::Library::Panel panel READ panel NOTIFY changed FINAL)
     /// The spacing between the panel's parts, in points.
     Q_PROPERTY(int spacing READ spacing NOTIFY changed FINAL)
-    Q_PROPERTY(lanthorn::FormsSheet sheet READ sheet NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::FormsFace face READ face NOTIFY changed FINAL)
     Q_PROPERTY(bool showUsage READ showUsage WRITE setShowUsage NOTIFY changed FINAL)
     /// Whether the panel has a default button that Return presses.
     Q_PROPERTY(bool hasDefault READ hasDefault NOTIFY changed FINAL)
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] Library::Panel panel() const;
     [[nodiscard]] int spacing() const;
     [[nodiscard]] static int spacing(Library::Panel panel);
-    [[nodiscard]] FormsSheet sheet() const;
+    [[nodiscard]] FormsFace face() const;
     [[nodiscard]] bool showUsage() const;
     void setShowUsage(bool on);
     [[nodiscard]] bool hasDefault() const;

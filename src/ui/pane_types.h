@@ -1,10 +1,10 @@
 #pragma once
 
-#include "presentation/detail_sheet.h"
-#include "presentation/editor_sheet.h"
-#include "presentation/forms_sheet.h"
+#include "presentation/detail_face.h"
+#include "presentation/editor_face.h"
+#include "presentation/forms_face.h"
 #include "presentation/list_texts.h"
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 #include "presentation/sidebar_texts.h"
 
 #include <QObject>
@@ -14,22 +14,22 @@ namespace lanthorn {
 
 // The panes' values, made below the interface, as QML value types.
 
-struct DetailSheetForeign {
+struct DetailFaceForeign {
     Q_GADGET
-    QML_FOREIGN(lanthorn::DetailSheet)
-    QML_VALUE_TYPE(detailSheet)
+    QML_FOREIGN(lanthorn::DetailFace)
+    QML_VALUE_TYPE(detailFace)
 };
 
-struct FormsSheetForeign {
+struct FormsFaceForeign {
     Q_GADGET
-    QML_FOREIGN(lanthorn::FormsSheet)
-    QML_VALUE_TYPE(formsSheet)
+    QML_FOREIGN(lanthorn::FormsFace)
+    QML_VALUE_TYPE(formsFace)
 };
 
-struct ShellSheetForeign {
+struct ShellFaceForeign {
     Q_GADGET
-    QML_FOREIGN(lanthorn::ShellSheet)
-    QML_VALUE_TYPE(shellSheet)
+    QML_FOREIGN(lanthorn::ShellFace)
+    QML_VALUE_TYPE(shellFace)
 };
 
 struct SidebarFooterForeign {
@@ -38,10 +38,10 @@ struct SidebarFooterForeign {
     QML_VALUE_TYPE(sidebarFooter)
 };
 
-struct EditorSheetForeign {
+struct EditorFaceForeign {
     Q_GADGET
-    QML_FOREIGN(lanthorn::EditorSheet)
-    QML_VALUE_TYPE(editorSheet)
+    QML_FOREIGN(lanthorn::EditorFace)
+    QML_VALUE_TYPE(editorFace)
 };
 
 struct EmptyListForeign {

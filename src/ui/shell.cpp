@@ -44,11 +44,11 @@ Shell::Shell(Library* library, Clock clock, QObject* parent)
     rebuild();
     m_announcedSheetName = sheetName();
     m_announcedSort = sortIndex();
-    m_lastBanner = m_sheet.bannerVisible ? m_sheet.bannerText : QString();
+    m_lastBanner = m_face.bannerVisible ? m_face.bannerText : QString();
     m_rowIds = visibleIds();
     m_rowsSampled = library->snapshot().sampled;
     QObject::connect(library, &Library::saved, this, [this](const QString& id) {
-        announce(notice_texts::saved(!m_library->rules().contains(id)));
+        announce(notice_texts::saved(!m_library->registrations().contains(id)));
     });
     QObject::connect(library, &Library::formErrorChanged, this, [this] {
         if (!m_library->formError().isEmpty())
@@ -111,9 +111,9 @@ void Shell::update() {
         m_rowsPending = true;
         QMetaObject::invokeMethod(this, &Shell::followRows, Qt::QueuedConnection);
     }
-    const ShellSheet before = m_sheet;
+    const ShellFace before = m_face;
     rebuild();
-    const QString banner = m_sheet.bannerVisible ? m_sheet.bannerText : QString();
+    const QString banner = m_face.bannerVisible ? m_face.bannerText : QString();
     if (banner != m_lastBanner) {
         m_lastBanner = banner;
         if (!banner.isEmpty())
@@ -123,7 +123,7 @@ void Shell::update() {
     // binding on the sheet again for each announcement.
     const QString name = sheetName();
     const int sort = sortIndex();
-    if (m_sheet == before && name == m_announcedSheetName && sort == m_announcedSort)
+    if (m_face == before && name == m_announcedSheetName && sort == m_announcedSort)
         return;
     m_announcedSheetName = name;
     m_announcedSort = sort;
@@ -143,7 +143,7 @@ void Shell::rebuild() {
     state.current = m_library->current();
     // "⌘R" on macOS, "Ctrl+R" elsewhere: the platform's own way of writing the shortcut.
     state.refreshKeys = shortcutText(refreshShortcut());
-    m_sheet = shellSheet(state);
+    m_face = shellFace(state);
 }
 
 void Shell::settleHeading() {

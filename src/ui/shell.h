@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/library.h"
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 #include "sidebar_model.h"
 #include "task_list.h"
 
@@ -17,7 +17,7 @@ class QJSEngine;
 
 namespace lanthorn {
 
-/// The window around the list over the Library: its sheet of texts and enabled rules, the
+/// The window around the list over the Library: its face of texts and enabled rules, the
 /// list's heading, the sort choice, the commands, and the two automatic refresh triggers (the
 /// 30-second timer while the application is active, and becoming active again after more than 3
 /// seconds).
@@ -28,7 +28,7 @@ class Shell : public QObject {
     Q_PROPERTY(lanthorn::SidebarModel* sidebar READ sidebar CONSTANT FINAL)
     Q_PROPERTY(lanthorn::TaskList* tasks READ tasks CONSTANT FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY headingChanged FINAL)
-    Q_PROPERTY(lanthorn::ShellSheet sheet READ sheet NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::ShellFace face READ face NOTIFY changed FINAL)
     /// The open sheet's name ("guide", "edit", ...), empty without one.
     Q_PROPERTY(QString sheetName READ sheetName NOTIFY changed FINAL)
     Q_PROPERTY(QStringList orderingTitles READ orderingTitles CONSTANT FINAL)
@@ -65,7 +65,7 @@ public:
     [[nodiscard]] SidebarModel* sidebar() const { return m_sidebar; }
     [[nodiscard]] TaskList* tasks() const { return m_tasks; }
     [[nodiscard]] QString heading() const { return m_heading; }
-    [[nodiscard]] const ShellSheet& sheet() const { return m_sheet; }
+    [[nodiscard]] const ShellFace& face() const { return m_face; }
     [[nodiscard]] QString sheetName() const;
     [[nodiscard]] static QStringList orderingTitles();
     [[nodiscard]] int sortIndex() const;
@@ -135,7 +135,7 @@ private:
     SidebarModel* m_sidebar;
     TaskList* m_tasks;
     QString m_heading;
-    ShellSheet m_sheet;
+    ShellFace m_face;
     QString m_announcedSheetName; // as of the last changed()
     int m_announcedSort = -1;
     bool m_headingPending = false;

@@ -96,7 +96,7 @@ private Q_SLOTS:
         tokens.job.title = u"周报"_s;
         tokens.job.lastExit = 1; // an automation has no exit status of its own to tell
         tokens.registration.threshold = 10000;
-        tokens.records = {Receipt{kMorning, std::nullopt, 12380}};
+        tokens.receipts = {Receipt{kMorning, std::nullopt, 12380}};
         QTest::newRow("threshold") << tokens << u"overThreshold"_s << u"周报：Token 已达阈值"_s
                                    << u"最新 12,380 Token，阈值 10,000。"_s;
 

@@ -402,7 +402,7 @@ private Q_SLOTS:
         ConfigFiles files;
         const auto bytes = files.read(path);
         QVERIFY(bytes);
-        const auto fields = ScheduleFields::parse(*bytes);
+        const auto fields = AutomationToml::parse(*bytes);
         QVERIFY(fields);
         QCOMPARE(fields->value(u"id"_s), id);
 

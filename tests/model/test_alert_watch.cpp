@@ -62,7 +62,7 @@ struct Machine {
         entries = std::move(e);
     }
     Library::Scanner scanner() {
-        return [this](const Rules&, bool) {
+        return [this](const Registrations&, bool) {
             const QMutexLocker hold(&lock);
             ++scans;
             Snapshot s;
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void aDeadlineIsReadAtItsMinute() {
         Machine m;
         Entry report = agent(u"日报"_s, 0);
-        Rules rules;
+        Registrations rules;
         Registration r;
         r.project = u"日报"_s;
         r.path = u"/home/u/daily.md"_s;

@@ -50,14 +50,14 @@ private Q_SLOTS:
     void reportReceipts() {
         const Snapshot s = snapshot::demo(at("2026-12-22T05:00:00Z"), false, false);
         const Entry& report = byId(s, "report");
-        QCOMPARE(report.records.size(), 3);
-        QCOMPARE(report.records[0].date, at("2026-12-22T00:30:00Z"));
-        QCOMPARE(report.records[1].date, at("2026-12-21T00:30:00Z"));
-        QCOMPARE(report.records[2].tokens, std::optional<qint64>(20860));
-        QCOMPARE(*report.records[0].updated, report.records[0].date.addSecs(340));
+        QCOMPARE(report.receipts.size(), 3);
+        QCOMPARE(report.receipts[0].date, at("2026-12-22T00:30:00Z"));
+        QCOMPARE(report.receipts[1].date, at("2026-12-21T00:30:00Z"));
+        QCOMPARE(report.receipts[2].tokens, std::optional<qint64>(20860));
+        QCOMPARE(*report.receipts[0].updated, report.receipts[0].date.addSecs(340));
         const Entry& draft = byId(s, "draft");
-        QCOMPARE(draft.records.size(), 2);
-        QCOMPARE(draft.records[1].date, at("2026-12-21T00:30:00Z"));
+        QCOMPARE(draft.receipts.size(), 2);
+        QCOMPARE(draft.receipts[1].date, at("2026-12-21T00:30:00Z"));
     }
 
     void switches() {

@@ -118,7 +118,7 @@ private Q_SLOTS:
                    "version = 1\nid = \"nightly\"\nname = \"Nightly report\"\n"
                    "status = \"PAUSED\"\n"
                    "rrule = \"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=18;BYMINUTE=0\"\n");
-        Rules rules;
+        Registrations rules;
         Registration r;
         r.project = QStringLiteral("经营日报");
         r.threshold = 5000;
@@ -411,7 +411,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         test::TempHome home;
         {
-            Rules rules;
+            Registrations rules;
             Registration r;
             r.project = QStringLiteral("经营日报");
             rules.insert(QStringLiteral("codex:stored"), r);

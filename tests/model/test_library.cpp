@@ -40,7 +40,7 @@ struct GatedScanner {
     QList<Entry> entries;
 
     Library::Scanner scanner() {
-        return [this](const Rules&, bool) {
+        return [this](const Registrations&, bool) {
             const int n = ++started;
             gates[static_cast<size_t>(n - 1)].acquire();
             Snapshot s;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Library l(prefs.get());
         l.setSheet(Library::Panel::guide);
         l.setPaused(true);
-        l.setChanged(true);
+        l.setFileUpdated(true);
         l.refresh(false);
         QCOMPARE(l.generation(), 0);
         QVERIFY(!l.working());
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(l.message(),
                  QStringLiteral("旧版登记无法读取。请先备份偏好设置，或在使用说明里清除登记。"));
         QVERIFY(l.demo());
-        QVERIFY(l.rules().isEmpty());
+        QVERIFY(l.registrations().isEmpty());
         QCOMPARE(gated.started.load(), 0);
         QCOMPARE(prefs.get()->value(Library::registrationsKey()).toByteArray(),
                  QByteArray("{not json"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(bool, on);
         std::atomic<int> seen{-1};
-        const Library::Scanner scanner = [&](const Rules&, bool usage) {
+        const Library::Scanner scanner = [&](const Registrations&, bool usage) {
             seen = usage ? 1 : 0;
             return Snapshot{};
         };
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
     void startWithReadingOnScansOnceAndSelectsTheFirstRow() {
         test::SettingsFile prefs;
-        Rules rules;
+        Registrations rules;
         Registration r;
         r.project = QStringLiteral("经营日报");
         rules.insert(QStringLiteral("launch:x"), r);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         l.start();
         QVERIFY(!l.demo());
         QVERIFY(l.showUsage());
-        QCOMPARE(l.rules().size(), 1);
+        QCOMPARE(l.registrations().size(), 1);
         QVERIFY(l.working());
         QVERIFY(l.snapshot().entries.isEmpty());
         QVERIFY(!l.selected());
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(!l.current());
     }
 
-    void refreshRulesWhileReading() {
+    void refreshRegistrationsWhileReading() {
         test::SettingsFile prefs;
         GatedScanner gated;
         Library l(prefs.get(), nullptr, gated.scanner());
@@ -424,7 +424,7 @@ private Q_SLOTS:
         test::SettingsFile prefs;
         std::atomic<int> nice{-100};
         const int before = platform::threadNice();
-        Library l(prefs.get(), nullptr, [&](const Rules&, bool) {
+        Library l(prefs.get(), nullptr, [&](const Registrations&, bool) {
             nice = platform::threadNice();
             return Snapshot{};
         });
@@ -440,7 +440,7 @@ private Q_SLOTS:
     void aStuckScanIsNamedAndNeverHoldsQuitting() {
         test::SettingsFile prefs;
         const auto gate = std::make_shared<QSemaphore>();
-        const Library::Scanner stuck = [gate](const Rules&, bool) {
+        const Library::Scanner stuck = [gate](const Registrations&, bool) {
             gate->acquire();
             gate->release();
             return Snapshot{};
@@ -478,7 +478,7 @@ private Q_SLOTS:
             gate->release();
         });
         {
-            Library l(prefs.get(), nullptr, [gate, returned](const Rules&, bool) {
+            Library l(prefs.get(), nullptr, [gate, returned](const Registrations&, bool) {
                 gate->acquire();
                 *returned = true;
                 return Snapshot{};
@@ -495,7 +495,7 @@ private Q_SLOTS:
     // A scan that ends before its patience runs out is never called slow afterwards.
     void aFinishedScanIsNotCalledSlow() {
         test::SettingsFile prefs;
-        Library l(prefs.get(), nullptr, [](const Rules&, bool) { return Snapshot{}; });
+        Library l(prefs.get(), nullptr, [](const Registrations&, bool) { return Snapshot{}; });
         l.setPatience(std::chrono::milliseconds(100));
         QSignalSpy messages(&l, &Library::messageChanged);
         l.turnReadingOn();
@@ -509,7 +509,7 @@ private Q_SLOTS:
     void usageSwitchIsReadFromTheStore() {
         test::SettingsFile prefs;
         std::atomic<int> seen{-1};
-        Library l(prefs.get(), nullptr, [&](const Rules&, bool usage) {
+        Library l(prefs.get(), nullptr, [&](const Registrations&, bool usage) {
             seen = usage ? 1 : 0;
             return Snapshot{};
         });

@@ -28,18 +28,19 @@ struct Editing {
     test::SettingsFile prefs;
     test::FakeDesktop desktop;
     std::unique_ptr<Library> l;
-    Rules lastRules;
+    Registrations lastRegistrations;
     int scans = 0;
 
     Editing() {
         home.write("agent.plist", "<plist/>");
         home.write("automation.toml", "version = 1\n");
-        l = std::make_unique<Library>(prefs.get(), &desktop,
-                                      [this](const Rules& rules, bool) { return snapshot(rules); });
+        l = std::make_unique<Library>(
+            prefs.get(), &desktop,
+            [this](const Registrations& rules, bool) { return snapshot(rules); });
         l->turnReadingOn();
         settle();
     }
-    Snapshot snapshot(const Rules& rules) {
+    Snapshot snapshot(const Registrations& rules) {
         Snapshot s;
         s.sampled = QDateTime::currentDateTimeUtc();
         Entry codex;
@@ -47,7 +48,7 @@ struct Editing {
         codex.job.title = "nightly";
         codex.job.source = Source::codex;
         codex.job.file = home.file("automation.toml");
-        codex.records = {Receipt{s.sampled, {}, 10}};
+        codex.receipts = {Receipt{s.sampled, {}, 10}};
         Entry agent;
         agent.job.id = "launch:local.sync";
         agent.job.title = "local.sync";
@@ -69,10 +70,10 @@ struct Editing {
         return s;
     }
     void settle() { QTRY_VERIFY(!l->working()); }
-    Rules stored() const {
+    Registrations stored() const {
         const auto reader = prefs.reopen();
         return registrations::decode(reader->value(Library::registrationsKey()).toByteArray())
-            .value_or(Rules{});
+            .value_or(Registrations{});
     }
 };
 
@@ -150,7 +151,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(t.l->sheet(), Library::Panel::none);
-        const Rules stored = t.stored();
+        const Registrations stored = t.stored();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.value(id).project, QStringLiteral("经营日报"));
         QCOMPARE(stored.value(id).threshold,
@@ -224,12 +225,13 @@ private Q_SLOTS:
 
     void withoutDefinitionFile() {
         Editing t;
-        Rules rules;
+        Registrations rules;
         Registration r;
         r.project = QStringLiteral("旧");
         rules.insert(QStringLiteral("launch:gone"), r);
         t.prefs.get()->setValue(Library::registrationsKey(), registrations::encode(rules));
-        Library l(t.prefs.get(), &t.desktop, [&](const Rules& rr, bool) { return t.snapshot(rr); });
+        Library l(t.prefs.get(), &t.desktop,
+                  [&](const Registrations& rr, bool) { return t.snapshot(rr); });
         // Reading is already switched on in the store, so start-up scans at once.
         l.start();
         QVERIFY(!l.demo());
@@ -280,13 +282,13 @@ private Q_SLOTS:
 
     void connectWhileReadingDropsReceiptsAtOnce() {
         Editing t;
-        QVERIFY(!t.l->entry(QStringLiteral("codex:nightly"))->records.isEmpty());
+        QVERIFY(!t.l->entry(QStringLiteral("codex:nightly"))->receipts.isEmpty());
         t.l->configure();
         QCOMPARE(t.l->sheet(), Library::Panel::access);
         t.l->setShowUsage(false);
         t.l->turnReadingOn();
         QVERIFY(t.l->working());
-        QVERIFY(t.l->entry(QStringLiteral("codex:nightly"))->records.isEmpty());
+        QVERIFY(t.l->entry(QStringLiteral("codex:nightly"))->receipts.isEmpty());
         t.settle();
     }
 
@@ -303,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(t.prefs.get()->contains(Library::registrationsKey()));
         t.l->erase();
         QVERIFY(t.l->demo());
-        QVERIFY(t.l->rules().isEmpty());
+        QVERIFY(t.l->registrations().isEmpty());
         const auto reader = t.prefs.reopen();
         QVERIFY(reader->allKeys().isEmpty());
         Library again(t.prefs.get());
@@ -326,9 +328,9 @@ private Q_SLOTS:
         t.l->setDraftProject(QStringLiteral("旧"));
         t.l->save(false);
         t.settle();
-        const Rules before = t.stored();
+        const Registrations before = t.stored();
         QCOMPARE(before.size(), 1);
-        const Rules memory = t.l->rules();
+        const Registrations memory = t.l->registrations();
         {
             test::ReadOnlyStore locked(t.prefs.path(), what, {t.home.path()});
             const QString notSaved = QStringLiteral("登记未能保存：无法写入本机偏好设置。");
@@ -340,7 +342,7 @@ private Q_SLOTS:
             QCOMPARE(t.l->sheet(), Library::Panel::edit);
             QCOMPARE(t.l->draftProject(), QStringLiteral("新"));
             QCOMPARE(t.l->limitInput(), QStringLiteral("25"));
-            QCOMPARE(t.l->rules(), memory);
+            QCOMPARE(t.l->registrations(), memory);
 
             t.l->setSheet(Library::Panel::none);
             t.l->clearEditor();
@@ -348,17 +350,18 @@ private Q_SLOTS:
             t.l->save(true);
             QCOMPARE(t.l->formError(), notSaved);
             QCOMPARE(t.l->sheet(), Library::Panel::edit);
-            QCOMPARE(t.l->rules(), memory);
+            QCOMPARE(t.l->registrations(), memory);
 
             t.l->setSheet(Library::Panel::erase);
             t.l->clearEditor();
             t.l->erase();
             QVERIFY(!t.l->demo());
             QCOMPARE(t.l->message(), QStringLiteral("未能清除登记：无法写入本机偏好设置。"));
-            QCOMPARE(t.l->rules(), memory);
+            QCOMPARE(t.l->registrations(), memory);
 
             // Turning reading on still reads, and says it will not last.
-            Library fresh(t.prefs.get(), &t.desktop, [](const Rules&, bool) { return Snapshot{}; });
+            Library fresh(t.prefs.get(), &t.desktop,
+                          [](const Registrations&, bool) { return Snapshot{}; });
             fresh.turnReadingOn();
             QVERIFY(!fresh.demo());
             QCOMPARE(fresh.message(),
@@ -386,7 +389,7 @@ private Q_SLOTS:
         Editing t;
         QSettings otherStore(t.prefs.path(), QSettings::IniFormat);
         Library other(&otherStore, &t.desktop,
-                      [&](const Rules& rules, bool) { return t.snapshot(rules); });
+                      [&](const Registrations& rules, bool) { return t.snapshot(rules); });
         other.start();
         QTRY_VERIFY(!other.working());
         t.l->edit(QStringLiteral("codex:nightly"));
@@ -396,11 +399,11 @@ private Q_SLOTS:
         other.setDraftProject(QStringLiteral("二"));
         other.save(false);
         QCOMPARE(other.sheet(), Library::Panel::none);
-        const Rules stored = t.stored();
+        const Registrations stored = t.stored();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.value(QStringLiteral("codex:nightly")).project, QStringLiteral("一"));
         QCOMPARE(stored.value(QStringLiteral("launch:local.sync")).project, QStringLiteral("二"));
-        QCOMPARE(other.rules(), stored);
+        QCOMPARE(other.registrations(), stored);
         t.settle();
         QTRY_VERIFY(!other.working());
     }
@@ -410,7 +413,7 @@ private Q_SLOTS:
         t.prefs.get()->setValue(Library::registrationsKey(), QByteArray("{not json"));
         t.prefs.get()->sync();
         Library l(t.prefs.get(), &t.desktop,
-                  [&](const Rules& rules, bool) { return t.snapshot(rules); });
+                  [&](const Registrations& rules, bool) { return t.snapshot(rules); });
         l.start();
         QVERIFY(l.demo());
         l.turnReadingOn();
@@ -437,7 +440,7 @@ private Q_SLOTS:
         QSettings store(dir.filePath(QStringLiteral("config/Lanthorn/Lanthorn.conf")),
                         QSettings::IniFormat);
         test::FakeDesktop desktop;
-        Library l(&store, &desktop, [](const Rules&, bool) { return Snapshot{}; });
+        Library l(&store, &desktop, [](const Registrations&, bool) { return Snapshot{}; });
         l.start();
         l.turnReadingOn();
         QTRY_VERIFY(!l.working());

@@ -44,7 +44,7 @@ struct Reading {
 
 QList<Entry> mixed() {
     Entry a = make(QStringLiteral("a"), Source::codex, QStringLiteral("经营日报"));
-    a.records = {Receipt{QDateTime::currentDateTimeUtc(), {}, 500}};
+    a.receipts = {Receipt{QDateTime::currentDateTimeUtc(), {}, 500}};
     Entry b = make(QStringLiteral("b"), Source::launchAgent, QString());
     b.job.cpu = 0.0;
     b.job.pid = 7;
@@ -55,8 +55,8 @@ QList<Entry> mixed() {
     d.job.cpu = 3.5;
     d.registration.path = QStringLiteral("/tmp/x");
     // The newest receipt counts, even when an older one had more tokens.
-    d.records = {Receipt{QDateTime::currentDateTimeUtc(), {}, {}},
-                 Receipt{QDateTime::currentDateTimeUtc().addSecs(-3600), {}, 9000}};
+    d.receipts = {Receipt{QDateTime::currentDateTimeUtc(), {}, {}},
+                  Receipt{QDateTime::currentDateTimeUtc().addSecs(-3600), {}, 9000}};
     return {a, b, c, d};
 }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         const QString decomposed = QStringLiteral("cafe\u0301");
         int scans = 0;
         test::SettingsFile prefs;
-        Library l(prefs.get(), nullptr, [&](const Rules&, bool) {
+        Library l(prefs.get(), nullptr, [&](const Registrations&, bool) {
             Snapshot s;
             s.sampled = QDateTime::currentDateTimeUtc();
             s.entries = ++scans == 1 ? mixed()

@@ -72,7 +72,7 @@ private Q_SLOTS:
         for (const Entry& e : s.entries) {
             QCOMPARE(e.registration, Registration{});
             QCOMPARE(e.check, Check::of(Check::Case::none));
-            QVERIFY(e.records.isEmpty());
+            QVERIFY(e.receipts.isEmpty());
         }
         QCOMPARE(s.entries[0].job.active, std::optional<bool>(true));
         QCOMPARE(s.entries[1].job.schedule, QStringLiteral("每天 09:30"));
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void revisionGateComesBeforeTheFileRule() {
         Home home;
-        Rules rules;
+        Registrations rules;
         // Configured but never stamped: review, and the relative path (which the file rule would
         // call unavailable) is not looked at.
         Registration unstamped;
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(!p.job.active && !p.job.file && !p.job.pid);
         QCOMPARE(p.check, Check::of(Check::Case::missing));
         QCOMPARE(p.registration, r);
-        QVERIFY(p.records.isEmpty());
+        QVERIFY(p.receipts.isEmpty());
     }
 
     // The zone is the system's at each scan: TZ changes between two scans of one process.
@@ -189,7 +189,7 @@ private Q_SLOTS:
         home.touch("daily.md", static_cast<double>(written.toSecsSinceEpoch()));
         r.minute = 1439;
         r.revision = registrations::revision(home.agentFile());
-        const Rules rules{{QStringLiteral("launch:local.orders.sync"), r}};
+        const Registrations rules{{QStringLiteral("launch:local.orders.sync"), r}};
         // The whole-hour zone in which it is now localHour o'clock.
         const auto zoneAt = [&](int localHour) {
             int east = (localHour - now.time().hour() + 24) % 24;
@@ -237,7 +237,7 @@ private Q_SLOTS:
                                        "INSERT INTO automation_runs VALUES('nightly',%1,NULL);")
                             .arg(ran)));
         const Snapshot s = snapshot::scan({}, usage, home.path(), launchctl);
-        QCOMPARE(find(s, QStringLiteral("codex:nightly"))->records.size(), receipts);
+        QCOMPARE(find(s, QStringLiteral("codex:nightly"))->receipts.size(), receipts);
     }
 
     // A daily automation whose runs stopped two days ago: with run records read, the scan
@@ -321,7 +321,7 @@ private Q_SLOTS:
         const Snapshot s = snapshot::scan({}, true, home.path(), launchctl);
         QCOMPARE(s.entries.size(), 2);
         for (const Entry& e : s.entries)
-            QCOMPARE(e.records.size(), e.id() != kept ? 0 : kept.endsWith(u'\u00e9') ? 1 : 2);
+            QCOMPARE(e.receipts.size(), e.id() != kept ? 0 : kept.endsWith(u'\u00e9') ? 1 : 2);
     }
 
     void storedKeyInAnotherNormalisationForm() {

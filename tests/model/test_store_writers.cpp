@@ -33,7 +33,7 @@ bool settled(const Library& l) {
 // project. Prints how many saves were reported saved.
 int saver(const QString& store, const QString& definition, const QString& prefix) {
     QSettings settings(store, QSettings::IniFormat);
-    Library l(&settings, nullptr, [&](const Rules& rules, bool) {
+    Library l(&settings, nullptr, [&](const Registrations& rules, bool) {
         Snapshot s;
         s.sampled = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < kSaves; ++i) {

@@ -348,7 +348,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, limit);
         QFETCH(QList<Receipt>, records);
         e.registration.threshold = limit;
-        e.records = records;
+        e.receipts = records;
         QFETCH(int, state);
         QCOMPARE(int(detail_texts::threshold(e)), state);
         QFETCH(QString, text);
@@ -359,7 +359,7 @@ private Q_SLOTS:
         // A stale registration never counts as over its threshold, so it asks for a count.
         Entry e = codex();
         e.registration.threshold = 10;
-        e.records = counts({100});
+        e.receipts = counts({100});
         e.check = Check::of(Check::Case::review);
         QCOMPARE(detail_texts::threshold(e), detail_texts::Threshold::counted);
     }
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QFETCH(bool, hasRecords);
         e.job.source = source;
         if (hasRecords)
-            e.records = counts({1});
+            e.receipts = counts({1});
         QFETCH(bool, demo);
         QFETCH(bool, showUsage);
         QFETCH(int, offer);

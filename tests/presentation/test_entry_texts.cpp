@@ -48,7 +48,7 @@ private Q_SLOTS:
         Entry missing = codex();
         missing.check = Check::of(Check::Case::missing);
         missing.registration.threshold = 1;
-        missing.records = {tokens(1'000'000)};
+        missing.receipts = {tokens(1'000'000)};
         QTest::newRow("placeholder") << missing << "未发现"
                                      << "保留了本地登记"
                                      << "本次未发现" << true;
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
         Entry codexPaused = codex();
         codexPaused.job.active = false;
-        codexPaused.records = {tokens(12380)};
+        codexPaused.receipts = {tokens(12380)};
         QTest::newRow("codex paused with tokens") << codexPaused << "已暂停"
                                                   << "关联会话 12,380 Token"
                                                   << "已暂停" << false;
@@ -100,7 +100,7 @@ private Q_SLOTS:
         Entry over = codex();
         over.job.active = true;
         over.registration.threshold = 1000;
-        over.records = {tokens(1000)};
+        over.receipts = {tokens(1000)};
         QTest::newRow("threshold reached") << over << "已启用"
                                            << "关联会话 1,000 Token"
                                            << "达到关注值" << true;
@@ -116,7 +116,7 @@ private Q_SLOTS:
         Entry lastRun = codex();
         lastRun.job.active = true;
         lastRun.registration.threshold = 10;
-        lastRun.records = {tokens(std::nullopt), tokens(99)};
+        lastRun.receipts = {tokens(std::nullopt), tokens(99)};
         QTest::newRow("newest receipt without tokens") << lastRun << "已启用"
                                                        << "可能消耗 Token"
                                                        << "已启用" << false;
@@ -143,7 +143,7 @@ private Q_SLOTS:
         Entry zero = codex();
         zero.job.active = true;
         zero.registration.threshold = 0;
-        zero.records = {tokens(0)};
+        zero.receipts = {tokens(0)};
         QTest::newRow("threshold 0 is none") << zero << "已启用"
                                              << "关联会话 0 Token"
                                              << "已启用" << false;

@@ -1,6 +1,6 @@
-#include "presentation/forms_sheet.h"
+#include "presentation/forms_face.h"
 #include "presentation/key_names.h"
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 
 #include <QMetaProperty>
 #include <QTest>
@@ -52,11 +52,11 @@ private Q_SLOTS:
     // the menu do; no text of the window names another platform's keys.
     void everyTextNamesThisPlatformsKeys() {
         const QString refresh = key_names::text(key_names::refresh());
-        const FormsSheet forms = formsSheet(false, {});
+        const FormsFace forms = formsFace(false, {});
         QVERIFY(forms.guideNotes.join(u'\n').contains(refresh + u" 立即核对"_s));
         ShellState state;
         state.refreshKeys = refresh;
-        const ShellSheet shell = shellSheet(state);
+        const ShellFace shell = shellFace(state);
         QCOMPARE(shell.refreshToolTip, u"刷新  "_s + refresh);
         if (key_names::current() == Platform::mac) {
             QCOMPARE(refresh, u"⌘R"_s);

@@ -84,7 +84,7 @@ private Q_SLOTS:
         Entry a;
         Entry b;
         QCOMPARE(a, b);
-        b.records.append(Receipt{QDateTime::fromSecsSinceEpoch(1), {}, {}});
+        b.receipts.append(Receipt{QDateTime::fromSecsSinceEpoch(1), {}, {}});
         QVERIFY(!(a == b));
     }
 

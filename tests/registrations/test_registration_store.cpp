@@ -40,7 +40,7 @@ private Q_SLOTS:
         r.path = QStringLiteral("/Users/a/report.md");
         r.minute = 75;
         r.revision = QStringLiteral("a.plist|1700000000.5|12");
-        Rules rules{{QStringLiteral("codex:b"), r}};
+        Registrations rules{{QStringLiteral("codex:b"), r}};
         r.threshold = 25;
         rules.insert(QStringLiteral("codex:a"), r);
 
@@ -66,9 +66,9 @@ private Q_SLOTS:
         Registration plain;
         plain.minute = 9007199254740993; // beyond 2^53: must stay exact
         plain.threshold = 0;
-        const Rules rules{{QStringLiteral("launch:odd"), odd},
-                          {QStringLiteral("codex:\"quoted\\"), plain},
-                          {QString(), Registration{}}};
+        const Registrations rules{{QStringLiteral("launch:odd"), odd},
+                                  {QStringLiteral("codex:\"quoted\\"), plain},
+                                  {QString(), Registration{}}};
         const auto back = registrations::decode(registrations::encode(rules));
         QVERIFY(back);
         QCOMPARE(back->size(), rules.size());

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Rules = QList<CalendarRule>;
+using CalendarRules = QList<CalendarRule>;
 
 CalendarRule at(std::optional<int> hour, std::optional<int> minute) {
     CalendarRule r;
@@ -48,7 +48,7 @@ bool matches(const CalendarRule& r, const QDateTime& wall) {
 
 // The first whole minute after `after` whose wall time in zone any rule matches, found by
 // looking at the clock minute by minute for three days.
-std::optional<QDateTime> byTheClock(const Rules& rules, const QDateTime& after,
+std::optional<QDateTime> byTheClock(const CalendarRules& rules, const QDateTime& after,
                                     const QTimeZone& zone) {
     qint64 t = (after.toSecsSinceEpoch() / 60 + 1) * 60;
     for (int i = 0; i < 3 * 24 * 60; ++i, t += 60) {
@@ -67,44 +67,44 @@ class TestNextRun : public QObject {
 private Q_SLOTS:
     void nextRun_data() {
         QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<Rules>("rules");
+        QTest::addColumn<CalendarRules>("rules");
         QTest::addColumn<QString>("after"); // with its offset
         QTest::addColumn<QString>("expected");
 
         const QByteArray sh = "Asia/Shanghai";
         // 2026-12-24 is a Thursday.
         QTest::newRow("daily, later today")
-            << sh << Rules{at(15, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{at(15, 0)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-24T15:00:00+08:00"_s;
         QTest::newRow("daily, already past today")
-            << sh << Rules{at(8, 30)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{at(8, 30)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-25T08:30:00+08:00"_s;
         QTest::newRow("at the very minute is past")
-            << sh << Rules{at(9, 30)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{at(9, 30)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-25T09:30:00+08:00"_s;
         QTest::newRow("minute only: every hour at :15")
-            << sh << Rules{at(std::nullopt, 15)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{at(std::nullopt, 15)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-24T10:15:00+08:00"_s;
         QTest::newRow("empty interval: every minute")
-            << sh << Rules{CalendarRule{}} << u"2026-12-24T09:30:20+08:00"_s
+            << sh << CalendarRules{CalendarRule{}} << u"2026-12-24T09:30:20+08:00"_s
             << u"2026-12-24T09:31:00+08:00"_s;
         QTest::newRow("weekday list, Monday and Wednesday")
-            << sh << Rules{on(1, std::nullopt, 10, 0), on(3, std::nullopt, 10, 0)}
+            << sh << CalendarRules{on(1, std::nullopt, 10, 0), on(3, std::nullopt, 10, 0)}
             << u"2026-12-24T09:30:00+08:00"_s << u"2026-12-28T10:00:00+08:00"_s;
         QTest::newRow("weekday 7 is Sunday")
-            << sh << Rules{on(7, std::nullopt, 6, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{on(7, std::nullopt, 6, 0)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-27T06:00:00+08:00"_s;
         QTest::newRow("month day, next month")
-            << sh << Rules{on(std::nullopt, 1, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{on(std::nullopt, 1, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2027-01-01T09:00:00+08:00"_s;
         QTest::newRow("31st skips the short months")
-            << sh << Rules{on(std::nullopt, 31, 9, 0)} << u"2027-01-31T10:00:00+08:00"_s
+            << sh << CalendarRules{on(std::nullopt, 31, 9, 0)} << u"2027-01-31T10:00:00+08:00"_s
             << u"2027-03-31T09:00:00+08:00"_s;
         QTest::newRow("day or weekday, as in cron")
-            << sh << Rules{on(1, 25, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{on(1, 25, 9, 0)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-25T09:00:00+08:00"_s;
         QTest::newRow("list of intervals: the earliest wins")
-            << sh << Rules{at(18, 0), at(7, 5), at(12, 0)} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{at(18, 0), at(7, 5), at(12, 0)} << u"2026-12-24T09:30:00+08:00"_s
             << u"2026-12-24T12:00:00+08:00"_s;
         CalendarRule march1;
         march1.month = 3;
@@ -112,54 +112,54 @@ private Q_SLOTS:
         march1.hour = 0;
         march1.minute = 0;
         QTest::newRow("next match in the next year")
-            << sh << Rules{march1} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{march1} << u"2026-12-24T09:30:00+08:00"_s
             << u"2027-03-01T00:00:00+08:00"_s;
         CalendarRule leap = march1;
         leap.month = 2;
         leap.day = 29;
         QTest::newRow("29 February waits for a leap year")
-            << sh << Rules{leap} << u"2026-12-24T09:30:00+08:00"_s
+            << sh << CalendarRules{leap} << u"2026-12-24T09:30:00+08:00"_s
             << u"2028-02-29T00:00:00+08:00"_s;
 
         const QByteArray ny = "America/New_York";
         QTest::newRow("New York spring gap fires at the next valid time")
-            << ny << Rules{at(2, 30)} << u"2027-03-14T01:00:00-05:00"_s
+            << ny << CalendarRules{at(2, 30)} << u"2027-03-14T01:00:00-05:00"_s
             << u"2027-03-14T03:00:00-04:00"_s;
         QTest::newRow("New York autumn repeat fires at the first occurrence")
-            << ny << Rules{at(1, 30)} << u"2027-11-07T00:30:00-04:00"_s
+            << ny << CalendarRules{at(1, 30)} << u"2027-11-07T00:30:00-04:00"_s
             << u"2027-11-07T01:30:00-04:00"_s;
         QTest::newRow("New York autumn repeat already past: tomorrow")
-            << ny << Rules{at(1, 30)} << u"2027-11-07T01:15:00-05:00"_s
+            << ny << CalendarRules{at(1, 30)} << u"2027-11-07T01:15:00-05:00"_s
             << u"2027-11-08T01:30:00-05:00"_s;
 
         QTest::newRow("New York repeated hour, second pass: every minute")
-            << ny << Rules{CalendarRule{}} << u"2025-11-02T01:16:30-05:00"_s
+            << ny << CalendarRules{CalendarRule{}} << u"2025-11-02T01:16:30-05:00"_s
             << u"2025-11-02T01:17:00-05:00"_s;
         QTest::newRow("New York repeated hour, second pass: at :30")
-            << ny << Rules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-05:00"_s
+            << ny << CalendarRules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-05:00"_s
             << u"2025-11-02T01:30:00-05:00"_s;
         QTest::newRow("New York repeated hour, first pass: :30 comes first")
-            << ny << Rules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-04:00"_s
+            << ny << CalendarRules{at(std::nullopt, 30)} << u"2025-11-02T01:16:30-04:00"_s
             << u"2025-11-02T01:30:00-04:00"_s;
         QTest::newRow("New York late in the first pass: the next minute, not the second pass")
-            << ny << Rules{CalendarRule{}} << u"2025-11-02T01:50:00-04:00"_s
+            << ny << CalendarRules{CalendarRule{}} << u"2025-11-02T01:50:00-04:00"_s
             << u"2025-11-02T01:51:00-04:00"_s;
         QTest::newRow("New York skipped hour: :30 waits for the clock to show it")
-            << ny << Rules{at(std::nullopt, 30)} << u"2025-03-09T01:44:30-05:00"_s
+            << ny << CalendarRules{at(std::nullopt, 30)} << u"2025-03-09T01:44:30-05:00"_s
             << u"2025-03-09T03:30:00-04:00"_s;
 
         const QByteArray lh = "Australia/Lord_Howe";
         QTest::newRow("Lord Howe half-hour gap")
-            << lh << Rules{at(2, 15)} << u"2026-10-04T01:00:00+10:30"_s
+            << lh << CalendarRules{at(2, 15)} << u"2026-10-04T01:00:00+10:30"_s
             << u"2026-10-04T02:30:00+11:00"_s;
         QTest::newRow("Lord Howe half-hour repeat, first occurrence")
-            << lh << Rules{at(1, 45)} << u"2027-04-04T01:00:00+11:00"_s
+            << lh << CalendarRules{at(1, 45)} << u"2027-04-04T01:00:00+11:00"_s
             << u"2027-04-04T01:45:00+11:00"_s;
     }
 
     void nextRun() {
         QFETCH(QByteArray, zone);
-        QFETCH(Rules, rules);
+        QFETCH(CalendarRules, rules);
         QFETCH(QString, after);
         QFETCH(QString, expected);
         const auto next = text::nextRun(rules, instant(after), Calendar{zone});
@@ -168,18 +168,18 @@ private Q_SLOTS:
     }
 
     void unknowable_data() {
-        QTest::addColumn<Rules>("rules");
-        QTest::newRow("no rules") << Rules{};
-        QTest::newRow("hour out of range") << Rules{at(24, 0)};
-        QTest::newRow("one bad rule in a list") << Rules{at(9, 0), at(9, 60)};
+        QTest::addColumn<CalendarRules>("rules");
+        QTest::newRow("no rules") << CalendarRules{};
+        QTest::newRow("hour out of range") << CalendarRules{at(24, 0)};
+        QTest::newRow("one bad rule in a list") << CalendarRules{at(9, 0), at(9, 60)};
         CalendarRule never;
         never.month = 2;
         never.day = 30;
-        QTest::newRow("30 February never comes") << Rules{never};
+        QTest::newRow("30 February never comes") << CalendarRules{never};
     }
 
     void unknowable() {
-        QFETCH(Rules, rules);
+        QFETCH(CalendarRules, rules);
         QCOMPARE(text::nextRun(rules, instant(u"2026-12-24T09:30:00+08:00"_s),
                                Calendar{"Asia/Shanghai"}),
                  std::nullopt);
@@ -212,16 +212,16 @@ private Q_SLOTS:
             onTheDay.weekday = weekday;
             CalendarRule dayAfter = at(std::nullopt, 10);
             dayAfter.weekday = (weekday + 1) % 7;
-            const QList<Rules> schedules{
-                Rules{CalendarRule{}},       Rules{at(std::nullopt, 0)},
-                Rules{at(std::nullopt, 15)}, Rules{at(std::nullopt, 30)},
-                Rules{at(std::nullopt, 45)}, Rules{at(std::nullopt, 59)},
-                Rules{onTheDay, dayAfter},
+            const QList<CalendarRules> schedules{
+                CalendarRules{CalendarRule{}},       CalendarRules{at(std::nullopt, 0)},
+                CalendarRules{at(std::nullopt, 15)}, CalendarRules{at(std::nullopt, 30)},
+                CalendarRules{at(std::nullopt, 45)}, CalendarRules{at(std::nullopt, 59)},
+                CalendarRules{onTheDay, dayAfter},
             };
             // An odd step lands on every second of the minute, whole minutes included.
             for (qint64 s = -3 * 3600; s <= 3 * 3600; s += 437) {
                 const QDateTime after = change.atUtc.addSecs(s);
-                for (const Rules& rules : schedules) {
+                for (const CalendarRules& rules : schedules) {
                     const auto expected = byTheClock(rules, after, tz);
                     QVERIFY(expected);
                     const auto next = text::nextRun(rules, after, cal);
@@ -258,27 +258,27 @@ private Q_SLOTS:
         CalendarRule sunday = on(0, std::nullopt, 9, 0);
         CalendarRule sundayAsSeven = on(7, std::nullopt, 9, 0);
         CalendarRule firstOfMonth = on(std::nullopt, 1, 9, 0);
-        const QList<Rules> schedules{
-            Rules{at(9, 0)},
-            Rules{at(9, std::nullopt)},
-            Rules{at(std::nullopt, 0)},
-            Rules{at(9, 0), at(2, 30)},
-            Rules{at(2, 30), at(9, 0)},
-            Rules{outOfRange},
-            Rules{at(9, std::nullopt)},
-            Rules{sunday},
-            Rules{sundayAsSeven},
-            Rules{firstOfMonth},
-            Rules{},
-            Rules{at(9, 0)},
-            Rules{outOfRange},
-            Rules{at(2, 30)},
-            Rules{at(9, 0), at(2, 30)},
+        const QList<CalendarRules> schedules{
+            CalendarRules{at(9, 0)},
+            CalendarRules{at(9, std::nullopt)},
+            CalendarRules{at(std::nullopt, 0)},
+            CalendarRules{at(9, 0), at(2, 30)},
+            CalendarRules{at(2, 30), at(9, 0)},
+            CalendarRules{outOfRange},
+            CalendarRules{at(9, std::nullopt)},
+            CalendarRules{sunday},
+            CalendarRules{sundayAsSeven},
+            CalendarRules{firstOfMonth},
+            CalendarRules{},
+            CalendarRules{at(9, 0)},
+            CalendarRules{outOfRange},
+            CalendarRules{at(2, 30)},
+            CalendarRules{at(9, 0), at(2, 30)},
         };
         const Calendar cal{zone};
         const QDateTime from = instant(after);
         NextRuns runs(from, cal);
-        for (const Rules& rules : schedules) {
+        for (const CalendarRules& rules : schedules) {
             const auto expected = text::nextRun(rules, from, cal);
             const auto cached = runs.of(rules);
             QCOMPARE(cached.has_value(), expected.has_value());

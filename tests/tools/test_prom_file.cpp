@@ -53,7 +53,7 @@ Run scan(const QStringList& args, const QString& home) {
 // Registrations whose tasks are not found become entries of their own, under the ids exactly
 // as stored: the way to give the report ids no discovery would produce.
 QString hostileRegistrations(const test::TempHome& home, int extra = 0) {
-    Rules rules;
+    Registrations rules;
     for (const QString& id :
          {u"launch:quote\"d"_s, u"launch:back\\slash"_s, u"codex:line\nfeed"_s,
           u"codex:晓灯簿 ✅ naïve"_s, u"launch:all \\\"\n\\n"_s, u"launch:} 1\n# TYPE x"_s}) {

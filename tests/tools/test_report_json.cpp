@@ -48,7 +48,7 @@ QJsonObject entryDocument(const Entry& e, const QDateTime& sampled) {
     if (e.check.is(Check::Case::changed))
         check.insert("date", date(e.check.date()));
     QJsonArray records;
-    for (const Receipt& x : e.records)
+    for (const Receipt& x : e.receipts)
         records.append(QJsonObject{
             {"date", date(x.date)}, {"updated", date(x.updated)}, {"tokens", optional(x.tokens)}});
     const Job& j = e.job;
@@ -229,8 +229,8 @@ Snapshot everyKind() {
             e.job.programProblem = platform::ProgramProblem::tilde;
         if (i >= 3) {
             e.job.source = Source::codex;
-            e.records = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
-                         Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
+            e.receipts = {Receipt{kAt, kAt.addSecs(90), qint64(i) * 12'345},
+                          Receipt{kAt.addDays(-1), std::nullopt, std::nullopt}};
         }
         // Expected against observed runs: met, one missed, none missed at all.
         if (i == 4)

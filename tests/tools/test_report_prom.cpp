@@ -66,7 +66,7 @@ private Q_SLOTS:
         agent.registration.path = u"/Users/me/private/report.md"_s;
         agent.check = Check::changed(kAt.addSecs(-3600));
         Entry automation = task(u"codex:daily \"report\""_s, Source::codex);
-        automation.records = {Receipt{kAt, std::nullopt, 123456}};
+        automation.receipts = {Receipt{kAt, std::nullopt, 123456}};
         automation.registration.path = u"/Users/me/private/daily.md"_s;
         automation.check = Check::of(Check::Case::overdue);
         Entry gone = task(u"launch:gone"_s, Source::launchAgent);

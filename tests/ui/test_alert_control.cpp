@@ -62,7 +62,7 @@ QStringList bodies(const QStringList& calls) {
 struct App {
     explicit App(QSettings* prefs, const QString& definition = {})
         : library(prefs, nullptr,
-                  [definition](const Rules&, bool) {
+                  [definition](const Registrations&, bool) {
                       Snapshot s;
                       s.entries = {unknown(u"备份"_s, 1), unknown(u"同步"_s, 0)};
                       if (!definition.isEmpty())
@@ -217,16 +217,16 @@ private Q_SLOTS:
         FormsView forms(&app.library);
         EditorView editor(&app.library);
         QSignalSpy notes(&forms, &FormsView::changed);
-        const QString today = formsSheet(false, {}).guideNotes.at(1);
-        QVERIFY(forms.sheet().guideNotes.at(1).contains(u"已开启后台提醒"_s));
-        QVERIFY(editor.sheet().fileNote.contains(u"已开启后台提醒"_s));
+        const QString today = formsFace(false, {}).guideNotes.at(1);
+        QVERIFY(forms.face().guideNotes.at(1).contains(u"已开启后台提醒"_s));
+        QVERIFY(editor.face().fileNote.contains(u"已开启后台提醒"_s));
         app.control.setEnabled(false);
         QVERIFY(!notes.isEmpty());
-        QCOMPARE(forms.sheet().guideNotes.at(1), today);
+        QCOMPARE(forms.face().guideNotes.at(1), today);
         QVERIFY(today.contains(u"不创建登录项"_s));
-        QVERIFY(editor.sheet().fileNote.endsWith(u"应用退出后不检查，未开启后台提醒。"_s));
+        QVERIFY(editor.face().fileNote.endsWith(u"应用退出后不检查，未开启后台提醒。"_s));
         app.control.setStartAtLogin(true);
-        QVERIFY(forms.sheet().guideNotes.at(1).contains(u"已开启登录时启动"_s));
+        QVERIFY(forms.face().guideNotes.at(1).contains(u"已开启登录时启动"_s));
         app.control.setStartAtLogin(false);
         AlertControl::setInstance(nullptr);
     }

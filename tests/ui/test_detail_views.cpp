@@ -53,12 +53,13 @@ public:
             err += "attempt " + QByteArray::number(i) + '\n';
         err += "Error: \x1b[31mpermission denied\x1b[0m\n";
         failingErr = home.write(u"Library/Logs/failing.err"_s, err);
-        storeRules();
+        storeRegistrations();
         // Each reading takes the registrations from the store, not from the model's copy, so
         // that reset() also takes back what a test saved or removed.
         library = std::make_unique<Library>(
-            prefs.get(), &desktop, [this, store = prefs.get()->fileName()](const Rules&, bool) {
-                return plain ? snapshot({}) : snapshot(storedRules(store));
+            prefs.get(), &desktop,
+            [this, store = prefs.get()->fileName()](const Registrations&, bool) {
+                return plain ? snapshot({}) : snapshot(storedRegistrations(store));
             });
         // Decodes the stored map; the switch "enabled" is off, so the demonstration stays.
         library->start();
@@ -68,7 +69,7 @@ public:
     /// Back to the demonstration with nothing open and nothing typed, and the registrations
     /// stored at the start.
     Q_INVOKABLE void reset() {
-        storeRules();
+        storeRegistrations();
         library->setSheet(Library::Panel::none);
         library->clearEditor();
         // Also clears both demonstration switches and selects the first sample task.
@@ -169,8 +170,8 @@ public:
     std::unique_ptr<Shell> shell;
 
 private:
-    void storeRules() {
-        Rules rules;
+    void storeRegistrations() {
+        Registrations rules;
         Registration n = registered(u"周报"_s);
         n.purpose = u"每晚汇总收件箱，写入日报。"_s;
         n.path = report;
@@ -192,10 +193,10 @@ private:
     }
 
     // Read on the reading's own thread, through its own reader of the file.
-    static Rules storedRules(const QString& store) {
+    static Registrations storedRegistrations(const QString& store) {
         const QSettings settings(store, QSettings::IniFormat);
         return registrations::decode(settings.value(Library::registrationsKey()).toByteArray())
-            .value_or(Rules{});
+            .value_or(Registrations{});
     }
 
     static Entry job(const QString& id, const QString& title, Source source,
@@ -211,7 +212,7 @@ private:
         return e;
     }
 
-    Snapshot snapshot(const Rules& rules) const {
+    Snapshot snapshot(const Registrations& rules) const {
         Snapshot s;
         s.sampled = QDateTime::currentDateTimeUtc();
         const QDateTime day = QDateTime::fromSecsSinceEpoch(1766370600); // 2025-12-22 10:30 +8
@@ -219,8 +220,8 @@ private:
         Entry n = job(u"codex:nightly"_s, u"Nightly report"_s, Source::codex, true);
         n.job.file = nightly;
         n.job.folder = home.path() + u"/projects/site"_s;
-        n.records = {Receipt{day, day.addSecs(340), 100}, Receipt{day.addDays(-1), {}, 50},
-                     Receipt{day.addDays(-2), {}, std::nullopt}};
+        n.receipts = {Receipt{day, day.addSecs(340), 100}, Receipt{day.addDays(-1), {}, 50},
+                      Receipt{day.addDays(-2), {}, std::nullopt}};
         n.check = Check::of(Check::Case::overdue);
 
         Entry y = job(u"launch:sync"_s, u"sync"_s, Source::launchAgent, true);
@@ -245,7 +246,7 @@ private:
                       u"一个标题很长很长的自动化任务，用来确认详情的标题会换行而不是被截断"_s,
                       Source::codex, true);
         z.job.file = zeros;
-        z.records = {Receipt{day, {}, 0}, Receipt{day.addDays(-1), {}, 0}};
+        z.receipts = {Receipt{day, {}, 0}, Receipt{day.addDays(-1), {}, 0}};
 
         Entry quiet = job(u"codex:quiet"_s, u"quiet"_s, Source::codex, false);
 

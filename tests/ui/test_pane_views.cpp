@@ -22,12 +22,12 @@ private Q_SLOTS:
         DetailView detail;
         FormsView forms;
         EditorView editor;
-        QVERIFY(!detail.sheet().present);
+        QVERIFY(!detail.face().present);
         QCOMPARE(forms.panel(), Library::Panel::none);
         for (QObject* v : std::initializer_list<QObject*>{&detail, &forms, &editor})
             v->setProperty("library", QVariant::fromValue(first.library.get()));
         detail.setEntryId(u"daily"_s);
-        QVERIFY(detail.sheet().present);
+        QVERIFY(detail.face().present);
         for (QObject* v : std::initializer_list<QObject*>{&detail, &forms, &editor})
             v->setProperty("library", QVariant::fromValue(second.library.get()));
 

@@ -16,12 +16,12 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         const QString demoHour = text::hourText(r.library->snapshot().sampled);
-        QCOMPARE(shell.sheet().subtitle, u"演示 · 6 项 · "_s + demoHour);
+        QCOMPARE(shell.face().subtitle, u"演示 · 6 项 · "_s + demoHour);
         QVERIFY(r.turnReadingOn());
         const QString hour = text::hourText(r.library->snapshot().sampled);
-        QCOMPARE(shell.sheet().subtitle, u"本机 · 5 项 · "_s + hour + u" 更新"_s);
+        QCOMPARE(shell.face().subtitle, u"本机 · 5 项 · "_s + hour + u" 更新"_s);
         r.library->setQuery(u"sync"_s);
-        QCOMPARE(shell.sheet().subtitle, u"本机 · 1 项 · "_s + hour + u" 更新"_s);
+        QCOMPARE(shell.face().subtitle, u"本机 · 1 项 · "_s + hour + u" 更新"_s);
     }
 
     void banner_data() {
@@ -54,12 +54,12 @@ private Q_SLOTS:
         Shell shell(r.library.get());
         QVERIFY(r.turnReadingOn());
         r.library->setMessage(message);
-        QCOMPARE(shell.sheet().bannerVisible, visible);
-        QCOMPARE(shell.sheet().bannerText, text);
-        QCOMPARE(shell.sheet().bannerClosable, closable);
+        QCOMPARE(shell.face().bannerVisible, visible);
+        QCOMPARE(shell.face().bannerText, text);
+        QCOMPARE(shell.face().bannerClosable, closable);
         shell.closeMessage();
         QCOMPARE(r.library->message(), QString());
-        QCOMPARE(shell.sheet().bannerVisible, !warnings.isEmpty());
+        QCOMPARE(shell.face().bannerVisible, !warnings.isEmpty());
     }
 
     // Every binding on the sheet is evaluated again on each announcement, so one is made only
@@ -69,15 +69,15 @@ private Q_SLOTS:
         Shell shell(r.library.get());
         QVERIFY(r.turnReadingOn());
         QSignalSpy changed(&shell, &Shell::changed);
-        ShellSheet last = shell.sheet();
+        ShellFace last = shell.face();
         QString lastName = shell.sheetName();
         int lastSort = shell.sortIndex();
         int differences = 0;
         QObject::connect(&shell, &Shell::changed, &shell, [&] {
-            if (!(shell.sheet() == last) || shell.sheetName() != lastName ||
+            if (!(shell.face() == last) || shell.sheetName() != lastName ||
                 shell.sortIndex() != lastSort)
                 ++differences;
-            last = shell.sheet();
+            last = shell.face();
             lastName = shell.sheetName();
             lastSort = shell.sortIndex();
         });
@@ -110,24 +110,24 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         Shell shell(r.library.get());
         // Demonstration: no refresh button, no refresh command.
-        QVERIFY(!shell.sheet().refreshVisible);
-        QVERIFY(!shell.sheet().refreshCommandEnabled);
-        QVERIFY(shell.sheet().settingsEnabled);
-        QVERIFY(shell.sheet().guideEnabled);
+        QVERIFY(!shell.face().refreshVisible);
+        QVERIFY(!shell.face().refreshCommandEnabled);
+        QVERIFY(shell.face().settingsEnabled);
+        QVERIFY(shell.face().guideEnabled);
 
         r.library->turnReadingOn();
-        QVERIFY(shell.sheet().refreshVisible);
-        QVERIFY(!shell.sheet().refreshEnabled); // a scan is in flight
-        QVERIFY(!shell.sheet().refreshCommandEnabled);
-        QTRY_VERIFY(shell.sheet().refreshEnabled);
-        QVERIFY(shell.sheet().refreshCommandEnabled);
+        QVERIFY(shell.face().refreshVisible);
+        QVERIFY(!shell.face().refreshEnabled); // a scan is in flight
+        QVERIFY(!shell.face().refreshCommandEnabled);
+        QTRY_VERIFY(shell.face().refreshEnabled);
+        QVERIFY(shell.face().refreshCommandEnabled);
 
         // Any open sheet disables settings, refresh and help; search and the inspector work.
         r.library->setSheet(Library::Panel::guide);
-        QVERIFY(shell.sheet().sheetOpen);
-        QVERIFY(!shell.sheet().settingsEnabled);
-        QVERIFY(!shell.sheet().refreshCommandEnabled);
-        QVERIFY(!shell.sheet().guideEnabled);
+        QVERIFY(shell.face().sheetOpen);
+        QVERIFY(!shell.face().settingsEnabled);
+        QVERIFY(!shell.face().refreshCommandEnabled);
+        QVERIFY(!shell.face().guideEnabled);
         shell.openSettings();
         QCOMPARE(r.library->sheet(), Library::Panel::guide);
         const bool focus = r.library->focus();
@@ -144,10 +144,10 @@ private Q_SLOTS:
         test::ReadingLibrary r;
         Shell shell(r.library.get());
 #ifdef Q_OS_MACOS
-        QCOMPARE(shell.sheet().refreshToolTip, u"刷新  ⌘R"_s);
+        QCOMPARE(shell.face().refreshToolTip, u"刷新  ⌘R"_s);
         QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"⌥⌘I"_s);
 #else
-        QCOMPARE(shell.sheet().refreshToolTip, u"刷新  Ctrl+R"_s);
+        QCOMPARE(shell.face().refreshToolTip, u"刷新  Ctrl+R"_s);
         QCOMPARE(Shell::shortcutText(Shell::inspectorShortcut()), u"Ctrl+Alt+I"_s);
 #endif
         QCOMPARE(Shell::orderingTitles(),
@@ -188,13 +188,13 @@ private Q_SLOTS:
     void detailColumnShowsTheCurrentEntry() {
         test::ReadingLibrary r;
         Shell shell(r.library.get());
-        QVERIFY(shell.sheet().hasCurrent);
+        QVERIFY(shell.face().hasCurrent);
         QVERIFY(r.turnReadingOn());
-        QCOMPARE(shell.sheet().currentId, u"codex:daily"_s);
-        QCOMPARE(shell.sheet().currentTitle, u"daily"_s);
+        QCOMPARE(shell.face().currentId, u"codex:daily"_s);
+        QCOMPARE(shell.face().currentTitle, u"daily"_s);
         r.library->setQuery(u"old"_s); // the selected task is filtered out
-        QVERIFY(!shell.sheet().hasCurrent);
-        QCOMPARE(shell.sheet().currentTitle, QString());
+        QVERIFY(!shell.face().hasCurrent);
+        QCOMPARE(shell.face().currentTitle, QString());
         QCOMPARE(r.library->selectedId(), u"codex:daily"_s);
     }
 

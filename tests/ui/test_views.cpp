@@ -31,12 +31,13 @@ public:
     Harness() {
         m_state->snapshot = test::sampleReading();
         auto state = m_state;
-        library = std::make_unique<Library>(prefs.get(), nullptr, [state](const Rules&, bool) {
-            if (state->holding)
-                state->gate.acquire();
-            std::lock_guard lock(state->mutex);
-            return state->snapshot;
-        });
+        library =
+            std::make_unique<Library>(prefs.get(), nullptr, [state](const Registrations&, bool) {
+                if (state->holding)
+                    state->gate.acquire();
+                std::lock_guard lock(state->mutex);
+                return state->snapshot;
+            });
         shell = std::make_unique<Shell>(library.get());
     }
     ~Harness() override {

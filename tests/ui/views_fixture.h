@@ -31,7 +31,7 @@ inline Snapshot sampleReading() {
     Snapshot s;
     Entry daily =
         task(QStringLiteral("codex:daily"), Source::codex, true, QStringLiteral("经营日报"));
-    daily.records = {Receipt{QDateTime::currentDateTimeUtc(), std::nullopt, 1200}};
+    daily.receipts = {Receipt{QDateTime::currentDateTimeUtc(), std::nullopt, 1200}};
     Entry sync =
         task(QStringLiteral("launch:sync"), Source::launchAgent, true, QStringLiteral("经营日报"));
     sync.job.pid = 42;
@@ -58,7 +58,7 @@ public:
         auto shared = m_reading;
         library = std::make_unique<Library>(
             prefs.get(), nullptr,
-            [shared](const Rules&, bool) {
+            [shared](const Registrations&, bool) {
                 std::lock_guard lock(shared->mutex);
                 ++shared->scans;
                 return shared->snapshot;

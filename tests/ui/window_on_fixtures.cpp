@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
     };
 
     test::SettingsFile prefs;
-    Rules rules;
+    Registrations rules;
     Registration sync;
     sync.project = u"文件同步"_s;
     sync.purpose = u"同步工作目录"_s;
@@ -111,7 +111,7 @@ int main(int argc, char* argv[]) {
     prefs.get()->setValue(Library::scanKey(), true);
 
     const QString root = home.path();
-    Library library(prefs.get(), nullptr, [root, runner](const Rules& r, bool usage) {
+    Library library(prefs.get(), nullptr, [root, runner](const Registrations& r, bool usage) {
         return snapshot::scan(r, usage, root, runner);
     });
     Shell shell(&library);

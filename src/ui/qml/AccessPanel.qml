@@ -11,7 +11,7 @@ SheetPage {
     objectName: "accessPanel"
 
     spacing: view.spacing
-    title: view.sheet.accessTitle
+    title: view.face.accessTitle
 
     FormsView {
         id: view
@@ -21,17 +21,17 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: access.title
-        description: view.sheet.accessIntro
+        description: view.face.accessIntro
     }
     SymbolLine {
         Layout.fillWidth: true
         symbol: "text.badge.checkmark"
-        text: view.sheet.accessNames
+        text: view.face.accessNames
     }
     TextEdit {
         objectName: "accessFolders"
         Layout.fillWidth: true
-        text: view.sheet.accessFolders
+        text: view.face.accessFolders
         readOnly: true
         selectByMouse: true
         font.family: Fonts.fixedFamily
@@ -45,7 +45,7 @@ SheetPage {
     SymbolLine {
         Layout.fillWidth: true
         symbol: "cpu"
-        text: view.sheet.accessSampling
+        text: view.face.accessSampling
     }
     Hairline {
         Layout.fillWidth: true
@@ -54,7 +54,7 @@ SheetPage {
         id: usage
         objectName: "usageToggle"
         Layout.fillWidth: true
-        text: view.sheet.usageTitle
+        text: view.face.usageTitle
         checked: view.showUsage
         // A click leaves the keyboard where it was, so Return still confirms the sheet.
         focusPolicy: Qt.TabFocus
@@ -67,7 +67,7 @@ SheetPage {
     Text {
         textFormat: Text.PlainText
         Layout.fillWidth: true
-        text: view.sheet.usageNote
+        text: view.face.usageNote
         wrapMode: Text.Wrap
         font.pixelSize: Style.body
         color: Colors.secondary
@@ -154,8 +154,8 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "stopButton"
-            visible: view.sheet.showsStop
-            text: view.sheet.stopTitle
+            visible: view.face.showsStop
+            text: view.face.stopTitle
             onClicked: view.tryDemo()
         },
         Item {
@@ -163,13 +163,13 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: view.sheet.cancelTitle
+            text: view.face.cancelTitle
             onClicked: view.cancelAccess()
         },
         SheetButton {
             objectName: "confirmButton"
             isDefault: true
-            text: view.sheet.confirmTitle
+            text: view.face.confirmTitle
             onClicked: view.turnReadingOn()
         }
     ]

@@ -6,7 +6,7 @@ import Lanthorn
 Rectangle {
     id: card
 
-    required property detailSheet sheet
+    required property detailFace face
 
     implicitHeight: meters.implicitHeight + 20
     radius: 12
@@ -23,8 +23,8 @@ Rectangle {
             objectName: "cpuMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: card.sheet.cpuTitle
-            figure: card.sheet.cpuText
+            title: card.face.cpuTitle
+            figure: card.face.cpuText
         }
         Hairline {
             vertical: true
@@ -34,8 +34,8 @@ Rectangle {
             objectName: "memoryMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: card.sheet.memoryTitle
-            figure: card.sheet.memoryText
+            title: card.face.memoryTitle
+            figure: card.face.memoryText
         }
         Hairline {
             vertical: true
@@ -45,8 +45,8 @@ Rectangle {
             objectName: "tokenMeter"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            title: card.sheet.tokenTitle
-            figure: card.sheet.tokenText
+            title: card.face.tokenTitle
+            figure: card.face.tokenText
         }
     }
 }

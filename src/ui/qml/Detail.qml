@@ -52,13 +52,13 @@ Pane {
 
                 DetailHead {
                     Layout.fillWidth: true
-                    sheet: view.sheet
+                    face: view.face
                 }
 
                 RowLayout {
                     objectName: "staleNotice"
                     Layout.fillWidth: true
-                    visible: view.sheet.stale
+                    visible: view.face.stale
                     spacing: 6
                     Accessible.role: Accessible.StaticText
                     Accessible.name: staleText.text
@@ -73,7 +73,7 @@ Pane {
                         textFormat: Text.PlainText
                         id: staleText
                         Layout.fillWidth: true
-                        text: view.sheet.staleNotice
+                        text: view.face.staleNotice
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.body
                         color: Colors.orange
@@ -83,19 +83,19 @@ Pane {
                 Note {
                     objectName: "purposeNote"
                     Layout.fillWidth: true
-                    visible: view.sheet.showsPurpose
-                    text: view.sheet.showsPurpose ? view.sheet.purposeNote : ""
+                    visible: view.face.showsPurpose
+                    text: view.face.showsPurpose ? view.face.purposeNote : ""
                 }
 
                 // File check, only for a registration that names a file, and made only then.
                 Hairline {
                     Layout.fillWidth: true
-                    visible: view.sheet.showsOutcome
+                    visible: view.face.showsOutcome
                 }
                 Loader {
                     objectName: "outcome"
                     Layout.fillWidth: true
-                    active: view.sheet.showsOutcome
+                    active: view.face.showsOutcome
                     visible: active
                     Component.onCompleted: setSource(Qt.resolvedUrl("OutcomeSection.qml"), { view: view })
                 }
@@ -111,31 +111,31 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: view.sheet.costTitle
+                        title: view.face.costTitle
                         symbol: "gauge.with.dots.needle.50percent"
                     }
                     CostCard {
                         Layout.fillWidth: true
-                        sheet: view.sheet
+                        face: view.face
                     }
                     Note {
                         objectName: "hostNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.codex
-                        text: view.sheet.codex ? view.sheet.hostNote : ""
+                        visible: view.face.codex
+                        text: view.face.codex ? view.face.hostNote : ""
                     }
                     Pair {
                         objectName: "thresholdPair"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsThreshold
-                        label: view.sheet.thresholdLabel
+                        visible: view.face.showsThreshold
+                        label: view.face.thresholdLabel
                         figures: true
-                        value: view.sheet.thresholdText
+                        value: view.face.thresholdText
                     }
                     RowLayout {
                         objectName: "overThreshold"
                         Layout.fillWidth: true
-                        visible: view.sheet.overThreshold
+                        visible: view.face.overThreshold
                         spacing: 6
                         Accessible.role: Accessible.StaticText
                         Accessible.name: overText.text
@@ -150,7 +150,7 @@ Pane {
                             textFormat: Text.PlainText
                             id: overText
                             Layout.fillWidth: true
-                            text: view.sheet.overNote
+                            text: view.face.overNote
                             wrapMode: Text.Wrap
                             font.pixelSize: Style.callout
                             color: Colors.primary
@@ -160,15 +160,15 @@ Pane {
                     Note {
                         objectName: "uncountedNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.uncounted
-                        text: view.sheet.uncounted ? view.sheet.uncountedNote : ""
+                        visible: view.face.uncounted
+                        text: view.face.uncounted ? view.face.uncountedNote : ""
                     }
                     Text {
                         textFormat: Text.PlainText
                         objectName: "recordsTitle"
                         Layout.fillWidth: true
-                        visible: view.sheet.hasRecords
-                        text: view.sheet.hasRecords ? view.sheet.recordsTitle : ""
+                        visible: view.face.hasRecords
+                        text: view.face.hasRecords ? view.face.recordsTitle : ""
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
                         font.weight: Fonts.mediumWeight
@@ -187,70 +187,70 @@ Pane {
                     Note {
                         objectName: "recordsNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.hasRecords
-                        text: view.sheet.hasRecords ? view.sheet.recordsNote : ""
+                        visible: view.face.hasRecords
+                        text: view.face.hasRecords ? view.face.recordsNote : ""
                     }
                     Note {
                         objectName: "noRecordsNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsNoRecordsNote
-                        text: view.sheet.showsNoRecordsNote ? view.sheet.noRecordsNote : ""
+                        visible: view.face.showsNoRecordsNote
+                        text: view.face.showsNoRecordsNote ? view.face.noRecordsNote : ""
                     }
                     TextLink {
                         objectName: "countsLink"
-                        visible: view.sheet.showsCountsLink
-                        text: view.sheet.showsCountsLink ? view.sheet.countsLink : ""
+                        visible: view.face.showsCountsLink
+                        text: view.face.showsCountsLink ? view.face.countsLink : ""
                         onClicked: view.configure()
                     }
                     Note {
                         objectName: "processNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsProcessNote
-                        text: view.sheet.showsProcessNote ? view.sheet.processNote : ""
+                        visible: view.face.showsProcessNote
+                        text: view.face.showsProcessNote ? view.face.processNote : ""
                     }
                 }
 
                 // Whether a daily or weekly automation ran when its rule said it would.
                 Hairline {
                     Layout.fillWidth: true
-                    visible: view.sheet.showsRuns
+                    visible: view.face.showsRuns
                 }
                 ColumnLayout {
                     objectName: "runs"
                     Layout.fillWidth: true
-                    visible: view.sheet.showsRuns
+                    visible: view.face.showsRuns
                     spacing: 10
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: view.sheet.runsTitle
+                        title: view.face.runsTitle
                         symbol: "calendar.badge.clock"
                     }
                     Note {
                         objectName: "runsLine"
                         Layout.fillWidth: true
                         color: Colors.primary
-                        text: view.sheet.showsRuns ? view.sheet.runsLine : ""
+                        text: view.face.showsRuns ? view.face.runsLine : ""
                     }
                     Note {
                         objectName: "missedLine"
                         Layout.fillWidth: true
-                        visible: view.sheet.missedLine !== ""
+                        visible: view.face.missedLine !== ""
                         color: Colors.orange
-                        text: view.sheet.missedLine
+                        text: view.face.missedLine
                     }
                     Note {
                         objectName: "todayLine"
                         Layout.fillWidth: true
-                        visible: view.sheet.todayLine !== ""
-                        text: view.sheet.todayLine
+                        visible: view.face.todayLine !== ""
+                        text: view.face.todayLine
                     }
                     Note {
                         objectName: "streakLine"
                         Layout.fillWidth: true
-                        visible: view.sheet.streakLine !== ""
+                        visible: view.face.streakLine !== ""
                         color: Colors.orange
-                        text: view.sheet.streakLine
+                        text: view.face.streakLine
                     }
                 }
 
@@ -265,13 +265,13 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: view.sheet.relatedTitle
+                        title: view.face.relatedTitle
                         symbol: "square.stack.3d.up"
                     }
                     Note {
                         objectName: "relatedNote"
                         Layout.fillWidth: true
-                        text: view.sheet.relatedNote
+                        text: view.face.relatedNote
                     }
                     Repeater {
                         objectName: "relatedRows"
@@ -293,52 +293,52 @@ Pane {
 
                     SectionHead {
                         Layout.fillWidth: true
-                        title: view.sheet.sourceTitle
+                        title: view.face.sourceTitle
                         symbol: "info.circle"
                     }
                     Pair {
                         objectName: "schedulePair"
                         Layout.fillWidth: true
-                        label: view.sheet.scheduleLabel
+                        label: view.face.scheduleLabel
                         figures: true
-                        value: view.sheet.schedule
+                        value: view.face.schedule
                     }
                     Pair {
                         objectName: "nextRunPair"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsNextRun
-                        label: view.sheet.nextRunLabel
+                        visible: view.face.showsNextRun
+                        label: view.face.nextRunLabel
                         figures: true
-                        value: view.sheet.nextRun
+                        value: view.face.nextRun
                     }
                     Pair {
                         objectName: "effectPair"
                         Layout.fillWidth: true
-                        label: view.sheet.effectLabel
-                        value: view.sheet.effect
+                        label: view.face.effectLabel
+                        value: view.face.effect
                     }
                     Pair {
                         objectName: "pidPair"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsPid
-                        label: view.sheet.pidLabel
+                        visible: view.face.showsPid
+                        label: view.face.pidLabel
                         figures: true
-                        value: view.sheet.pidText
+                        value: view.face.pidText
                     }
                     Pair {
                         objectName: "lastExitPair"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsLastExit
-                        label: view.sheet.lastExitLabel
+                        visible: view.face.showsLastExit
+                        label: view.face.lastExitLabel
                         figures: true
-                        value: view.sheet.lastExit
+                        value: view.face.lastExit
                     }
                     // Why it last failed, in its own words. Made anew for each entry, so
                     // it starts collapsed and reads nothing until opened.
                     Repeater {
                         objectName: "output"
-                        model: view.sheet.showsOutput
-                               ? [{ entry: view.entryId, title: view.sheet.outputTitle }] : []
+                        model: view.face.showsOutput
+                               ? [{ entry: view.entryId, title: view.face.outputTitle }] : []
                         delegate: OutputSection {
                             required property var modelData
                             Layout.fillWidth: true
@@ -349,27 +349,27 @@ Pane {
                     Pair {
                         objectName: "folderPair"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsFolder
-                        label: view.sheet.folderLabel
-                        value: view.sheet.folderName
+                        visible: view.face.showsFolder
+                        label: view.face.folderLabel
+                        value: view.face.folderName
                     }
                     Note {
                         objectName: "programNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsProgramNote
-                        text: view.sheet.showsProgramNote ? view.sheet.programNote : ""
+                        visible: view.face.showsProgramNote
+                        text: view.face.showsProgramNote ? view.face.programNote : ""
                     }
                     Note {
                         objectName: "jobNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsJobNote
-                        text: view.sheet.showsJobNote ? view.sheet.jobNote : ""
+                        visible: view.face.showsJobNote
+                        text: view.face.showsJobNote ? view.face.jobNote : ""
                     }
                     Note {
                         objectName: "sourceNote"
                         Layout.fillWidth: true
-                        visible: view.sheet.showsSourceNote
-                        text: view.sheet.showsSourceNote ? view.sheet.sourceNote : ""
+                        visible: view.face.showsSourceNote
+                        text: view.face.showsSourceNote ? view.face.sourceNote : ""
                     }
                 }
             }
@@ -394,8 +394,8 @@ Pane {
                 Button {
                     objectName: "demoButton"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.sheet.demo
-                    text: view.sheet.demo ? view.sheet.demoButton : ""
+                    visible: view.face.demo
+                    text: view.face.demo ? view.face.demoButton : ""
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
@@ -406,16 +406,16 @@ Pane {
                 TextLink {
                     objectName: "settingsLink"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.sheet.demo
-                    text: view.sheet.demo ? view.sheet.settingsLink : ""
+                    visible: view.face.demo
+                    text: view.face.demo ? view.face.settingsLink : ""
                     onClicked: view.configure()
                 }
                 Button {
                     objectName: "editButton"
                     Layout.fillWidth: true
-                    visible: !view.sheet.demo
-                    enabled: view.sheet.canEdit
-                    text: view.sheet.editTitle
+                    visible: !view.face.demo
+                    enabled: view.face.canEdit
+                    text: view.face.editTitle
                     font.pixelSize: Style.body
                     implicitHeight: 32
                     Accessible.name: text
@@ -426,8 +426,8 @@ Pane {
                 TextLink {
                     objectName: "manageLink"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: view.sheet.showsManage
-                    text: view.sheet.showsManage ? view.sheet.manageTitle : ""
+                    visible: view.face.showsManage
+                    text: view.face.showsManage ? view.face.manageTitle : ""
                     onClicked: view.manage()
                 }
             }

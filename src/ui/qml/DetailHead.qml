@@ -7,13 +7,13 @@ import Lanthorn
 RowLayout {
     id: head
 
-    required property detailSheet sheet
+    required property detailFace face
 
     spacing: 11
 
     Mark {
         Layout.alignment: Qt.AlignVCenter
-        symbol: head.sheet.icon
+        symbol: head.face.icon
         size: 30
     }
     ColumnLayout {
@@ -24,7 +24,7 @@ RowLayout {
         TextEdit {
             objectName: "detailTitle"
             Layout.fillWidth: true
-            text: head.sheet.title
+            text: head.face.title
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
@@ -39,7 +39,7 @@ RowLayout {
             textFormat: Text.PlainText
             objectName: "detailSubtitle"
             Layout.fillWidth: true
-            text: head.sheet.subtitle
+            text: head.face.subtitle
             wrapMode: Text.Wrap
             font.pixelSize: Style.callout
             color: Colors.secondary

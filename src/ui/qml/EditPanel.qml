@@ -11,7 +11,7 @@ SheetPage {
     objectName: "editPanel"
 
     spacing: view.spacing
-    title: editor.sheet.panelTitle
+    title: editor.face.panelTitle
 
     FormsView {
         id: view
@@ -26,13 +26,13 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: edit.title
-        description: editor.sheet.title
+        description: editor.face.title
     }
 
     ColumnLayout {
         objectName: "editForm"
         Layout.fillWidth: true
-        visible: editor.sheet.showsForm
+        visible: editor.face.showsForm
         spacing: edit.spacing
 
         RowLayout {
@@ -42,7 +42,7 @@ SheetPage {
             TextField {
                 objectName: "projectField"
                 Layout.fillWidth: true
-                placeholderText: editor.sheet.projectPlaceholder
+                placeholderText: editor.face.projectPlaceholder
                 text: editor.project
                 selectByMouse: true
                 font.pixelSize: Style.body
@@ -52,14 +52,14 @@ SheetPage {
             }
             ComboBox {
                 objectName: "projectsMenu"
-                visible: editor.sheet.showsProjectMenu
-                model: editor.sheet.projects
+                visible: editor.face.showsProjectMenu
+                model: editor.face.projects
                 currentIndex: -1
-                displayText: editor.sheet.projectMenu
+                displayText: editor.face.projectMenu
                 implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
                 font.pixelSize: Style.body
                 Accessible.role: Accessible.ButtonMenu
-                Accessible.name: editor.sheet.projectMenu
+                Accessible.name: editor.face.projectMenu
                 Accessible.ignored: !visible
                 onActivated: index => {
                     editor.chooseProject(textAt(index))
@@ -69,7 +69,7 @@ SheetPage {
             Text {
                 textFormat: Text.PlainText
                 objectName: "effectLabel"
-                text: editor.sheet.effectLabel
+                text: editor.face.effectLabel
                 font.pixelSize: Style.body
                 color: Colors.primary
                 // The picker carries the same name.
@@ -78,10 +78,10 @@ SheetPage {
             ComboBox {
                 objectName: "effectPicker"
                 model: editor.effects
-                currentIndex: editor.sheet.effectIndex
+                currentIndex: editor.face.effectIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: editor.sheet.effectLabel
+                Accessible.name: editor.face.effectLabel
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseEffect(index)
             }
@@ -90,7 +90,7 @@ SheetPage {
         TextField {
             objectName: "purposeField"
             Layout.fillWidth: true
-            placeholderText: editor.sheet.purposePlaceholder
+            placeholderText: editor.face.purposePlaceholder
             text: editor.purpose
             selectByMouse: true
             font.pixelSize: Style.body
@@ -116,7 +116,7 @@ SheetPage {
         ColumnLayout {
             objectName: "thresholdRow"
             Layout.fillWidth: true
-            visible: editor.sheet.showsThreshold
+            visible: editor.face.showsThreshold
             spacing: 4
 
             RowLayout {
@@ -125,7 +125,7 @@ SheetPage {
 
                 Text {
                     textFormat: Text.PlainText
-                    text: editor.sheet.thresholdLabel
+                    text: editor.face.thresholdLabel
                     font.pixelSize: Style.body
                     color: Colors.primary
                     Accessible.ignored: true
@@ -133,11 +133,11 @@ SheetPage {
                 TextField {
                     objectName: "limitField"
                     Layout.preferredWidth: 134
-                    placeholderText: editor.sheet.thresholdPlaceholder
+                    placeholderText: editor.face.thresholdPlaceholder
                     text: editor.limit
                     selectByMouse: true
                     font.pixelSize: Style.body
-                    Accessible.name: editor.sheet.thresholdLabel
+                    Accessible.name: editor.face.thresholdLabel
                     Accessible.ignored: !visible
                     Accessible.description: placeholderText
                     onTextEdited: editor.limit = text
@@ -145,7 +145,7 @@ SheetPage {
                 Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    text: editor.sheet.thresholdNote
+                    text: editor.face.thresholdNote
                     wrapMode: Text.Wrap
                     font.pixelSize: Style.caption
                     color: Colors.secondary
@@ -158,8 +158,8 @@ SheetPage {
                 textFormat: Text.PlainText
                 objectName: "usageNote"
                 Layout.fillWidth: true
-                visible: editor.sheet.showsUsageNote
-                text: editor.sheet.usageNote
+                visible: editor.face.showsUsageNote
+                text: editor.face.usageNote
                 wrapMode: Text.Wrap
                 font.pixelSize: Style.caption
                 color: Colors.secondary
@@ -172,7 +172,7 @@ SheetPage {
         DisclosureRow {
             objectName: "pasteRow"
             Layout.fillWidth: true
-            title: editor.sheet.pasteTitle
+            title: editor.face.pasteTitle
             content: PasteBox {}
         }
 
@@ -187,7 +187,7 @@ SheetPage {
             Text {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
-                text: editor.sheet.fileLabel
+                text: editor.face.fileLabel
                 font.pixelSize: Style.headline
                 font.weight: Font.DemiBold
                 color: Colors.primary
@@ -197,13 +197,13 @@ SheetPage {
             }
             SheetButton {
                 objectName: "chooseFile"
-                text: editor.sheet.fileButton
+                text: editor.face.fileButton
                 onClicked: editor.pickFile()
             }
             SheetButton {
                 objectName: "removePath"
-                visible: editor.sheet.showsPath
-                text: editor.sheet.removePathTitle
+                visible: editor.face.showsPath
+                text: editor.face.removePathTitle
                 onClicked: editor.removePath()
             }
         }
@@ -212,8 +212,8 @@ SheetPage {
             textFormat: Text.PlainText
             objectName: "pathLine"
             Layout.fillWidth: true
-            visible: editor.sheet.showsPath
-            text: editor.sheet.path
+            visible: editor.face.showsPath
+            text: editor.face.path
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: Style.body
@@ -226,18 +226,18 @@ SheetPage {
                 id: pathHover
             }
             ToolTip.visible: pathHover.hovered
-            ToolTip.text: editor.sheet.path
+            ToolTip.text: editor.face.path
             ToolTip.delay: 600
         }
         RowLayout {
             objectName: "deadlineRow"
             Layout.fillWidth: true
-            visible: editor.sheet.showsPath
+            visible: editor.face.showsPath
             spacing: 8
 
             Text {
                 textFormat: Text.PlainText
-                text: editor.sheet.deadlineLabel
+                text: editor.face.deadlineLabel
                 font.pixelSize: Style.body
                 color: Colors.primary
                 Accessible.ignored: true
@@ -245,27 +245,27 @@ SheetPage {
             ComboBox {
                 objectName: "hourPicker"
                 model: editor.hourChoices
-                currentIndex: editor.sheet.hourIndex
+                currentIndex: editor.face.hourIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: editor.sheet.hourName
+                Accessible.name: editor.face.hourName
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseHour(index)
             }
             ComboBox {
                 objectName: "minutePicker"
                 model: editor.minuteChoices
-                currentIndex: editor.sheet.minuteIndex
+                currentIndex: editor.face.minuteIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
                 font.pixelSize: Style.body
-                Accessible.name: editor.sheet.minuteName
+                Accessible.name: editor.face.minuteName
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseMinute(index)
             }
             Text {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
-                text: editor.sheet.localTime
+                text: editor.face.localTime
                 font.pixelSize: Style.body
                 color: Colors.secondary
                 Accessible.role: Accessible.StaticText
@@ -277,7 +277,7 @@ SheetPage {
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
-            text: editor.sheet.fileNote
+            text: editor.face.fileNote
             wrapMode: Text.Wrap
             font.pixelSize: Style.callout
             color: Colors.secondary
@@ -291,8 +291,8 @@ SheetPage {
         textFormat: Text.PlainText
         objectName: "formError"
         Layout.fillWidth: true
-        visible: editor.sheet.showsFormError
-        text: editor.sheet.formError
+        visible: editor.face.showsFormError
+        text: editor.face.formError
         wrapMode: Text.Wrap
         font.pixelSize: Style.body
         color: Colors.orange
@@ -304,9 +304,9 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "removeRegistration"
-            visible: editor.sheet.showsRemove
+            visible: editor.face.showsRemove
             destructive: true
-            text: editor.sheet.removeTitle
+            text: editor.face.removeTitle
             onClicked: editor.remove()
         },
         Item {
@@ -314,14 +314,14 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: editor.sheet.cancelTitle
+            text: editor.face.cancelTitle
             onClicked: view.cancel()
         },
         SheetButton {
             objectName: "saveButton"
-            visible: editor.sheet.showsSave
+            visible: editor.face.showsSave
             isDefault: true
-            text: editor.sheet.saveTitle
+            text: editor.face.saveTitle
             onClicked: editor.save()
         }
     ]

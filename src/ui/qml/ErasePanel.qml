@@ -8,7 +8,7 @@ SheetPage {
     objectName: "erasePanel"
 
     spacing: view.spacing
-    title: view.sheet.eraseTitle
+    title: view.face.eraseTitle
 
     FormsView {
         id: view
@@ -18,7 +18,7 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: erase.title
-        description: view.sheet.eraseIntro
+        description: view.face.eraseIntro
     }
     buttons: [
         Item {
@@ -26,13 +26,13 @@ SheetPage {
         },
         SheetButton {
             objectName: "cancelButton"
-            text: view.sheet.cancelTitle
+            text: view.face.cancelTitle
             onClicked: view.cancel()
         },
         SheetButton {
             objectName: "confirmErase"
             destructive: true
-            text: view.sheet.eraseConfirm
+            text: view.face.eraseConfirm
             onClicked: view.erase()
         }
     ]

@@ -8,7 +8,7 @@ SheetPage {
     objectName: "guidePanel"
 
     spacing: view.spacing
-    title: view.sheet.guideTitle
+    title: view.face.guideTitle
     // Not on the way to erasing: the guide is read, then closed.
     initialFocus: doneButton
 
@@ -20,12 +20,12 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: guide.title
-        description: view.sheet.guideIntro
+        description: view.face.guideIntro
     }
     Text {
         textFormat: Text.PlainText
         Layout.fillWidth: true
-        text: view.sheet.guideScopeTitle
+        text: view.face.guideScopeTitle
         font.pixelSize: Style.headline
         font.weight: Font.DemiBold
         color: Colors.primary
@@ -34,7 +34,7 @@ SheetPage {
         Accessible.ignored: !visible
     }
     Repeater {
-        model: view.sheet.guideNotes
+        model: view.face.guideNotes
         delegate: Note {
             required property string modelData
             Layout.fillWidth: true
@@ -49,7 +49,7 @@ SheetPage {
     buttons: [
         SheetButton {
             objectName: "eraseButton"
-            text: view.sheet.eraseLink
+            text: view.face.eraseLink
             onClicked: view.askErase()
         },
         Item {
@@ -57,14 +57,14 @@ SheetPage {
         },
         SheetButton {
             objectName: "settingsButton"
-            text: view.sheet.settingsLink
+            text: view.face.settingsLink
             onClicked: view.configure()
         },
         SheetButton {
             id: doneButton
             objectName: "doneButton"
             isDefault: true
-            text: view.sheet.doneTitle
+            text: view.face.doneTitle
             onClicked: view.done()
         }
     ]

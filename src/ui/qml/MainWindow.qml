@@ -7,7 +7,7 @@ import Lanthorn
 ApplicationWindow {
     id: tasks
     objectName: "tasks"
-    title: Shell.sheet.windowTitle
+    title: Shell.face.windowTitle
     width: 1110
     height: 764
     minimumWidth: 840
@@ -16,7 +16,7 @@ ApplicationWindow {
 
     Action {
         id: quitCommand
-        text: Shell.sheet.quitTitle
+        text: Shell.face.quitTitle
         shortcut: "Ctrl+Q"
         onTriggered: tasks.close()
     }
@@ -70,7 +70,7 @@ ApplicationWindow {
         }
 
         LazyMenu {
-            title: Shell.sheet.fileMenu
+            title: Shell.face.fileMenu
             items: [
                 Component {
                     CommandItem { action: content.settingsCommand; shortcut: Shell.settingsShortcut }
@@ -84,7 +84,7 @@ ApplicationWindow {
             ]
         }
         LazyMenu {
-            title: Shell.sheet.viewMenu
+            title: Shell.face.viewMenu
             items: [
                 Component {
                     CommandItem { action: content.sidebarCommand; shortcut: Shell.sidebarShortcut }
@@ -107,7 +107,7 @@ ApplicationWindow {
             ]
         }
         LazyMenu {
-            title: Shell.sheet.helpMenu
+            title: Shell.face.helpMenu
             items: [
                 Component {
                     CommandItem { action: content.guideCommand; shortcut: Shell.guideShortcut }

@@ -14,14 +14,14 @@ ColumnLayout {
 
     SectionHead {
         Layout.fillWidth: true
-        title: outcome.view.sheet.outcomeTitle
+        title: outcome.view.face.outcomeTitle
         symbol: "doc.text.magnifyingglass"
     }
     Pair {
         Layout.fillWidth: true
-        label: outcome.view.sheet.deadline
+        label: outcome.view.face.deadline
         figures: true
-        value: outcome.view.sheet.checkLabel
+        value: outcome.view.face.checkLabel
     }
     // One line cut in the middle; a click turns it into the whole name,
     // selectable for copying.
@@ -35,7 +35,7 @@ ColumnLayout {
             objectName: "outcomeFile"
             anchors.fill: parent
             visible: !fileCopy.activeFocus
-            text: outcome.view.sheet.fileName
+            text: outcome.view.face.fileName
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: Style.body
@@ -54,7 +54,7 @@ ColumnLayout {
             id: fileCopy
             objectName: "outcomeFileCopy"
             anchors.fill: parent
-            text: outcome.view.sheet.fileName
+            text: outcome.view.face.fileName
             readOnly: true
             selectByMouse: true
             clip: true
@@ -69,12 +69,12 @@ ColumnLayout {
     }
     Note {
         Layout.fillWidth: true
-        text: outcome.view.sheet.outcomeNote
+        text: outcome.view.face.outcomeNote
     }
     Button {
         objectName: "simulateButton"
-        visible: outcome.view.sheet.demo
-        text: outcome.view.sheet.simulateTitle
+        visible: outcome.view.face.demo
+        text: outcome.view.face.simulateTitle
         font.pixelSize: Style.body
         Accessible.name: text
         Accessible.ignored: !visible

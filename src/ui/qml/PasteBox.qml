@@ -19,7 +19,7 @@ ColumnLayout {
     Note {
         Layout.fillWidth: true
         Layout.topMargin: 6
-        text: editor.sheet.pasteNote
+        text: editor.face.pasteNote
     }
     RowLayout {
         Layout.fillWidth: true
@@ -28,7 +28,7 @@ ColumnLayout {
         TextField {
             objectName: "pasteField"
             Layout.fillWidth: true
-            placeholderText: editor.sheet.pastePlaceholder
+            placeholderText: editor.face.pastePlaceholder
             text: editor.raw
             selectByMouse: true
             font.pixelSize: Style.body
@@ -38,8 +38,8 @@ ColumnLayout {
         }
         SheetButton {
             objectName: "pasteButton"
-            text: editor.sheet.pasteButton
-            enabled: editor.sheet.canPaste
+            text: editor.face.pasteButton
+            enabled: editor.face.canPaste
             onClicked: editor.paste()
         }
     }

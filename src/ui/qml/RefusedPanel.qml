@@ -8,7 +8,7 @@ SheetPage {
     objectName: "refusedPanel"
 
     spacing: view.spacing
-    title: view.sheet.refusedTitle
+    title: view.face.refusedTitle
 
     FormsView {
         id: view
@@ -18,12 +18,12 @@ SheetPage {
     FormsIntro {
         Layout.fillWidth: true
         title: refused.title
-        description: view.sheet.refusedIntro
+        description: view.face.refusedIntro
     }
     TextEdit {
         objectName: "refusedList"
         Layout.fillWidth: true
-        text: view.sheet.refusedText
+        text: view.face.refusedText
         readOnly: true
         selectByMouse: true
         activeFocusOnTab: true
@@ -41,7 +41,7 @@ SheetPage {
         SheetButton {
             objectName: "doneButton"
             isDefault: true
-            text: view.sheet.doneTitle
+            text: view.face.doneTitle
             onClicked: view.done()
         }
     ]

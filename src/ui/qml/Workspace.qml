@@ -28,29 +28,29 @@ FocusScope {
     Action {
         id: settingsCommand
         objectName: "settingsCommand"
-        text: Shell.sheet.settingsCommand
+        text: Shell.face.settingsCommand
         shortcut: Shell.settingsShortcut
-        enabled: Shell.sheet.settingsEnabled
+        enabled: Shell.face.settingsEnabled
         onTriggered: Shell.openSettings()
     }
     Action {
         id: refreshCommand
         objectName: "refreshCommand"
-        text: Shell.sheet.refreshCommand
+        text: Shell.face.refreshCommand
         shortcut: Shell.refreshShortcut
-        enabled: Shell.sheet.refreshCommandEnabled
+        enabled: Shell.face.refreshCommandEnabled
         onTriggered: Shell.refreshNow()
     }
     Action {
         id: searchCommand
         objectName: "searchCommand"
-        text: Shell.sheet.searchCommand
+        text: Shell.face.searchCommand
         onTriggered: Shell.search()
     }
     Action {
         id: inspectorCommand
         objectName: "inspectorCommand"
-        text: Shell.sheet.inspectorCommand
+        text: Shell.face.inspectorCommand
         onTriggered: Shell.toggleInspector()
     }
     // These two still work while a sheet is open, which blocks every window shortcut.
@@ -73,16 +73,16 @@ FocusScope {
     Action {
         id: sidebarCommand
         objectName: "sidebarCommand"
-        text: Shell.sheet.sidebarCommand
+        text: Shell.face.sidebarCommand
         shortcut: Shell.sidebarShortcut
         onTriggered: Shell.toggleSidebar()
     }
     Action {
         id: guideCommand
         objectName: "guideCommand"
-        text: Shell.sheet.guideCommand
+        text: Shell.face.guideCommand
         shortcut: Shell.guideShortcut
-        enabled: Shell.sheet.guideEnabled
+        enabled: Shell.face.guideEnabled
         onTriggered: Shell.openGuide()
     }
 
@@ -117,7 +117,7 @@ FocusScope {
             ToolButton {
                 objectName: "sidebarButton"
                 visible: !Library.sidebarVisible
-                text: Shell.sheet.sidebarCommand
+                text: Shell.face.sidebarCommand
                 icon.source: Glyphs.url("sidebar.left", Colors.primary)
                 icon.width: 16
                 icon.height: 16
@@ -156,7 +156,7 @@ FocusScope {
                     textFormat: Text.PlainText
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    text: Shell.sheet.subtitle
+                    text: Shell.face.subtitle
                     font.pixelSize: Style.caption
                     color: Colors.secondary
                     elide: Text.ElideRight
@@ -168,7 +168,7 @@ FocusScope {
             ToolButton {
                 id: orderingButton
                 objectName: "orderingButton"
-                text: Shell.sheet.sortTitle
+                text: Shell.face.sortTitle
                 icon.source: Glyphs.url("arrow.up.arrow.down", Colors.primary)
                 icon.width: 16
                 icon.height: 16
@@ -185,7 +185,7 @@ FocusScope {
                 LazyMenu {
                     id: orderingMenu
                     objectName: "orderingMenu"
-                    title: Shell.sheet.sortTitle
+                    title: Shell.face.sortTitle
 
                     // The choices are made as the menu first opens, not with the window.
                     property bool made: false
@@ -226,19 +226,19 @@ FocusScope {
             ToolButton {
                 id: refreshButton
                 objectName: "refreshButton"
-                visible: Shell.sheet.refreshVisible
-                enabled: Shell.sheet.refreshEnabled
-                text: Shell.sheet.refreshTitle
+                visible: Shell.face.refreshVisible
+                enabled: Shell.face.refreshEnabled
+                text: Shell.face.refreshTitle
                 icon.source: Glyphs.url("arrow.clockwise", Colors.primary)
                 icon.width: 16
                 icon.height: 16
                 display: AbstractButton.IconOnly
                 ToolTip.visible: hovered
-                ToolTip.text: Shell.sheet.refreshToolTip
+                ToolTip.text: Shell.face.refreshToolTip
                 ToolTip.delay: 600
                 Accessible.name: text
                 Accessible.ignored: !visible
-                Accessible.description: Shell.sheet.refreshToolTip
+                Accessible.description: Shell.face.refreshToolTip
                 Accessible.onPressAction: Shell.refreshNow()
                 onClicked: Shell.refreshNow()
             }
@@ -248,7 +248,7 @@ FocusScope {
                 objectName: "searchField"
                 Layout.preferredWidth: 200
                 Layout.minimumWidth: 120
-                placeholderText: Shell.sheet.searchPlaceholder
+                placeholderText: Shell.face.searchPlaceholder
                 text: Library.query
                 selectByMouse: true
                 font.pixelSize: Style.body
@@ -275,7 +275,7 @@ FocusScope {
                     visible: Library.query !== ""
                     flat: true
                     focusPolicy: Qt.NoFocus
-                    text: Shell.sheet.clearSearchTitle
+                    text: Shell.face.clearSearchTitle
                     icon.source: Glyphs.url("xmark", Colors.secondary)
                     icon.width: 10
                     icon.height: 10
@@ -292,7 +292,7 @@ FocusScope {
             ToolButton {
                 id: inspectorButton
                 objectName: "inspectorButton"
-                text: Shell.sheet.inspectorTitle
+                text: Shell.face.inspectorTitle
                 checkable: true
                 checked: Library.viewInspector
                 icon.source: Glyphs.url("sidebar.right", Colors.primary)
@@ -341,7 +341,7 @@ FocusScope {
                 id: banner
                 objectName: "banner"
                 Layout.fillWidth: true
-                visible: Shell.sheet.bannerVisible
+                visible: Shell.face.bannerVisible
                 spacing: 0
 
                 RowLayout {
@@ -360,7 +360,7 @@ FocusScope {
                         objectName: "bannerText"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        text: Shell.sheet.bannerText
+                        text: Shell.face.bannerText
                         wrapMode: Text.Wrap
                         font.pixelSize: Style.callout
                         Accessible.role: Accessible.StaticText
@@ -370,17 +370,17 @@ FocusScope {
                     TextLink {
                         objectName: "bannerFiles"
                         Layout.alignment: Qt.AlignTop
-                        visible: Shell.sheet.bannerShowsFiles
-                        text: Shell.sheet.showFilesTitle
+                        visible: Shell.face.bannerShowsFiles
+                        text: Shell.face.showFilesTitle
                         fontSize: Style.callout
                         onClicked: Shell.showRefused()
                     }
                     ToolButton {
                         objectName: "bannerClose"
                         Layout.alignment: Qt.AlignTop
-                        visible: Shell.sheet.bannerClosable
+                        visible: Shell.face.bannerClosable
                         flat: true
-                        text: Shell.sheet.closeBannerTitle
+                        text: Shell.face.closeBannerTitle
                         icon.source: Glyphs.url("xmark", Colors.secondary)
                         icon.width: 12
                         icon.height: 12
@@ -453,14 +453,14 @@ FocusScope {
                 Detail {
                     id: detail
                     anchors.fill: parent
-                    visible: Shell.sheet.hasCurrent
-                    row: Shell.sheet.currentId
+                    visible: Shell.face.hasCurrent
+                    row: Shell.face.currentId
                 }
 
                 ColumnLayout {
                     objectName: "noSelection"
                     anchors.centerIn: parent
-                    visible: !Shell.sheet.hasCurrent
+                    visible: !Shell.face.hasCurrent
                     spacing: 8
                     Glyph {
                         Layout.alignment: Qt.AlignHCenter
@@ -472,7 +472,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         objectName: "noSelectionTitle"
                         Layout.alignment: Qt.AlignHCenter
-                        text: Shell.sheet.noSelection
+                        text: Shell.face.noSelection
                         font.pixelSize: Style.title3
                         font.weight: Font.DemiBold
                         Accessible.role: Accessible.StaticText

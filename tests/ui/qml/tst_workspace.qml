@@ -133,7 +133,7 @@ Item {
             verify(ws.refreshCommand.enabled)
             verify(!item("connectButton").visible)
             compare(item("footerDetail").text, "本机只读")
-            compare(item("refreshButton").ToolTip.text, Shell.sheet.refreshToolTip)
+            compare(item("refreshButton").ToolTip.text, Shell.face.refreshToolTip)
         }
 
         function test_sheetDisablesCommandsButNotSearchOrInspector() {
@@ -156,7 +156,7 @@ Item {
             // However the sheet goes away, the model is told: no sheet, editor scratch reset.
             Library.showUsage = true
             sheet.close()
-            tryVerify(() => !Shell.sheet.sheetOpen)
+            tryVerify(() => !Shell.face.sheetOpen)
             tryCompare(Library, "showUsage", false)
             verify(ws.settingsCommand.enabled)
         }
@@ -381,7 +381,7 @@ Item {
                     mouseClick(findChild(sheet.contentItem, "doneButton"))
                 else
                     keyClick(way === "return" ? Qt.Key_Return : Qt.Key_Escape)
-                tryVerify(() => !Shell.sheet.sheetOpen)
+                tryVerify(() => !Shell.face.sheetOpen)
                 tryCompare(sheet, "visible", false)
             }
         }
@@ -418,7 +418,7 @@ Item {
 
         function test_filteredOutSelectionShowsTheEmptyDetail() {
             readSample()
-            verify(Shell.sheet.hasCurrent)
+            verify(Shell.face.hasCurrent)
             verify(ws.detail.visible)
             verify(!item("noSelection").visible)
             Library.query = "nothing matches this"
@@ -582,7 +582,7 @@ Item {
             verify(Harness.press(item("helpButton")))
             compare(Shell.sheetName, "guide")
             ws.sheet.close()
-            tryVerify(() => !Shell.sheet.sheetOpen)
+            tryVerify(() => !Shell.face.sheetOpen)
             verify(Harness.press(item("refreshButton")))
             verify(Library.working)
             tryCompare(Library, "working", false)
@@ -631,7 +631,7 @@ Item {
             compare(Shell.sheetName, "edit")
             compare(Library.draftProject, "")
             ws.sheet.close()
-            tryVerify(() => !Shell.sheet.sheetOpen)
+            tryVerify(() => !Shell.face.sheetOpen)
         }
 
         function test_rowMenuFromTheKeyboard_data() {

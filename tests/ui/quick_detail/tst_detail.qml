@@ -163,7 +163,7 @@ Item {
             compare(button.text, "模拟文件更新")
             const before = pair("outcome")
             mouseClick(button)
-            verify(Library.changed)
+            verify(Library.fileUpdated)
             compare(item("simulateButton").text, "还原逾期演示")
             verify(pair("outcome") !== before, before + " stays " + pair("outcome"))
         }

@@ -1,4 +1,4 @@
-#include "discovery/schedule_fields.h"
+#include "discovery/automation_toml.h"
 #include "support/temp_home.h"
 
 #include <QtTest>
@@ -31,7 +31,7 @@ QByteArray nested(int depth) {
 
 } // namespace
 
-class TestScheduleFields : public QObject {
+class TestAutomationToml : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -147,12 +147,12 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, expected);
 
-        const auto map = ScheduleFields::parse(bytes);
+        const auto map = AutomationToml::parse(bytes);
         QCOMPARE(map.has_value(), accepted);
         if (map)
             QCOMPARE(*map, fields(expected));
-        QCOMPARE(ScheduleFields::readFully(bytes), map);
-        if (const auto plain = ScheduleFields::readPlain(bytes))
+        QCOMPARE(AutomationToml::readFully(bytes), map);
+        if (const auto plain = AutomationToml::readPlain(bytes))
             QCOMPARE(plain, map);
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
             qInfo("no shared fixtures: real automation files left out");
         QList<std::pair<QString, bool>> roots{
             {test::fixture(u"automations"_s), false},
-            {QDir::cleanPath(test::fixture(u"../../fuzz/corpus/schedule_fields"_s)), false}};
+            {QDir::cleanPath(test::fixture(u"../../fuzz/corpus/automation_toml"_s)), false}};
         if (!real.isEmpty())
             roots.append({real + u"/automations"_s, true});
         for (const auto& [root, plain] : roots) {
@@ -183,11 +183,11 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        const auto quick = ScheduleFields::readPlain(bytes);
-        const auto full = ScheduleFields::readFully(bytes);
+        const auto quick = AutomationToml::readPlain(bytes);
+        const auto full = AutomationToml::readFully(bytes);
         if (quick)
             QCOMPARE(quick, full);
-        QCOMPARE(ScheduleFields::parse(bytes), full);
+        QCOMPARE(AutomationToml::parse(bytes), full);
         if (plain)
             QVERIFY(quick && full);
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void skipString() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, end);
-        ScheduleFields reader(bytes);
+        AutomationToml reader(bytes);
         const bool ok = reader.skipString();
         QCOMPARE(ok, end >= 0);
         if (ok)
@@ -262,12 +262,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         QFETCH(bool, present);
         QFETCH(QString, text);
-        const auto got = ScheduleFields::scalar(value);
+        const auto got = AutomationToml::scalar(value);
         QCOMPARE(got.has_value(), present);
         if (got)
             QCOMPARE(*got, text);
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduleFields)
-#include "test_schedule_fields.moc"
+QTEST_GUILESS_MAIN(TestAutomationToml)
+#include "test_automation_toml.moc"

@@ -11,7 +11,7 @@ namespace lanthorn {
 
 /// The registration editor as one value: which parts of the form are shown or enabled, what
 /// its pickers show, and every label, placeholder and note.
-struct EditorSheet {
+struct EditorFace {
     Q_GADGET
     Q_PROPERTY(QString title MEMBER title FINAL)
     Q_PROPERTY(bool showsForm MEMBER showsForm FINAL)
@@ -96,10 +96,10 @@ public:
     QString cancelTitle;
     QString saveTitle;
 
-    bool operator==(const EditorSheet&) const = default;
+    bool operator==(const EditorFace&) const = default;
 };
 
-/// The model's editor state the sheet is made from.
+/// The model's editor state the face is made from.
 struct EditorInputs {
     std::optional<Entry> forEdit; ///< the entry being edited
     bool canSave = false;         ///< the form is offered: there is something to register
@@ -113,6 +113,6 @@ struct EditorInputs {
     bool alerts = false; ///< the application checks and alerts without its window
 };
 
-[[nodiscard]] EditorSheet editorSheet(const EditorInputs& in);
+[[nodiscard]] EditorFace editorFace(const EditorInputs& in);
 
 } // namespace lanthorn

@@ -1,4 +1,4 @@
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 
@@ -10,7 +10,7 @@
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
-class TestShellSheet : public QObject {
+class TestShellFace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
@@ -34,7 +34,7 @@ private Q_SLOTS:
         state.demo = demo;
         state.rows = rows;
         state.sampled = QDateTime(QDate(2026, 12, 24), QTime(8, 5), QTimeZone("Asia/Shanghai"));
-        QTEST(shellSheet(state).subtitle, "expected");
+        QTEST(shellFace(state).subtitle, "expected");
     }
 
     // A sheet disables settings, guide and the refresh command; the demonstration and a
@@ -60,7 +60,7 @@ private Q_SLOTS:
         state.demo = demo;
         state.working = working;
         state.sheetOpen = sheetOpen;
-        const ShellSheet s = shellSheet(state);
+        const ShellFace s = shellFace(state);
         QTEST(s.settingsEnabled, "settings");
         QCOMPARE(s.guideEnabled, s.settingsEnabled);
         QTEST(s.refreshCommandEnabled, "refreshCommand");
@@ -71,13 +71,13 @@ private Q_SLOTS:
     // The detail column shows the current entry, or the prompt without one.
     void current() {
         ShellState state;
-        ShellSheet s = shellSheet(state);
+        ShellFace s = shellFace(state);
         QVERIFY(!s.hasCurrent);
         QVERIFY(s.currentId.isEmpty() && s.currentTitle.isEmpty());
         QCOMPARE(s.noSelection, u"选择一项任务"_s);
         state.current = test::agent();
         state.refreshKeys = u"Ctrl+R"_s;
-        s = shellSheet(state);
+        s = shellFace(state);
         QVERIFY(s.hasCurrent);
         QCOMPARE(s.currentId, u"launch:x"_s);
         QCOMPARE(s.currentTitle, u"x"_s);
@@ -85,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellSheet)
-#include "test_shell_sheet.moc"
+QTEST_GUILESS_MAIN(TestShellFace)
+#include "test_shell_face.moc"

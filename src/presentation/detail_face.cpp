@@ -1,4 +1,4 @@
-#include "presentation/detail_sheet.h"
+#include "presentation/detail_face.h"
 
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The headings and labels that stand whatever the entry.
-void label(DetailSheet& s) {
+void label(DetailFace& s) {
     s.staleNotice = u"登记已过期，核对后再使用"_s;
     s.outcomeTitle = u"文件检查"_s;
     s.outcomeNote = u"只核对文件修改时间。其他程序也能改动文件，内容和发送结果仍需确认。"_s;
@@ -43,12 +43,12 @@ void label(DetailSheet& s) {
 
 } // namespace
 
-DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
-                        const DetailContext& context, const text::Calendar& cal) {
+DetailFace detailFace(const Entry* entry, const QList<Entry>& others, const DetailContext& context,
+                      const text::Calendar& cal) {
     using namespace detail_texts;
     static const Entry none;
     const Entry& e = entry ? *entry : none;
-    DetailSheet s;
+    DetailFace s;
     label(s);
     s.present = entry != nullptr;
     s.demo = context.demo;
@@ -66,7 +66,7 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
     s.deadline = deadline(e.registration.minute);
     s.checkLabel = entry_texts::checkLabel(e.check);
     s.fileName = fileName(e.registration.path);
-    s.simulateTitle = simulateTitle(context.changed);
+    s.simulateTitle = simulateTitle(context.fileUpdated);
 
     s.cpuText = cpuText(e.job);
     s.memoryText = entry_texts::memoryText(e);
@@ -88,16 +88,16 @@ DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
             s.streakLine = u"连续漏跑 %1 次"_s.arg(e.runs->streak);
         // The day's spend: the counts of today's runs, each its own conversation.
         std::optional<qint64> today;
-        for (const Receipt& r : e.records)
+        for (const Receipt& r : e.receipts)
             if (r.tokens && context.sampled.isValid() &&
                 text::sameDay(r.date, context.sampled, cal))
                 today = today.value_or(0) + *r.tokens;
         if (today)
             s.todayLine = u"今天共 "_s + text::groupedInteger(*today) + u" Token"_s;
     }
-    s.hasRecords = s.codex && !e.records.isEmpty();
+    s.hasRecords = s.codex && !e.receipts.isEmpty();
     if (s.hasRecords)
-        s.recordsNote = recordsNote(e.records);
+        s.recordsNote = recordsNote(e.receipts);
     const NoRecords offer = entry ? noRecords(e, context.demo, context.showUsage) : NoRecords::none;
     s.showsNoRecordsNote = offer == NoRecords::note;
     s.showsCountsLink = offer == NoRecords::link;

@@ -1,4 +1,4 @@
-#include "discovery/schedule_fields.h"
+#include "discovery/automation_toml.h"
 
 #include "discovery/json_text.h"
 #include "text/unicode.h"
@@ -25,7 +25,7 @@ bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-// The same eight keys as ScheduleFields::keys(), compared without building a text.
+// The same eight keys as AutomationToml::keys(), compared without building a text.
 bool isKnownKey(QByteArrayView key) {
     for (const char* known : {"version", "id", "name", "status", "rrule", "execution_environment",
                               "remote_host", "cwds"}) {
@@ -37,21 +37,21 @@ bool isKnownKey(QByteArrayView key) {
 
 } // namespace
 
-const QSet<QString>& ScheduleFields::keys() {
+const QSet<QString>& AutomationToml::keys() {
     static const QSet<QString> known = {u"version"_s,     u"id"_s,    u"name"_s,
                                         u"status"_s,      u"rrule"_s, u"execution_environment"_s,
                                         u"remote_host"_s, u"cwds"_s};
     return known;
 }
 
-std::optional<FieldMap> ScheduleFields::parse(QByteArrayView bytes) {
+std::optional<FieldMap> AutomationToml::parse(QByteArrayView bytes) {
     if (auto fields = readPlain(bytes))
         return fields;
     return readFully(bytes);
 }
 
-std::optional<FieldMap> ScheduleFields::readFully(QByteArrayView bytes) {
-    return ScheduleFields(bytes).run();
+std::optional<FieldMap> AutomationToml::readFully(QByteArrayView bytes) {
+    return AutomationToml(bytes).run();
 }
 
 namespace {
@@ -102,7 +102,7 @@ std::optional<QString> strictText(QByteArrayView bytes) {
 
 } // namespace
 
-std::optional<FieldMap> ScheduleFields::readPlain(QByteArrayView bytes) {
+std::optional<FieldMap> AutomationToml::readPlain(QByteArrayView bytes) {
     const char* const d = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype p = 0;
@@ -246,18 +246,18 @@ std::optional<FieldMap> ScheduleFields::readPlain(QByteArrayView bytes) {
     }
 }
 
-void ScheduleFields::skipBlanks() {
+void AutomationToml::skipBlanks() {
     while (!atEnd() && (peek() == ' ' || peek() == '\t'))
         ++m_position;
 }
 
 // A comment runs up to (not including) the next line feed, or to the end.
-void ScheduleFields::skipComment() {
+void AutomationToml::skipComment() {
     while (!atEnd() && peek() != '\n')
         ++m_position;
 }
 
-bool ScheduleFields::skipString() {
+bool AutomationToml::skipString() {
     if (atEnd())
         return false;
     const char q = peek();
@@ -304,7 +304,7 @@ bool ScheduleFields::skipString() {
     return false;
 }
 
-bool ScheduleFields::skipBracketed() {
+bool AutomationToml::skipBracketed() {
     QVarLengthArray<char, kDeepestNesting> expected;
     while (!atEnd()) {
         const char c = peek();
@@ -332,7 +332,7 @@ bool ScheduleFields::skipBracketed() {
     return false;
 }
 
-bool ScheduleFields::skipBare() {
+bool AutomationToml::skipBare() {
     while (!atEnd()) {
         const auto c = static_cast<unsigned char>(peek());
         if (c <= 0x20 || c == '#')
@@ -344,7 +344,7 @@ bool ScheduleFields::skipBare() {
     return true;
 }
 
-std::optional<FieldMap> ScheduleFields::run() {
+std::optional<FieldMap> AutomationToml::run() {
     FieldMap fields;
     // Views into the bytes: a file has few keys, so a linear search beats hashing here.
     QVarLengthArray<QByteArrayView, 32> seen;
@@ -426,7 +426,7 @@ std::optional<FieldMap> ScheduleFields::run() {
     }
 }
 
-std::optional<QString> ScheduleFields::scalar(QByteArrayView value) {
+std::optional<QString> AutomationToml::scalar(QByteArrayView value) {
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'' &&
         !value.startsWith("'''")) {
         bool ok = false;

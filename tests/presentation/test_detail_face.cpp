@@ -1,4 +1,4 @@
-#include "presentation/detail_sheet.h"
+#include "presentation/detail_face.h"
 #include "presentation/entry_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
@@ -35,7 +35,7 @@ Entry sibling(const QString& id, const QString& project) {
 
 Q_DECLARE_METATYPE(Entry)
 
-class TestDetailSheet : public QObject {
+class TestDetailFace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
@@ -48,7 +48,7 @@ private Q_SLOTS:
     void noEntry() {
         DetailContext demo;
         demo.demo = true;
-        const DetailSheet s = detailSheet(nullptr, {}, demo);
+        const DetailFace s = detailFace(nullptr, {}, demo);
         QVERIFY(!s.present);
         QVERIFY(s.demo);
         QVERIFY(s.title.isEmpty() && s.icon.isEmpty() && s.subtitle.isEmpty());
@@ -60,12 +60,12 @@ private Q_SLOTS:
         QCOMPARE(s.cpuTitle, u"CPU"_s);
     }
 
-    // Every text the pane reads off the sheet is filled for an entry; a label left empty
+    // Every text the pane reads off the face is filled for an entry; a label left empty
     // would leave a blank heading on screen.
     void everyLabelFilled() {
         const Entry e = codex();
-        const DetailSheet s = detailSheet(&e, {}, {});
-        const QMetaObject& mo = DetailSheet::staticMetaObject;
+        const DetailFace s = detailFace(&e, {}, {});
+        const QMetaObject& mo = DetailFace::staticMetaObject;
         for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
             const QMetaProperty p = mo.property(i);
             const QByteArray name = p.name();
@@ -97,12 +97,12 @@ private Q_SLOTS:
 
         Entry over = codex();
         over.registration.threshold = 100;
-        over.records = {counted(150), counted(std::nullopt)};
+        over.receipts = {counted(150), counted(std::nullopt)};
         Entry uncounted = over;
-        uncounted.records = {counted(std::nullopt)};
+        uncounted.receipts = {counted(std::nullopt)};
         Entry agentWithThreshold = agent();
         agentWithThreshold.registration.threshold = 100;
-        agentWithThreshold.records = {counted(150)};
+        agentWithThreshold.receipts = {counted(150)};
 
         QTest::newRow("codex over its threshold")
             << over << false << true << true << true << false << true << false << false;
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(bool, showUsage);
         context.demo = demo;
         context.showUsage = showUsage;
-        const DetailSheet s = detailSheet(&entry, {}, context);
+        const DetailFace s = detailFace(&entry, {}, context);
         QCOMPARE(s.codex, (entry.job.source == Source::codex));
         QTEST(s.showsThreshold, "showsThreshold");
         QTEST(s.overThreshold, "over");
@@ -141,13 +141,13 @@ private Q_SLOTS:
     // The source pairs show only when their value is known.
     void sourcePairsFollowTheirValues() {
         Entry e = agent();
-        DetailSheet s = detailSheet(&e, {}, {});
+        DetailFace s = detailFace(&e, {}, {});
         QVERIFY(!s.showsPid && !s.showsFolder && !s.showsLastExit && !s.showsJobNote);
         e.job.pid = 4242;
         e.job.folder = u"/Users/me/work/nightly"_s;
         e.job.lastExit = 0;
         e.job.note = Note::noProcess;
-        s = detailSheet(&e, {}, {});
+        s = detailFace(&e, {}, {});
         QVERIFY(s.showsPid && s.showsFolder && s.showsLastExit && s.showsJobNote);
         QCOMPARE(s.pidText, u"4242"_s);
         QCOMPARE(s.folderName, u"nightly"_s);
@@ -156,10 +156,10 @@ private Q_SLOTS:
     // The related note counts the others; with none it says so, and no rows are offered.
     void relatedEntries() {
         const Entry e = sibling(u"a"_s, u"P"_s);
-        const DetailSheet alone = detailSheet(&e, {}, {});
+        const DetailFace alone = detailFace(&e, {}, {});
         QVERIFY(!alone.hasRelated);
         QVERIFY(!alone.relatedNote.isEmpty());
-        const DetailSheet with = detailSheet(&e, {sibling(u"b"_s, u"P"_s)}, {});
+        const DetailFace with = detailFace(&e, {sibling(u"b"_s, u"P"_s)}, {});
         QVERIFY(with.hasRelated);
         QVERIFY(!with.relatedNote.isEmpty());
         QVERIFY(with.relatedNote != alone.relatedNote);
@@ -172,10 +172,10 @@ private Q_SLOTS:
         e.job.file = u"/Users/me/Library/LaunchAgents/x.plist"_s;
         DetailContext demo;
         demo.demo = true;
-        QVERIFY(detailSheet(&e, {}, {}).showsManage);
-        QVERIFY(!detailSheet(&e, {}, demo).showsManage);
-        QVERIFY(detailSheet(&e, {}, demo).canEdit);
-        QVERIFY(!detailSheet(&e, {}, demo).showsSourceNote);
+        QVERIFY(detailFace(&e, {}, {}).showsManage);
+        QVERIFY(!detailFace(&e, {}, demo).showsManage);
+        QVERIFY(detailFace(&e, {}, demo).canEdit);
+        QVERIFY(!detailFace(&e, {}, demo).showsSourceNote);
     }
 
     // A daily automation that missed its runs says so in the pane, on its row and on the
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTEST(entry_texts::state(e), "state");
         QTEST(entry_texts::statusLine(e), "statusLine");
         QTEST(entry_texts::attention(e), "attention");
-        const DetailSheet s = detailSheet(&e, {}, {});
+        const DetailFace s = detailFace(&e, {}, {});
         QVERIFY(s.showsRuns);
         QCOMPARE(s.runsTitle, u"最近 7 天"_s);
         QCOMPARE(s.runsLine, u"应运行 %1 次，实际 %2 次"_s.arg(expected).arg(observed));
@@ -223,15 +223,15 @@ private Q_SLOTS:
         // Today's runs' counts add up; yesterday's do not count.
         DetailContext now;
         now.sampled = QDateTime::fromSecsSinceEpoch(1773968400 + 3600);
-        e.records = {Receipt{now.sampled.addSecs(-600), std::nullopt, 1200},
-                     Receipt{now.sampled.addSecs(-1800), std::nullopt, 34000},
-                     Receipt{now.sampled.addDays(-1), std::nullopt, 500000}};
-        QCOMPARE(detailSheet(&e, {}, now).todayLine, u"今天共 35,200 Token"_s);
+        e.receipts = {Receipt{now.sampled.addSecs(-600), std::nullopt, 1200},
+                      Receipt{now.sampled.addSecs(-1800), std::nullopt, 34000},
+                      Receipt{now.sampled.addDays(-1), std::nullopt, 500000}};
+        QCOMPARE(detailFace(&e, {}, now).todayLine, u"今天共 35,200 Token"_s);
         // Nothing of it for an automation without the comparison.
         e.runs.reset();
-        QVERIFY(!detailSheet(&e, {}, {}).showsRuns);
+        QVERIFY(!detailFace(&e, {}, {}).showsRuns);
     }
 };
 
-QTEST_GUILESS_MAIN(TestDetailSheet)
-#include "test_detail_sheet.moc"
+QTEST_GUILESS_MAIN(TestDetailFace)
+#include "test_detail_face.moc"

@@ -1,4 +1,4 @@
-#include "presentation/shell_sheet.h"
+#include "presentation/shell_face.h"
 
 #include "text/dates.h"
 
@@ -30,8 +30,8 @@ QString applicationName() {
     return u"晓灯簿"_s;
 }
 
-ShellSheet shellSheet(const ShellState& state) {
-    ShellSheet s;
+ShellFace shellFace(const ShellState& state) {
+    ShellFace s;
     s.windowTitle = applicationName();
     s.quitTitle = u"退出"_s;
     s.fileMenu = u"文件"_s;

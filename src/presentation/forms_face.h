@@ -11,7 +11,7 @@ namespace lanthorn {
 
 /// Every text of the reading-settings, guide, erase and refused-files panels as one value;
 /// the few that depend on the mode or the reading are filled from them.
-struct FormsSheet {
+struct FormsFace {
     Q_GADGET
     Q_PROPERTY(bool showsStop MEMBER showsStop FINAL)
     Q_PROPERTY(QString confirmTitle MEMBER confirmTitle FINAL)
@@ -64,13 +64,13 @@ public:
     QString refusedTitle;
     QString refusedIntro;
 
-    bool operator==(const FormsSheet&) const = default;
+    bool operator==(const FormsFace&) const = default;
 };
 
 /// The panels' texts in or out of demonstration mode, with the definition files the reading
 /// left out listed one "name：reason" line each, in folder order.
 /// With alerts or the login start on, the guide says so (and what that writes).
-[[nodiscard]] FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused,
-                                    bool alerts = false, bool login = false);
+[[nodiscard]] FormsFace formsFace(bool demo, const QList<RefusedFile>& refused, bool alerts = false,
+                                  bool login = false);
 
 } // namespace lanthorn

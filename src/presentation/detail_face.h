@@ -12,7 +12,7 @@ namespace lanthorn {
 /// The detail pane for one entry as one value: every text, figure and visibility rule of its
 /// head, file check, running cost, related entries, source section and action bar, including
 /// the fixed headings and labels, so the pane only lays it out.
-struct DetailSheet {
+struct DetailFace {
     Q_GADGET
     Q_PROPERTY(bool present MEMBER present FINAL)
     Q_PROPERTY(bool demo MEMBER demo FINAL)
@@ -191,22 +191,22 @@ public:
     bool showsManage = false;
     QString manageTitle;
 
-    bool operator==(const DetailSheet&) const = default;
+    bool operator==(const DetailFace&) const = default;
 };
 
 /// What the pane shows besides the entry itself: the model's switches and the reading's time.
 struct DetailContext {
     bool demo = false;
-    bool paused = false;    ///< the demonstration's Sunday resend is paused
-    bool changed = false;   ///< the demonstration's sample file counts as updated
-    bool showUsage = false; ///< conversation counts may be read
+    bool paused = false;      ///< the demonstration's Sunday resend is paused
+    bool fileUpdated = false; ///< the demonstration's sample file counts as updated
+    bool showUsage = false;   ///< conversation counts may be read
     Date sampled;
 };
 
 /// The pane for entry (none: every entry text empty, the headings kept) beside the other
 /// entries of its project; the next run is told in cal.
-[[nodiscard]] DetailSheet detailSheet(const Entry* entry, const QList<Entry>& others,
-                                      const DetailContext& context,
-                                      const text::Calendar& cal = text::Calendar::current());
+[[nodiscard]] DetailFace detailFace(const Entry* entry, const QList<Entry>& others,
+                                    const DetailContext& context,
+                                    const text::Calendar& cal = text::Calendar::current());
 
 } // namespace lanthorn

@@ -14,7 +14,7 @@ using FieldMap = QHash<QString, QString>;
 
 /// The strict, single-pass reader of the TOML subset that automation files are written in.
 /// Only the known keys are turned into text; every other value is checked and skipped.
-class ScheduleFields {
+class AutomationToml {
 public:
     static constexpr qsizetype kLongestKey = 64;
     static constexpr qsizetype kMostKeys = 255;
@@ -39,7 +39,7 @@ public:
     /// The text of one value's bytes as written (single- or double-quoted string), or nothing.
     [[nodiscard]] static std::optional<QString> scalar(QByteArrayView value);
 
-    explicit ScheduleFields(QByteArrayView bytes, qsizetype position = 0)
+    explicit AutomationToml(QByteArrayView bytes, qsizetype position = 0)
         : m_bytes(bytes)
         , m_position(position) {}
 

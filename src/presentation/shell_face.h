@@ -11,7 +11,7 @@ namespace lanthorn {
 /// What the window shows around the list as one value: title, subtitle, the notice banner,
 /// the toolbar, the menus and their commands with their enabled rules, and the detail
 /// column's entry.
-struct ShellSheet {
+struct ShellFace {
     Q_GADGET
     Q_PROPERTY(QString subtitle MEMBER subtitle FINAL)
     Q_PROPERTY(bool bannerVisible MEMBER bannerVisible FINAL)
@@ -84,7 +84,7 @@ public:
     QString clearSearchTitle;
     QString inspectorTitle;
 
-    bool operator==(const ShellSheet&) const = default;
+    bool operator==(const ShellFace&) const = default;
 };
 
 /// The model's state the window follows.
@@ -101,7 +101,7 @@ struct ShellState {
     QString refreshKeys;          ///< the refresh shortcut as this platform writes it
 };
 
-[[nodiscard]] ShellSheet shellSheet(const ShellState& state);
+[[nodiscard]] ShellFace shellFace(const ShellState& state);
 /// The application's name as the user reads it: the window's title and the desktop's label.
 [[nodiscard]] QString applicationName();
 

@@ -1,4 +1,4 @@
-#include "presentation/forms_sheet.h"
+#include "presentation/forms_face.h"
 
 #include <QMetaProperty>
 #include <QTest>
@@ -6,7 +6,7 @@
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
-class TestFormsSheet : public QObject {
+class TestFormsFace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Only the confirming button and the stop button follow the mode.
@@ -19,25 +19,25 @@ private Q_SLOTS:
     }
     void mode() {
         QFETCH(bool, demo);
-        const FormsSheet s = formsSheet(demo, {});
+        const FormsFace s = formsFace(demo, {});
         QTEST(s.confirmTitle, "confirm");
         QTEST(s.showsStop, "stop");
     }
 
     // One line per refused file in the order given, with the full-width colon; none, no text.
     void refusedLines() {
-        QVERIFY(formsSheet(false, {}).refusedText.isEmpty());
+        QVERIFY(formsFace(false, {}).refusedText.isEmpty());
         const QList<RefusedFile> refused{{u"b.plist"_s, Refusal::tooLarge},
                                          {u"a.plist"_s, Refusal::symbolicLink}};
-        QCOMPARE(formsSheet(false, refused).refusedText,
+        QCOMPARE(formsFace(false, refused).refusedText,
                  u"b.plist：超过 512 KiB\na.plist：符号链接"_s);
     }
 
     // Every fixed text of the panels is there: an empty one would leave a blank button or
     // heading on screen.
     void everyTextFilled() {
-        const FormsSheet s = formsSheet(true, {});
-        const QMetaObject& mo = FormsSheet::staticMetaObject;
+        const FormsFace s = formsFace(true, {});
+        const QMetaObject& mo = FormsFace::staticMetaObject;
         for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
             const QMetaProperty p = mo.property(i);
             if (p.metaType() != QMetaType::fromType<QString>() ||
@@ -49,5 +49,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormsSheet)
-#include "test_forms_sheet.moc"
+QTEST_GUILESS_MAIN(TestFormsFace)
+#include "test_forms_face.moc"

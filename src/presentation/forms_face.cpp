@@ -1,4 +1,4 @@
-#include "presentation/forms_sheet.h"
+#include "presentation/forms_face.h"
 
 #include "presentation/key_names.h"
 #include "presentation/reading_texts.h"
@@ -7,8 +7,8 @@ namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
-FormsSheet formsSheet(bool demo, const QList<RefusedFile>& refused, bool alerts, bool login) {
-    FormsSheet s;
+FormsFace formsFace(bool demo, const QList<RefusedFile>& refused, bool alerts, bool login) {
+    FormsFace s;
     s.cancelTitle = u"取消"_s;
     s.doneTitle = u"完成"_s;
 #ifdef Q_OS_MACOS

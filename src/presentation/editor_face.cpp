@@ -1,4 +1,4 @@
-#include "presentation/editor_sheet.h"
+#include "presentation/editor_face.h"
 
 #include "presentation/editor_rules.h"
 #include "text/unicode.h"
@@ -7,8 +7,8 @@ namespace lanthorn {
 
 using namespace Qt::Literals::StringLiterals;
 
-EditorSheet editorSheet(const EditorInputs& in) {
-    EditorSheet s;
+EditorFace editorFace(const EditorInputs& in) {
+    EditorFace s;
     s.panelTitle = u"登记与文件检查"_s;
     s.projectPlaceholder = u"项目名"_s;
     s.projectMenu = u"已有项目"_s;

@@ -1,4 +1,4 @@
-#include "presentation/editor_sheet.h"
+#include "presentation/editor_face.h"
 
 #include "support/entries.h"
 
@@ -8,7 +8,7 @@
 using namespace lanthorn;
 using namespace Qt::Literals::StringLiterals;
 
-class TestEditorSheet : public QObject {
+class TestEditorFace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The effect picker shows the draft's effect; one outside the four shows no choice.
@@ -25,12 +25,12 @@ private Q_SLOTS:
         EditorInputs in;
         QFETCH(QString, effect);
         in.effect = effect;
-        QTEST(editorSheet(in).effectIndex, "index");
+        QTEST(editorFace(in).effectIndex, "index");
     }
 
     // Without an entry the editor offers nothing of its own; with one the title is the task's.
     void entryAndForm() {
-        EditorSheet s = editorSheet({});
+        EditorFace s = editorFace({});
         QVERIFY(s.title.isEmpty());
         QVERIFY(!s.showsForm && !s.showsSave && !s.showsRemove && !s.showsThreshold);
         QVERIFY(!s.showsFormError);
@@ -39,7 +39,7 @@ private Q_SLOTS:
         in.canSave = true;
         in.formError = u"请填写正整数。"_s;
         in.minute = 510;
-        s = editorSheet(in);
+        s = editorFace(in);
         QCOMPARE(s.title, u"x"_s);
         QVERIFY(s.showsForm && s.showsSave && s.showsThreshold);
         QVERIFY(s.showsFormError);
@@ -50,8 +50,8 @@ private Q_SLOTS:
 
     // Every fixed label is there: an empty one leaves a blank field or button on screen.
     void everyLabelFilled() {
-        const EditorSheet s = editorSheet({});
-        const QMetaObject& mo = EditorSheet::staticMetaObject;
+        const EditorFace s = editorFace({});
+        const QMetaObject& mo = EditorFace::staticMetaObject;
         static const QList<QByteArray> own{"title", "fileButton", "path", "formError"};
         for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
             const QMetaProperty p = mo.property(i);
@@ -62,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditorSheet)
-#include "test_editor_sheet.moc"
+QTEST_GUILESS_MAIN(TestEditorFace)
+#include "test_editor_face.moc"
