@@ -27,6 +27,8 @@ debian_packages=(
   fonts-noto-cjk adwaita-icon-theme xvfb xauth dbus dbus-daemon dbus-x11 locales-all
   librsvg2-bin desktop-file-utils appstream man-db x11-utils debootstrap
   at-spi2-core python3-pyatspi systemd cron
+  # A real notification server for the application to tell, on a display of the test's own.
+  dunst
   # promtool, the format's own checker, judges every metrics file the report writes.
   prometheus
 )
