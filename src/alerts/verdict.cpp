@@ -53,7 +53,9 @@ std::optional<Verdict> verdict(const Entry& entry) {
     case Source::systemd:
         if (job.programProblem != platform::ProgramProblem::none)
             return Verdict::cannotStart;
-        if (job.failed)
+        // A service between a failed run and its automatic restart is not "failed" to the
+        // manager, yet its last run ended badly all the same.
+        if (job.failed || (!job.result.isEmpty() && job.result != u"success"))
             return Verdict::failed;
         break;
     case Source::codex:

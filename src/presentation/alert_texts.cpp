@@ -2,7 +2,6 @@
 
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
-#include "presentation/exit_status.h"
 #include "text/locale_text.h"
 
 namespace lanthorn::alert_texts {
@@ -61,7 +60,9 @@ QString body(const Entry& entry, Topic topic) {
         return u"截止 "_s + twoDigits(r.minute / 60) + u':' + twoDigits(r.minute % 60) + u"，"_s +
                fileName(r.path) + u" 今天还没有更新。"_s;
     case Topic::failed:
-        return entry.job.lastExit ? exit_status::text(*entry.job.lastExit) : QString();
+        // In the words of the task's own source: systemd numbers signals as Linux does, and
+        // a unit may fail without an exit at all (a timeout, a start limit).
+        return detail_texts::lastExit(entry.job);
     case Topic::stopped:
         return u"它应当一直运行，现在没有进程。"_s;
     case Topic::cannotStart:

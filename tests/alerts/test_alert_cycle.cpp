@@ -111,6 +111,30 @@ private Q_SLOTS:
         met.runs = text::RunHealth{7, 6, {kMorning.addDays(-2)}, 0};
         QTest::newRow("missed earlier, met since") << met << QString() << QString() << QString();
 
+        // A user unit, in systemd's own words and Linux's signal numbers.
+        Entry unit = named(u"日志轮转"_s);
+        unit.job.id = u"systemd:rotate.service"_s;
+        unit.job.source = Source::systemd;
+        unit.job.result = u"success"_s;
+        QTest::newRow("unit, last run fine") << unit << QString() << QString() << QString();
+        Entry restarting = unit;
+        restarting.job.result = u"exit-code"_s;
+        restarting.job.lastExit = 4;
+        QTest::newRow("unit waiting to restart after a failed run")
+            << restarting << u"failed"_s << u"日志轮转：上次运行失败"_s << u"退出码 4"_s;
+        Entry signalled = unit;
+        signalled.job.failed = true;
+        signalled.job.result = u"signal"_s;
+        signalled.job.lastExit = -10;
+        QTest::newRow("unit ended by a signal")
+            << signalled << u"failed"_s << u"日志轮转：上次运行失败"_s << u"被信号 SIGUSR1 终止"_s;
+        Entry timedOut = unit;
+        timedOut.job.failed = true;
+        timedOut.job.result = u"timeout"_s;
+        timedOut.job.lastExit.reset();
+        QTest::newRow("unit timed out")
+            << timedOut << u"failed"_s << u"日志轮转：上次运行失败"_s << u"超时被终止"_s;
+
         Entry gone = failing(u"旧任务"_s);
         gone.check = Check::of(Check::Case::missing);
         QTest::newRow("not found") << gone << QString() << QString() << QString();
