@@ -132,7 +132,23 @@ QString switchNote(bool tray) {
 }
 
 QString quietTitle() {
-    return u"夜间安静（22:00–08:00）"_s;
+    return u"安静时段"_s;
+}
+
+QString quietFromLabel() {
+    return u"从"_s;
+}
+
+QString quietToLabel() {
+    return u"到"_s;
+}
+
+QString quietPickerName(bool end, bool minute) {
+    return (end ? u"结束："_s : u"开始："_s) + (minute ? u"分钟"_s : u"小时"_s);
+}
+
+QString quietEmptyNote() {
+    return u"开始与结束是同一时刻，不会有安静时段。"_s;
 }
 
 QString quietNote() {

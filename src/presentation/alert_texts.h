@@ -38,6 +38,12 @@ enum class Topic { overdue, failed, stopped, cannotStart, overThreshold, missedR
 [[nodiscard]] QString switchNote(bool tray);
 [[nodiscard]] QString quietTitle();
 [[nodiscard]] QString quietNote();
+/// The words around the quiet stretch's pickers ("从 22 时 00 分 到 08 时 00 分"), the
+/// pickers' names, and what is said when it starts where it ends.
+[[nodiscard]] QString quietFromLabel();
+[[nodiscard]] QString quietToLabel();
+[[nodiscard]] QString quietPickerName(bool end, bool minute);
+[[nodiscard]] QString quietEmptyNote();
 [[nodiscard]] QString dailyTitle();
 /// The editor's switch for one task's alerts.
 [[nodiscard]] QString taskTitle();

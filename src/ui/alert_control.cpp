@@ -2,6 +2,7 @@
 
 #include "platform/login_item.h"
 #include "presentation/alert_texts.h"
+#include "presentation/editor_rules.h"
 #include "presentation/shell_face.h"
 
 #include <QAction>
@@ -86,8 +87,64 @@ bool AlertControl::quietHours() const {
 void AlertControl::setQuietHours(bool on) {
     if (!m_alerts)
         return;
-    m_alerts->setQuietHours(on ? std::optional(alerts::QuietHours{}) : std::nullopt);
+    if (!on && m_alerts->state().choices.quiet)
+        m_quiet = *m_alerts->state().choices.quiet;
+    m_alerts->setQuietHours(on ? std::optional(m_quiet) : std::nullopt);
     Q_EMIT changed();
+}
+
+alerts::QuietHours AlertControl::quietRange() const {
+    if (m_alerts && m_alerts->state().choices.quiet)
+        return *m_alerts->state().choices.quiet;
+    return m_quiet;
+}
+
+void AlertControl::setQuietRange(const alerts::QuietHours& range) {
+    m_quiet = range;
+    if (m_alerts && m_alerts->state().choices.quiet && *m_alerts->state().choices.quiet != range)
+        m_alerts->setQuietHours(range);
+    Q_EMIT changed();
+}
+
+void AlertControl::setQuietFrom(int hour, int minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return;
+    alerts::QuietHours range = quietRange();
+    range.from = hour * 60 + minute;
+    setQuietRange(range);
+}
+
+void AlertControl::setQuietTo(int hour, int minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return;
+    alerts::QuietHours range = quietRange();
+    range.to = hour * 60 + minute;
+    setQuietRange(range);
+}
+
+QString AlertControl::quietPickerName(bool end, bool minute) {
+    return alert_texts::quietPickerName(end, minute);
+}
+
+QString AlertControl::quietFromLabel() {
+    return alert_texts::quietFromLabel();
+}
+
+QString AlertControl::quietToLabel() {
+    return alert_texts::quietToLabel();
+}
+
+QString AlertControl::quietRangeNote() const {
+    const alerts::QuietHours range = quietRange();
+    return range.from == range.to ? alert_texts::quietEmptyNote() : QString();
+}
+
+QStringList AlertControl::hourChoices() {
+    return editor_rules::hourChoices();
+}
+
+QStringList AlertControl::minuteChoices() {
+    return editor_rules::minuteChoices();
 }
 
 QString AlertControl::quietTitle() {

@@ -35,6 +35,16 @@ class AlertControl : public QObject {
     Q_PROPERTY(bool quietHours READ quietHours WRITE setQuietHours NOTIFY changed FINAL)
     Q_PROPERTY(QString quietTitle READ quietTitle CONSTANT FINAL)
     Q_PROPERTY(QString quietNote READ quietNote CONSTANT FINAL)
+    /// The quiet stretch in minutes after midnight: what is stored while it is on, else what
+    /// turning it on will store.
+    Q_PROPERTY(int quietFrom READ quietFrom NOTIFY changed FINAL)
+    Q_PROPERTY(int quietTo READ quietTo NOTIFY changed FINAL)
+    Q_PROPERTY(QString quietFromLabel READ quietFromLabel CONSTANT FINAL)
+    Q_PROPERTY(QString quietToLabel READ quietToLabel CONSTANT FINAL)
+    /// Said while the stretch starts where it ends, and so never holds anything back.
+    Q_PROPERTY(QString quietRangeNote READ quietRangeNote NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList hourChoices READ hourChoices CONSTANT FINAL)
+    Q_PROPERTY(QStringList minuteChoices READ minuteChoices CONSTANT FINAL)
     Q_PROPERTY(bool dailyReminder READ dailyReminder WRITE setDailyReminder NOTIFY changed FINAL)
     Q_PROPERTY(QString dailyTitle READ dailyTitle CONSTANT FINAL)
     /// The editor's "提醒" for the task it edits, stored when the registration is saved.
@@ -68,6 +78,18 @@ public:
     void setQuietHours(bool on);
     [[nodiscard]] static QString quietTitle();
     [[nodiscard]] static QString quietNote();
+    [[nodiscard]] int quietFrom() const { return quietRange().from; }
+    [[nodiscard]] int quietTo() const { return quietRange().to; }
+    /// Either end of the stretch, by the pickers' hour and minute; out of range: nothing.
+    Q_INVOKABLE void setQuietFrom(int hour, int minute);
+    Q_INVOKABLE void setQuietTo(int hour, int minute);
+    /// The accessible names of the four pickers: start or end, hour or minute.
+    Q_INVOKABLE static QString quietPickerName(bool end, bool minute);
+    [[nodiscard]] static QString quietFromLabel();
+    [[nodiscard]] static QString quietToLabel();
+    [[nodiscard]] QString quietRangeNote() const;
+    [[nodiscard]] static QStringList hourChoices();
+    [[nodiscard]] static QStringList minuteChoices();
     [[nodiscard]] bool dailyReminder() const;
     void setDailyReminder(bool on);
     [[nodiscard]] static QString dailyTitle();
@@ -90,6 +112,8 @@ private:
     void update();
     void lastWindowClosed();
     [[nodiscard]] QIcon icon(qsizetype count) const;
+    [[nodiscard]] alerts::QuietHours quietRange() const;
+    void setQuietRange(const alerts::QuietHours& range);
 
     QPointer<Library> m_library;
     QPointer<AlertWatch> m_alerts;
@@ -100,6 +124,8 @@ private:
     QString m_loginNote;
     bool m_login = false;
     bool m_taskDraft = true;
+    // The stretch last chosen, so that turning quiet hours off and on again keeps it.
+    alerts::QuietHours m_quiet;
 };
 
 } // namespace lanthorn

@@ -1,4 +1,6 @@
 // Qt Quick Test of the real views over the real Library on a temporary preferences file.
+#include "alert_control.h"
+#include "alerts/alert_state.h"
 #include "glyphs.h"
 #include "library_singleton.h"
 #include "platform/display_settings.h"
@@ -39,8 +41,13 @@ public:
                 return state->snapshot;
             });
         shell = std::make_unique<Shell>(library.get());
+        // Alerts over the same store, shown nowhere: the reading settings' switches act.
+        alerts = std::make_unique<AlertWatch>(library.get(), prefs.get(), nullptr);
+        control = std::make_unique<AlertControl>(library.get(), alerts.get());
+        AlertControl::setInstance(control.get());
     }
     ~Harness() override {
+        AlertControl::setInstance(nullptr);
         m_state->holding = false;
         m_state->gate.release(100);
     }
@@ -112,6 +119,16 @@ public:
     Q_INVOKABLE bool storedEnabled() const {
         return prefs.reopen()->value(Library::scanKey()).toBool();
     }
+    /// The stored quiet hours as "from-to" in minutes after midnight, as a second reader of
+    /// the preferences file sees them; empty while they are off.
+    Q_INVOKABLE QString storedQuiet() const {
+        const auto state =
+            alerts::decode(prefs.reopen()->value(AlertWatch::stateKey()).toByteArray());
+        if (!state || !state->choices.quiet)
+            return {};
+        return QString::number(state->choices.quiet->from) + u'-' +
+               QString::number(state->choices.quiet->to);
+    }
     /// The controls under root that a screen reader would find without a name.
     Q_INVOKABLE QStringList unnamedControls(QQuickItem* root) const {
         QStringList out;
@@ -122,6 +139,8 @@ public:
     test::SettingsFile prefs;
     std::unique_ptr<Library> library;
     std::unique_ptr<Shell> shell;
+    std::unique_ptr<AlertWatch> alerts;
+    std::unique_ptr<AlertControl> control;
 
 private:
     static void walk(QQuickItem* item, QStringList& out) {

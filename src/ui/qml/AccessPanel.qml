@@ -113,6 +113,89 @@ SheetPage {
         Accessible.onPressAction: AlertControl.quietHours = !AlertControl.quietHours
         onToggled: AlertControl.quietHours = checked
     }
+    // 从 22 时 00 分 到 08 时 00 分: stored at each choice, as the switches are.
+    RowLayout {
+        id: quietRange
+        objectName: "quietRange"
+        visible: AlertControl.enabled && AlertControl.quietHours
+        Layout.fillWidth: true
+        spacing: 8
+
+        Text {
+            textFormat: Text.PlainText
+            text: AlertControl.quietFromLabel
+            font.pixelSize: Style.body
+            color: Colors.primary
+            Accessible.ignored: true
+        }
+        ComboBox {
+            objectName: "quietFromHour"
+            model: AlertControl.hourChoices
+            currentIndex: Math.floor(AlertControl.quietFrom / 60)
+            implicitContentWidthPolicy: ComboBox.WidestText
+            focusPolicy: Qt.TabFocus
+            font.pixelSize: Style.body
+            Accessible.name: AlertControl.quietPickerName(false, false)
+            Accessible.ignored: !quietRange.visible
+            onActivated: index => AlertControl.setQuietFrom(index, AlertControl.quietFrom % 60)
+        }
+        ComboBox {
+            objectName: "quietFromMinute"
+            model: AlertControl.minuteChoices
+            currentIndex: AlertControl.quietFrom % 60
+            implicitContentWidthPolicy: ComboBox.WidestText
+            focusPolicy: Qt.TabFocus
+            font.pixelSize: Style.body
+            Accessible.name: AlertControl.quietPickerName(false, true)
+            Accessible.ignored: !quietRange.visible
+            onActivated: index => AlertControl.setQuietFrom(Math.floor(AlertControl.quietFrom / 60), index)
+        }
+        Text {
+            textFormat: Text.PlainText
+            text: AlertControl.quietToLabel
+            font.pixelSize: Style.body
+            color: Colors.primary
+            Accessible.ignored: true
+        }
+        ComboBox {
+            objectName: "quietToHour"
+            model: AlertControl.hourChoices
+            currentIndex: Math.floor(AlertControl.quietTo / 60)
+            implicitContentWidthPolicy: ComboBox.WidestText
+            focusPolicy: Qt.TabFocus
+            font.pixelSize: Style.body
+            Accessible.name: AlertControl.quietPickerName(true, false)
+            Accessible.ignored: !quietRange.visible
+            onActivated: index => AlertControl.setQuietTo(index, AlertControl.quietTo % 60)
+        }
+        ComboBox {
+            objectName: "quietToMinute"
+            model: AlertControl.minuteChoices
+            currentIndex: AlertControl.quietTo % 60
+            implicitContentWidthPolicy: ComboBox.WidestText
+            focusPolicy: Qt.TabFocus
+            font.pixelSize: Style.body
+            Accessible.name: AlertControl.quietPickerName(true, true)
+            Accessible.ignored: !quietRange.visible
+            onActivated: index => AlertControl.setQuietTo(Math.floor(AlertControl.quietTo / 60), index)
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+    }
+    Text {
+        objectName: "quietRangeNote"
+        visible: quietRange.visible && text.length > 0
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        text: AlertControl.quietRangeNote
+        wrapMode: Text.Wrap
+        font.pixelSize: Style.body
+        color: Colors.orange
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
+    }
     Switch {
         objectName: "dailyToggle"
         visible: AlertControl.enabled

@@ -170,6 +170,77 @@ Item {
             return false
         }
 
+        // Moves a closed picker to index by its arrow keys, as a person at the keyboard does.
+        function pick(combo, index) {
+            combo.forceActiveFocus(Qt.TabFocusReason)
+            while (combo.currentIndex !== index) {
+                const before = combo.currentIndex
+                keyClick(combo.currentIndex < index ? Qt.Key_Down : Qt.Key_Up)
+                if (combo.currentIndex === before)
+                    fail(combo.objectName + " did not move from " + before)
+            }
+        }
+
+        // A switch turned from the keyboard.
+        function flip(toggle) {
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        }
+
+        // The quiet stretch is chosen in the reading settings and stored at each choice; it
+        // is kept through switching quiet hours off and on, and one that starts where it ends
+        // says it never holds anything back.
+        function test_quietHoursArePicked() {
+            Library.configure()
+            tryCompare(ws.sheet, "opened", true)
+            const sheet = ws.sheet.contentItem
+            const toggle = findChild(sheet, "quietToggle")
+            const range = findChild(sheet, "quietRange")
+            const note = findChild(sheet, "quietRangeNote")
+            verify(!toggle.visible)
+            AlertControl.enabled = true
+            tryVerify(() => toggle.visible)
+            verify(!range.visible)
+            compare(toggle.text, "安静时段")
+            flip(toggle)
+            tryVerify(() => range.visible)
+            compare(Harness.storedQuiet(), "1320-480")
+            const fromHour = findChild(sheet, "quietFromHour")
+            const fromMinute = findChild(sheet, "quietFromMinute")
+            const toHour = findChild(sheet, "quietToHour")
+            const toMinute = findChild(sheet, "quietToMinute")
+            compare([fromHour.currentText, fromMinute.currentText, toHour.currentText, toMinute.currentText],
+                    ["22 时", "00 分", "08 时", "00 分"])
+            compare([fromHour.Accessible.name, toMinute.Accessible.name], ["开始：小时", "结束：分钟"])
+            verify(!note.visible)
+
+            pick(fromHour, 23)
+            pick(fromMinute, 30)
+            pick(toHour, 7)
+            pick(toMinute, 15)
+            compare(Harness.storedQuiet(), "1410-435")
+            compare([fromHour.currentText, fromMinute.currentText, toHour.currentText, toMinute.currentText],
+                    ["23 时", "30 分", "07 时", "15 分"])
+
+            flip(toggle)
+            tryVerify(() => !range.visible)
+            compare(Harness.storedQuiet(), "")
+            flip(toggle)
+            tryVerify(() => range.visible)
+            compare(Harness.storedQuiet(), "1410-435")
+
+            pick(toHour, 23)
+            pick(toMinute, 30)
+            compare(Harness.storedQuiet(), "1410-1410")
+            verify(note.visible)
+            compare(note.text, "开始与结束是同一时刻，不会有安静时段。")
+
+            AlertControl.quietHours = false
+            AlertControl.enabled = false
+            Shell.dismissSheet()
+            tryCompare(ws.sheet, "visible", false)
+        }
+
         function test_returnBehindTheSheetGivesNoConsent() {
             Library.configure()
             tryCompare(ws.sheet, "opened", true)
