@@ -133,6 +133,8 @@ SheetPage {
             model: AlertControl.hourChoices
             currentIndex: Math.floor(AlertControl.quietFrom / 60)
             implicitContentWidthPolicy: ComboBox.WidestText
+            // As wide as its widest choice: the style's wider default leaves no room for four.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             focusPolicy: Qt.TabFocus
             font.pixelSize: Style.body
             Accessible.name: AlertControl.quietPickerName(false, false)
@@ -144,6 +146,8 @@ SheetPage {
             model: AlertControl.minuteChoices
             currentIndex: AlertControl.quietFrom % 60
             implicitContentWidthPolicy: ComboBox.WidestText
+            // As wide as its widest choice: the style's wider default leaves no room for four.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             focusPolicy: Qt.TabFocus
             font.pixelSize: Style.body
             Accessible.name: AlertControl.quietPickerName(false, true)
@@ -162,6 +166,8 @@ SheetPage {
             model: AlertControl.hourChoices
             currentIndex: Math.floor(AlertControl.quietTo / 60)
             implicitContentWidthPolicy: ComboBox.WidestText
+            // As wide as its widest choice: the style's wider default leaves no room for four.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             focusPolicy: Qt.TabFocus
             font.pixelSize: Style.body
             Accessible.name: AlertControl.quietPickerName(true, false)
@@ -173,6 +179,8 @@ SheetPage {
             model: AlertControl.minuteChoices
             currentIndex: AlertControl.quietTo % 60
             implicitContentWidthPolicy: ComboBox.WidestText
+            // As wide as its widest choice: the style's wider default leaves no room for four.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             focusPolicy: Qt.TabFocus
             font.pixelSize: Style.body
             Accessible.name: AlertControl.quietPickerName(true, true)

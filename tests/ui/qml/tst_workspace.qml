@@ -213,6 +213,10 @@ Item {
                     ["22 时", "00 分", "08 时", "00 分"])
             compare([fromHour.Accessible.name, toMinute.Accessible.name], ["开始：小时", "结束：分钟"])
             verify(!note.visible)
+            // The four pickers fit the sheet beside their words, at the minimum size too.
+            atMinimumSize()
+            const end = toMinute.mapToItem(ws.sheet.contentItem, toMinute.width, 0).x
+            verify(end <= ws.sheet.availableWidth, "the pickers end at " + end + " of " + ws.sheet.availableWidth)
 
             pick(fromHour, 23)
             pick(fromMinute, 30)
