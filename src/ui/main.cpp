@@ -1,8 +1,8 @@
 // The application: one window over one Library held for the life of the process.
 #include "accessible_states.h"
 #include "alert_control.h"
+#include "cache_folder.h"
 #include "desktop_services.h"
-#include "disk_caches.h"
 #include "fonts.h"
 #include "glyphs.h"
 #include "library_singleton.h"
@@ -86,9 +86,9 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    // Nothing but our own preferences is written: no shader, pipeline or QML cache files, and
-    // no session bus started where the session has none.
-    lanthorn::ui::keepNoDiskCaches();
+    // Besides our own preferences only caches are written, and only in the cache folder; no
+    // session bus is started where the session has none.
+    lanthorn::ui::keepCachesInCacheFolder();
     lanthorn::platform::settleSessionBus();
     QApplication app(argc, argv);
     lanthorn::preferences::nameApplication();

@@ -1,10 +1,12 @@
 // The application started as a person starts it, on a home holding what once froze it or kept
 // it from starting: a FIFO as an icon theme's index and as the preferences store, an icon
 // cache naming one folder 250,000 times, a FIFO where the one-window lock belongs; and on an X
-// display of its own in a session that announces no message bus.
+// display of its own in a session that announces no message bus, where what a start writes is
+// looked at.
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -115,6 +117,16 @@ struct OwnDisplay {
     OwnDisplay& operator=(const OwnDisplay&) = delete;
 };
 
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 void stop(QProcess& p) {
     p.terminate();
     if (!p.waitForFinished(5000)) {
@@ -208,6 +220,63 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
         QCOMPARE(QDir(home.file(u".dbus"_s)).exists(), false);
+    }
+
+    void writesOnlyInTheCacheFolder_data() {
+        QTest::addColumn<QString>("cacheHome");
+        QTest::addColumn<QString>("cacheFolder");
+        QTest::newRow("named") << u"caches"_s << u"caches"_s;
+        // The base folders' rule: a relative one is ignored, as Qt does; the graphics
+        // driver would take it as it stands, beneath the folder the program started in.
+        QTest::newRow("relative") << u"rel"_s << u".cache"_s;
+        QTest::newRow("unset") << QString() << u".cache"_s;
+    }
+
+    // A start on a real display keeps its compiled shaders, and writes them in the cache
+    // folder; nothing else in the home is written, and nothing where it was started.
+    void writesOnlyInTheCacheFolder() {
+        QFETCH(QString, cacheHome);
+        QFETCH(QString, cacheFolder);
+        OwnDisplay display;
+        if (display.name.isEmpty())
+            QSKIP("no X server to start (Xvfb)");
+        test::TempHome home;
+        const QString runtime = home.mkdir(u"run"_s);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString startedIn = home.mkdir(u"work"_s);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name :
+             {u"QT_QPA_PLATFORM"_s, u"XDG_CACHE_HOME"_s, u"MESA_SHADER_CACHE_DIR"_s,
+              u"MESA_SHADER_CACHE_DISABLE"_s, u"QT_DISABLE_SHADER_DISK_CACHE"_s,
+              u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
+            env.remove(name);
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        env.insert(u"XDG_CONFIG_HOME"_s, home.file(u".config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, home.file(u".local/share"_s));
+        env.insert(u"XDG_STATE_HOME"_s, home.file(u".local/state"_s));
+        env.insert(u"DISPLAY"_s, display.name);
+        if (cacheHome == u"caches"_s)
+            env.insert(u"XDG_CACHE_HOME"_s, home.file(cacheHome));
+        else if (!cacheHome.isEmpty())
+            env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(startedIn);
+        p.start(QStringLiteral(LANTHORN_APP), {});
+        QVERIFY(p.waitForStarted());
+        const QString cache = home.file(cacheFolder);
+        // Compiled shaders are written as the first frame is drawn.
+        QTRY_VERIFY2_WITH_TIMEOUT(!filesUnder(cache).isEmpty() || p.state() == QProcess::NotRunning,
+                                  qPrintable(filesUnder(home.path()).join(u' ')), 30000);
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY2(!filesUnder(cache).isEmpty(), "no shader was kept");
+        stop(p);
+        QStringList elsewhere;
+        for (const QString& file : filesUnder(home.path()))
+            if (!file.startsWith(cache + u'/') && !file.startsWith(runtime + u'/'))
+                elsewhere << file;
+        QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(u' ')));
     }
 };
 

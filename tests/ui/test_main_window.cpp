@@ -1,6 +1,6 @@
 // The real window, loaded as the application loads it, offscreen: title, sizes, the menu bar
 // and its commands by keyboard and through the accessibility interface, and quitting.
-#include "disk_caches.h"
+#include "cache_folder.h"
 #include "quick_setup.h"
 
 #include <QAccessible>
@@ -57,11 +57,11 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 public:
     // Before the application object exists, as main() does.
-    static void initMain() { ui::keepNoDiskCaches(); }
+    static void initMain() { ui::keepCachesInCacheFolder(); }
 
 private Q_SLOTS:
     void initTestCase() {
-        // Where the toolkit would keep compiled views, shaders and pipelines.
+        // Where the toolkit would keep compiled views.
         QVERIFY(m_cache.isValid());
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
         test::prepareQuickApplication();
@@ -213,15 +213,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!helpMenu->property("visible").toBool());
     }
 
-    // The views are compiled into the program, so loading them, menus and all, leaves no
-    // cache file; a view compiled while running would leave one, and so would the shaders
-    // under a real display without the application's own setting.
-    void leavesNoCacheFile() {
+    // The views are compiled into the program, so loading them, menus and all, compiles none:
+    // a view compiled while running would leave its cache file.
+    void compilesNoView() {
         QStringList files;
         for (QDirIterator it(m_cache.path(), QDir::Files | QDir::Hidden | QDir::System,
                              QDirIterator::Subdirectories);
              it.hasNext();)
-            files << it.next();
+            if (const QString file = it.next();
+                file.endsWith(u".qmlc"_s) || file.endsWith(u".jsc"_s))
+                files << file;
         QCOMPARE(files, QStringList());
     }
 
