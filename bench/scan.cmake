@@ -18,7 +18,8 @@ lanthorn_strict(lanthorn-bench-home)
 add_dependencies(lanthorn-bench-home lanthorn-bench-tool lanthorn-floor lanthorn-scan)
 
 if(LANTHORN_UI)
-  add_library(lanthorn_bench_window STATIC window_setup.cpp window_setup.h)
+  add_library(lanthorn_bench_window STATIC window_setup.cpp window_setup.h floor_window.cpp
+              floor_window.h)
   target_link_libraries(lanthorn_bench_window PUBLIC lanthorn_ui lanthorn_uiplugin)
   target_include_directories(lanthorn_bench_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   lanthorn_strict(lanthorn_bench_window)

@@ -1,25 +1,39 @@
 // Window start: from process start to the first frame on screen, and resident memory then,
-// for the application's window over 2,048 entries against a bare Qt Quick window and a bare
-// Controls window (same style and font, one Chinese label: the toolkit's own floor). Each
-// iteration starts this program afresh as a child (--child=lanthorn, --child=bare or
-// --child=bare-controls) and reads the lines it prints as its frames are swapped:
+// for the application's window over 2,048 entries against three floors: a bare Qt Quick
+// window, a bare Controls window (same style and font, one Chinese label: the toolkit's own
+// floor), and the fair floor, a plain Qt Quick window showing what the application's full
+// frame shows (every text in its font, size and weight, every symbol) as plain items, written
+// from that frame at the start of the run (floor_window.h), so it follows the views. Each
+// iteration starts this program afresh as a child (--child=lanthorn, --child=bare,
+// --child=bare-controls or --child=floor) and reads the lines it prints as its frames are
+// swapped:
 //   first <ms> <KiB>   the first frame (the window as it opens, before the first reading)
 //   full <ms> <KiB>    the first frame showing the 2,048 entries of the first reading
 // The list is grouped by project (the window's default), or ordered by CPU with
 // --child=lanthorn-by-cpu.
 // Needs a display: QT_QPA_PLATFORM=offscreen, or an X server (xvfb-run).
-#include "disk_caches.h"
+// Every child's cache folder ($XDG_CACHE_HOME) is one of the run's own, emptied before each
+// start but for the floor's compiled QML (the application's views are compiled into it).
+// With LANTHORN_BENCH_FLOOR=FILE the fair floor's QML is written to FILE and kept.
+#include "cache_folder.h"
+#include "floor_window.h"
+#include "glyphs.h"
 #include "library_singleton.h"
 #include "model/library.h"
 #include "shell.h"
+#include "symbol_provider.h"
 #include "window_setup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -119,7 +133,7 @@ Snapshot largeReading() {
 
 int runWindow(int argc, char** argv, Library::Ordering ordering) {
     // As main() does, so the process measured loads its views as the application does.
-    ui::keepNoDiskCaches();
+    ui::keepCachesInCacheFolder();
     QApplication app(argc, argv);
     bench::setUpLikeTheApplication();
 
@@ -151,6 +165,16 @@ int runWindow(int argc, char** argv, Library::Ordering ordering) {
         }
         if (read) {
             report("full");
+            // Asked for by the parent: what this frame shows, as the fair floor's window.
+            if (const char* to = std::getenv("LANTHORN_BENCH_WRITE_FLOOR"); to && *to) {
+                const bench::FloorWindow floor = bench::floorWindow(window);
+                QFile out(QFile::decodeName(to));
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    out.write(floor.qml) != floor.qml.size() || !out.flush())
+                    std::_Exit(1);
+                std::printf("floor %d %d %d\n", floor.texts, floor.images, floor.glyphs);
+                std::fflush(stdout);
+            }
             std::_Exit(0);
         }
     });
@@ -187,12 +211,40 @@ struct Start {
     double fullMs = 0;
     double firstKiB = 0;
     double fullKiB = 0;
+    int floorTexts = 0;
+    int floorImages = 0;
+    int floorGlyphs = 0;
 };
+
+// The fair floor: what the application's full frame showed, as plain items in a plain window,
+// started as the application is (same application class, style, font, icon theme and symbols).
+int runFloor(int argc, char** argv) {
+    ui::keepCachesInCacheFolder();
+    QApplication app(argc, argv);
+    bench::setUpLikeTheApplication();
+    QQmlApplicationEngine engine;
+    engine.addImageProvider(QString::fromLatin1(Glyphs::kProvider), new SymbolProvider);
+    const char* file = std::getenv("LANTHORN_BENCH_FLOOR");
+    if (!file || !*file)
+        return 1;
+    engine.load(QUrl::fromLocalFile(QFile::decodeName(file)));
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [] {
+        report("first");
+        report("full");
+        std::_Exit(0);
+    });
+    return QApplication::exec();
+}
 
 // The toolkit's own floor for this window: the same application class, style and font, one
 // Controls window with one Chinese label.
 int runBareControls(int argc, char** argv) {
-    ui::keepNoDiskCaches();
+    ui::keepCachesInCacheFolder();
     QApplication app(argc, argv);
     bench::setUpLikeTheApplication();
     QQmlApplicationEngine engine;
@@ -245,6 +297,10 @@ bool startOnce(const char* kind, Start& out) {
             out.fullMs = at;
             out.fullKiB = static_cast<double>(kib);
             ++lines;
+        } else if (std::strncmp(line, "floor ", 6) == 0) {
+            if (std::sscanf(line + 6, "%d %d %d", &out.floorTexts, &out.floorImages,
+                            &out.floorGlyphs) != 3)
+                out.floorTexts = 0;
         }
     }
     if (in)
@@ -263,9 +319,59 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_WindowStart(benchmark::State& state, const char* kind) {
+// The run's own cache folder, which every child is given.
+const QTemporaryDir& cacheHome() {
+    static const QTemporaryDir dir;
+    return dir;
+}
+
+// Empties the cache folder but for compiled QML, which only the fair floor's window has.
+void emptyCaches() {
+    for (QDirIterator it(cacheHome().path(), QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        if (!file.contains(QLatin1String("/qmlcache/")))
+            QFile::remove(file);
+    }
+}
+
+// Writes the fair floor's window from one start of the application's.
+bool writeFloor(benchmark::State& state) {
+    static QTemporaryDir own;
+    const char* kept = std::getenv("LANTHORN_BENCH_FLOOR");
+    const QString file =
+        kept && *kept ? QFile::decodeName(kept) : own.filePath(QStringLiteral("floor.qml"));
+    ::setenv("LANTHORN_BENCH_WRITE_FLOOR", QFile::encodeName(file).constData(), 1);
+    Start s;
+    const bool written = startOnce("lanthorn", s) && s.floorTexts > 0;
+    ::unsetenv("LANTHORN_BENCH_WRITE_FLOOR");
+    if (!written)
+        return false;
+    ::setenv("LANTHORN_BENCH_FLOOR", QFile::encodeName(file).constData(), 1);
+    state.counters["texts"] = s.floorTexts;
+    state.counters["symbols"] = s.floorImages;
+    state.counters["glyphs"] = s.floorGlyphs;
+    // Once, so that its QML is compiled before the starts are timed.
+    return startOnce("floor", s);
+}
+
+// Every start from an empty cache folder, or (second) each after a start that filled it: the
+// shaders the toolkit and the driver compiled are then read back.
+void BM_WindowStart(benchmark::State& state, const char* kind, bool second) {
     std::vector<double> firstMs, fullMs, firstKiB, fullKiB;
+    if (std::strcmp(kind, "floor") == 0 && !writeFloor(state)) {
+        state.SkipWithError("the fair floor's window could not be written or shown");
+        return;
+    }
+    emptyCaches();
+    if (Start s; second && !startOnce(kind, s)) {
+        state.SkipWithError("the child did not show its window (is a display set?)");
+        return;
+    }
     for (auto _ : state) {
+        if (!second)
+            emptyCaches();
         Start s;
         if (!startOnce(kind, s)) {
             state.SkipWithError("the child did not show its window (is a display set?)");
@@ -287,27 +393,28 @@ void BM_WindowStart(benchmark::State& state, const char* kind) {
 } // namespace
 
 // Iteration time: process start to the first frame with the entries (the bare window's first).
-BENCHMARK_CAPTURE(BM_WindowStart, lanthorn, "lanthorn")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+#define LANTHORN_WINDOW_START(name, kind, iterations)                                              \
+    BENCHMARK_CAPTURE(BM_WindowStart, name, kind, false)                                           \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(iterations);                                                                  \
+    BENCHMARK_CAPTURE(BM_WindowStart, name##_second, kind, true)                                   \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(iterations)
+
+LANTHORN_WINDOW_START(lanthorn, "lanthorn", 15);
 // The same list ordered by CPU: one section holding every row.
-BENCHMARK_CAPTURE(BM_WindowStart, lanthorn_by_cpu, "lanthorn-by-cpu")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_WindowStart, bare, "bare")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
-BENCHMARK_CAPTURE(BM_WindowStart, bare_controls, "bare-controls")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+LANTHORN_WINDOW_START(lanthorn_by_cpu, "lanthorn-by-cpu", 5);
+LANTHORN_WINDOW_START(bare, "bare", 15);
+LANTHORN_WINDOW_START(bare_controls, "bare-controls", 15);
+LANTHORN_WINDOW_START(floor, "floor", 15);
 
 int main(int argc, char** argv) {
     g_start = Clock::now();
     g_self = argv[0];
+    if (argc < 2 || std::strncmp(argv[1], "--child=", 8) != 0)
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome().path()).constData(), 1);
     if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0)
         g_kind = argv[1] + 8;
     if (argc == 2 && std::strcmp(argv[1], "--child=lanthorn") == 0)
@@ -318,6 +425,8 @@ int main(int argc, char** argv) {
         return runBare(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--child=bare-controls") == 0)
         return runBareControls(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--child=floor") == 0)
+        return runFloor(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
