@@ -127,6 +127,22 @@ void AlertWatch::scheduleDeadline() {
         if (!next.isValid() || candidate < next)
             next = candidate;
     }
+    // What a hold kept back is told at its end, not at the next of the rhythm's readings.
+    const auto sooner = [&next](const QDateTime& candidate) {
+        if (!next.isValid() || candidate < next)
+            next = candidate;
+    };
+    const alerts::Choices& choices = m_state.choices;
+    if (choices.snoozedUntil.isValid() && choices.snoozedUntil > at)
+        sooner(choices.snoozedUntil.toLocalTime());
+    if (choices.quiet &&
+        choices.quiet->contains(local.time().hour() * 60 + local.time().minute())) {
+        const QTime end(choices.quiet->to / 60, choices.quiet->to % 60);
+        QDateTime candidate(local.date(), end);
+        if (candidate <= local)
+            candidate = QDateTime(local.date().addDays(1), end);
+        sooner(candidate);
+    }
     if (!next.isValid()) {
         m_deadline.stop();
         m_deadlineAt = QDateTime();
@@ -234,6 +250,7 @@ void AlertWatch::setTaskAlerts(const QString& id, bool on) {
 void AlertWatch::setQuietHours(const std::optional<alerts::QuietHours>& quiet) {
     m_state.choices.quiet = quiet;
     persist();
+    scheduleDeadline();
 }
 
 void AlertWatch::setDaily(bool on) {
@@ -253,11 +270,13 @@ void AlertWatch::setKeptNoticeShown() {
 void AlertWatch::snoozeHour() {
     alerts::snooze(m_state, now().addSecs(3600));
     persist();
+    scheduleDeadline();
 }
 
 void AlertWatch::snoozeToday() {
     alerts::snooze(m_state, alerts::endOfDay(now()));
     persist();
+    scheduleDeadline();
 }
 
 void AlertWatch::checkNow() {

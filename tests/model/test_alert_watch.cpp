@@ -270,6 +270,33 @@ private Q_SLOTS:
         QVERIFY(!run.watch.nextDeadline().isValid());
     }
 
+    // What a snooze or quiet hours hold back is read for at their end, not at the next
+    // five-minute reading; the earliest of the two ends and any deadline comes first.
+    void aHoldIsReadAtItsEnd() {
+        Machine m;
+        m.set({agent(u"同步"_s, 0)});
+        Run run(m_prefs->get(), m);
+        QVERIFY(run.read(m));
+        QVERIFY(!run.watch.nextDeadline().isValid());
+        run.watch.snoozeHour();
+        QCOMPARE(run.watch.nextDeadline().toLocalTime(),
+                 QDateTime(QDate(2027, 1, 4), QTime(11, 0, 30)));
+        run.watch.setQuietHours(alerts::QuietHours{9 * 60, 10 * 60 + 45});
+        QCOMPARE(run.watch.nextDeadline().toLocalTime(),
+                 QDateTime(QDate(2027, 1, 4), QTime(10, 45)));
+        // Quiet hours that begin later hold nothing yet.
+        run.watch.setQuietHours(alerts::QuietHours{22 * 60, 8 * 60});
+        QCOMPARE(run.watch.nextDeadline().toLocalTime(),
+                 QDateTime(QDate(2027, 1, 4), QTime(11, 0, 30)));
+        QVERIFY(run.read(m, 3600));
+        QVERIFY(!run.watch.snoozed());
+        QVERIFY(!run.watch.nextDeadline().isValid());
+        // Inside quiet hours that end tomorrow morning.
+        m.pass(12 * 3600);
+        QVERIFY(run.read(m));
+        QCOMPARE(run.watch.nextDeadline().toLocalTime(), QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
+    }
+
     void nothingWhereNoBusIsAnnounced() {
         const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
