@@ -142,16 +142,35 @@ SheetPage {
                     Accessible.description: placeholderText
                     onTextEdited: editor.limit = text
                 }
-                Text {
-                    textFormat: Text.PlainText
+                // The note wraps to the width the row leaves it, which changes as the sheet's
+                // scroll bar comes and goes. Its new height is handed on only once the layouts'
+                // pass is over: Qt Quick's nested layouts lose a size change made during the
+                // pass that caused it, and the form kept a line's height it never showed.
+                Item {
+                    id: thresholdNoteBox
                     Layout.fillWidth: true
-                    text: editor.face.thresholdNote
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Style.caption
-                    color: Colors.secondary
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    Accessible.ignored: !visible
+                    Component.onCompleted: noteHeightLater.triggered()
+
+                    Timer {
+                        id: noteHeightLater
+                        interval: 0
+                        onTriggered: thresholdNoteBox.implicitHeight = thresholdNote.implicitHeight
+                    }
+
+                    Text {
+                        id: thresholdNote
+                        objectName: "thresholdNote"
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: editor.face.thresholdNote
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Style.caption
+                        color: Colors.secondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
+                        onImplicitHeightChanged: noteHeightLater.restart()
+                    }
                 }
             }
             Text {
@@ -276,6 +295,7 @@ SheetPage {
 
         Text {
             textFormat: Text.PlainText
+            objectName: "fileNote"
             Layout.fillWidth: true
             text: editor.face.fileNote
             wrapMode: Text.Wrap

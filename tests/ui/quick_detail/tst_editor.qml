@@ -203,6 +203,60 @@ Item {
             tryCompare(forms, "visible", false)
         }
 
+        // The whole form can be read: its last line lies inside the scrolled area, whose end
+        // the wheel reaches and the keyboard's focus brings into view, down to the smallest
+        // window (840 × 540, less the menu bar).
+        function test_lastLineInSight_data() {
+            return [
+                { tag: "codex, tall window", id: "codex:nightly", width: 800, height: 860 },
+                { tag: "codex, smallest window", id: "codex:nightly", width: 840, height: 515 },
+                { tag: "codex without a file, smallest window", id: "codex:zeros", width: 840,
+                  height: 515 },
+                { tag: "launch agent, smallest window", id: "launch:sync", width: 840,
+                  height: 515 },
+                { tag: "codex, pasting, smallest window", id: "codex:nightly", width: 840,
+                  height: 515, paste: true }
+            ]
+        }
+        function test_lastLineInSight(data) {
+            root.width = data.width
+            root.height = data.height
+            edit(data.id)
+            if (data.paste)
+                mouseClick(item("pasteRow").header)
+            const scroller = item("sheetScroller")
+            const flick = scroller.contentItem
+            const note = item("fileNote")
+            // Settled: the sheet has taken its size.
+            tryVerify(() => forms.height <= root.height)
+            wait(50)
+            const bottom = () => note.mapToItem(flick.contentItem, 0, note.height).y
+            verify(bottom() <= flick.contentHeight + 0.5,
+                   "the last line ends at " + bottom() + ", below the scrolled area's end at "
+                   + flick.contentHeight)
+            const room = flick.contentHeight - flick.height
+            if (data.paste) {
+                verify(room > 0.5, "the form fits; nothing to scroll")
+                for (let i = 0; i < 20 && flick.contentY < room - 0.5; ++i)
+                    mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, -120)
+                tryVerify(() => flick.contentY >= room - 0.5, 2000,
+                          "the wheel does not reach the end")
+            }
+            const shown = note.mapToItem(scroller, 0, note.height).y
+            verify(shown <= scroller.height + 0.5,
+                   "the last line ends at " + shown + " in a view " + scroller.height + " high")
+            if (data.paste) {
+                // Back at the top, the keyboard's way down brings the deadline into view.
+                flick.contentY = 0
+                const minute = item("minutePicker")
+                minute.forceActiveFocus(Qt.TabFocusReason)
+                tryVerify(() => minute.mapToItem(scroller, 0, minute.height).y
+                          <= scroller.height + 0.5)
+            }
+            root.width = 800
+            root.height = 860
+        }
+
         function test_savedRegistrationCanBeRemoved() {
             edit("codex:zeros")
             verify(!item("removeRegistration").visible)
