@@ -20,18 +20,24 @@ constexpr qsizetype kSmallestShared = 8;
 void FilePool::each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
                     const QStringList& names, Warnings& warnings, const Work& work, int workers,
                     std::vector<Refusal>* why) {
-    const qsizetype n = names.size();
+    // Beneath the listed folder's descriptor when there is one: no walk down its path again.
+    const Open open = [&](qsizetype i, Refusal* reason) {
+        return folder ? ConfigFiles::open(folder, names[i], reason)
+                      : ConfigFiles::open(base + u'/' + names[i], reason);
+    };
+    each(files, names.size(), open, warnings, work, workers, why);
+}
+
+void FilePool::each(ConfigFiles& files, qsizetype count, const Open& openAt, Warnings& warnings,
+                    const Work& work, int workers, std::vector<Refusal>* why) {
+    const qsizetype n = count;
     if (why)
         why->assign(static_cast<size_t>(n), Refusal::unreadable);
     // Each position is written by the one worker that took it.
     const auto reason = [why](qsizetype i) {
         return why ? &(*why)[static_cast<size_t>(i)] : nullptr;
     };
-    // Beneath the listed folder's descriptor when there is one: no walk down its path again.
-    const auto open = [&](qsizetype i) {
-        return folder ? ConfigFiles::open(folder, names[i], reason(i))
-                      : ConfigFiles::open(base + u'/' + names[i], reason(i));
-    };
+    const auto open = [&](qsizetype i) { return openAt(i, reason(i)); };
     if (workers <= 1 || n < kSmallestShared) {
         for (qsizetype i = 0; i < n; ++i) {
             const auto opened = open(i);

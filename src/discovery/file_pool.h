@@ -34,6 +34,13 @@ struct FilePool {
     static void each(ConfigFiles& files, const platform::Descriptor& folder, const QString& base,
                      const QStringList& names, Warnings& warnings, const Work& work,
                      int workers = kWorkers, std::vector<Refusal>* why = nullptr);
+
+    /// Opens the file at a position, saying at `why` (when given) why it was refused.
+    using Open = std::function<std::optional<ConfigFiles::Opened>(qsizetype index, Refusal* why)>;
+
+    /// The same over count files that open reaches, in the order of their positions.
+    static void each(ConfigFiles& files, qsizetype count, const Open& open, Warnings& warnings,
+                     const Work& work, int workers = kWorkers, std::vector<Refusal>* why = nullptr);
 };
 
 } // namespace lanthorn
