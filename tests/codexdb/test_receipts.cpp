@@ -182,14 +182,27 @@ private Q_SLOTS:
     void budgetEndsTheLookups();
 };
 
+// The statements as the Codex application's tables are read: any change to a condition, a
+// column or the order shows here, not only one that changes the length.
 void TestReceipts::statementTexts() {
-    const QByteArray runs(receipts::kRunStatement);
-    const QByteArray threads(receipts::kThreadStatement);
-    QCOMPARE(runs.size(), 388);
-    QCOMPARE(threads.size(), 138);
-    QCOMPARE(runs.count('\n'), 5);
-    QCOMPARE(threads.count('\n'), 2);
-    QVERIFY(!runs.endsWith('\n') && !threads.endsWith('\n'));
+    const QStringList runs{
+        u"SELECT r.created_at, r.thread_id, a.last_run_at,"_qs,
+        u"(SELECT count(*) FROM automation_runs s WHERE s.thread_id=r.thread_id),"_qs,
+        u"(SELECT count(*) FROM automation_runs s WHERE s.automation_id=r.automation_id AND "
+        "s.created_at=r.created_at)"_qs,
+        u"FROM automation_runs r JOIN automations a ON a.id=r.automation_id"_qs,
+        u"WHERE a.id=?1 AND a.kind='cron' AND a.remote_host IS NULL"_qs,
+        u"ORDER BY r.created_at DESC LIMIT 5"_qs,
+    };
+    const QStringList threads{
+        u"SELECT created_at_ms,updated_at_ms,tokens_used"_qs,
+        u"FROM threads WHERE id=?1 AND has_user_event=0 AND attached_thread_parent_id IS NULL"_qs,
+        u"LIMIT 2"_qs,
+    };
+    QCOMPARE(QString::fromLatin1(receipts::kRunStatement), runs.join(u'\n'));
+    QCOMPARE(QString::fromLatin1(receipts::kThreadStatement), threads.join(u'\n'));
+    QCOMPARE(qstrlen(receipts::kRunStatement), 388u);
+    QCOMPARE(qstrlen(receipts::kThreadStatement), 138u);
 }
 
 void TestReceipts::fetch_data() {
