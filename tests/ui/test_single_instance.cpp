@@ -1,3 +1,4 @@
+#include "no_locks.h"
 #include "single_instance.h"
 
 #include <QDir>
@@ -121,20 +122,29 @@ private Q_SLOTS:
         ::close(held);
     }
 
-    // What stands where the lock or its folder belongs is refused at once, and the window opens
-    // without the one-window check, saying why.
+    // What stands where the lock or its folder belongs is refused at once, and so is a folder
+    // that cannot be made or a file system that keeps no locks: the window opens without the
+    // one-window check, saying why.
     void lockThatIsNoFile_data() {
         QTest::addColumn<QString>("form");
         QTest::newRow("FIFO") << u"fifo"_s;
         QTest::newRow("folder") << u"folder"_s;
         QTest::newRow("link") << u"link"_s;
         QTest::newRow("folder that is a file") << u"file-folder"_s;
+        QTest::newRow("folder that cannot be made") << u"no-parent"_s;
+        QTest::newRow("file system without locks") << u"no-locks"_s;
     }
     void lockThatIsNoFile() {
         QFETCH(QString, form);
         QTemporaryDir runtime;
-        const QString folder = runtime.filePath(u"Lanthorn"_s);
-        if (form == u"file-folder") {
+        const QString name = form == u"no-parent" ? u"gone/Lanthorn"_s : u"Lanthorn"_s;
+        const QString folder = runtime.filePath(name);
+        std::optional<test::NoLocks> noLocks;
+        if (form == u"no-locks")
+            noLocks.emplace();
+        if (form == u"no-parent" || form == u"no-locks") {
+            // Nothing to lay out.
+        } else if (form == u"file-folder") {
             QFile f(folder);
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else {
