@@ -283,6 +283,16 @@ void AlertWatch::checkNow() {
     m_library->refresh(false);
 }
 
+void AlertWatch::resume() {
+    if (!m_state.choices.snoozedUntil.isValid())
+        return;
+    alerts::snooze(m_state, QDateTime());
+    persist();
+    scheduleDeadline();
+    if (m_enabled && !m_library->demo())
+        m_library->refresh(false);
+}
+
 void AlertWatch::demoChanged() {
     if (m_library->demo()) {
         // Back to the demonstration (or everything erased): nothing of this machine stays on

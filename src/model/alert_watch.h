@@ -58,6 +58,12 @@ public:
     Q_INVOKABLE void snoozeHour();
     Q_INVOKABLE void snoozeToday();
     Q_INVOKABLE void checkNow();
+    /// Ends a snooze now: what it held back is read for at once.
+    Q_INVOKABLE void resume();
+    /// When the snooze ends; invalid while there is none.
+    [[nodiscard]] QDateTime snoozedUntil() const {
+        return snoozed() ? m_state.choices.snoozedUntil : QDateTime();
+    }
 
     /// Whether readings are being asked for without the window (tests).
     [[nodiscard]] bool watching() const { return m_background.isActive(); }

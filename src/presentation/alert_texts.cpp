@@ -135,6 +135,21 @@ QString quietTitle() {
     return u"安静时段"_s;
 }
 
+QString snoozeNote(const QDateTime& until, const QDateTime& now) {
+    const QDateTime end = until.toLocalTime();
+    const QDateTime local = now.toLocalTime();
+    if (end.time() == QTime(0, 0) && end.date() == local.date().addDays(1))
+        return u"今天不再提醒，明天起照常提醒。"_s;
+    QString at = twoDigits(end.time().hour()) + u':' + twoDigits(end.time().minute());
+    if (end.date() != local.date())
+        at = u"明天 "_s + at;
+    return u"提醒暂停到 "_s + at + u"。"_s;
+}
+
+QString resumeAction() {
+    return u"恢复提醒"_s;
+}
+
 QString quietFromLabel() {
     return u"从"_s;
 }

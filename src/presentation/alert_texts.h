@@ -2,6 +2,7 @@
 
 #include "records/records.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,10 @@ enum class Topic { overdue, failed, stopped, cannotStart, overThreshold, missedR
 [[nodiscard]] QString switchTitle();
 /// With a status icon the checks go on after the window closes; without one they do not.
 [[nodiscard]] QString switchNote(bool tray);
+/// While a snooze lasts: until when ("提醒暂停到 11:30。"), or that it lasts the day; and the
+/// button that ends it.
+[[nodiscard]] QString snoozeNote(const QDateTime& until, const QDateTime& now);
+[[nodiscard]] QString resumeAction();
 [[nodiscard]] QString quietTitle();
 [[nodiscard]] QString quietNote();
 /// The words around the quiet stretch's pickers ("从 22 时 00 分 到 08 时 00 分"), the

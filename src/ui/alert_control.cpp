@@ -35,6 +35,14 @@ AlertControl::AlertControl(Library* library, AlertWatch* alerts, QObject* parent
     if (m_alerts) {
         QObject::connect(m_alerts, &AlertWatch::enabledChanged, this, &AlertControl::update);
         QObject::connect(m_alerts, &AlertWatch::openRequested, this, &AlertControl::open);
+        // A snooze begun from the icon or a notification, or ended by its time.
+        QObject::connect(m_alerts, &AlertWatch::stateChanged, this, [this] {
+            const QDateTime until = m_alerts->snoozedUntil();
+            if (until != m_shownSnooze) {
+                m_shownSnooze = until;
+                Q_EMIT changed();
+            }
+        });
     }
     if (m_library) {
         QObject::connect(m_library, &Library::demoChanged, this, &AlertControl::update);
@@ -153,6 +161,23 @@ QString AlertControl::quietTitle() {
 
 QString AlertControl::quietNote() {
     return alert_texts::quietNote();
+}
+
+QString AlertControl::snoozeNote() const {
+    if (!m_alerts || !m_alerts->enabled())
+        return {};
+    const QDateTime until = m_alerts->snoozedUntil();
+    return until.isValid() ? alert_texts::snoozeNote(until, QDateTime::currentDateTimeUtc())
+                           : QString();
+}
+
+QString AlertControl::resumeTitle() {
+    return alert_texts::resumeAction();
+}
+
+void AlertControl::resume() {
+    if (m_alerts)
+        m_alerts->resume();
 }
 
 bool AlertControl::dailyReminder() const {

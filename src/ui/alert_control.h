@@ -45,6 +45,9 @@ class AlertControl : public QObject {
     Q_PROPERTY(QString quietRangeNote READ quietRangeNote NOTIFY changed FINAL)
     Q_PROPERTY(QStringList hourChoices READ hourChoices CONSTANT FINAL)
     Q_PROPERTY(QStringList minuteChoices READ minuteChoices CONSTANT FINAL)
+    /// While a snooze lasts, until when (empty otherwise), and the button that ends it.
+    Q_PROPERTY(QString snoozeNote READ snoozeNote NOTIFY changed FINAL)
+    Q_PROPERTY(QString resumeTitle READ resumeTitle CONSTANT FINAL)
     Q_PROPERTY(bool dailyReminder READ dailyReminder WRITE setDailyReminder NOTIFY changed FINAL)
     Q_PROPERTY(QString dailyTitle READ dailyTitle CONSTANT FINAL)
     /// The editor's "提醒" for the task it edits, stored when the registration is saved.
@@ -90,6 +93,9 @@ public:
     [[nodiscard]] QString quietRangeNote() const;
     [[nodiscard]] static QStringList hourChoices();
     [[nodiscard]] static QStringList minuteChoices();
+    [[nodiscard]] QString snoozeNote() const;
+    [[nodiscard]] static QString resumeTitle();
+    Q_INVOKABLE void resume();
     [[nodiscard]] bool dailyReminder() const;
     void setDailyReminder(bool on);
     [[nodiscard]] static QString dailyTitle();
@@ -126,6 +132,7 @@ private:
     bool m_taskDraft = true;
     // The stretch last chosen, so that turning quiet hours off and on again keeps it.
     alerts::QuietHours m_quiet;
+    QDateTime m_shownSnooze;
 };
 
 } // namespace lanthorn

@@ -140,6 +140,26 @@ private Q_SLOTS:
         QTest::newRow("not found") << gone << QString() << QString() << QString();
     }
 
+    // What the reading settings say while a snooze lasts.
+    void snoozeNotes_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("until");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("an hour") << kMorning << kMorning.addSecs(5400) << u"提醒暂停到 11:30。"_s;
+        QTest::newRow("the rest of the day")
+            << kMorning << endOfDay(kMorning) << u"今天不再提醒，明天起照常提醒。"_s;
+        const QDateTime late(QDate(2027, 1, 4), QTime(23, 40));
+        QTest::newRow("an hour past midnight")
+            << late << late.addSecs(3600) << u"提醒暂停到 明天 00:40。"_s;
+    }
+
+    void snoozeNotes() {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, until);
+        QFETCH(QString, note);
+        QCOMPARE(alert_texts::snoozeNote(until, now), note);
+    }
+
     void verdicts() {
         QFETCH(Entry, entry);
         QFETCH(QString, verdict);

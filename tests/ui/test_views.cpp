@@ -129,6 +129,14 @@ public:
         return QString::number(state->choices.quiet->from) + u'-' +
                QString::number(state->choices.quiet->to);
     }
+    /// A snooze of an hour, as the status icon's menu or a notification begins it.
+    Q_INVOKABLE void snoozeHour() { alerts->snoozeHour(); }
+    /// Whether the stored state holds a snooze, as a second reader of the file sees it.
+    Q_INVOKABLE bool storedSnooze() const {
+        const auto state =
+            alerts::decode(prefs.reopen()->value(AlertWatch::stateKey()).toByteArray());
+        return state && state->choices.snoozedUntil.isValid();
+    }
     /// The controls under root that a screen reader would find without a name.
     Q_INVOKABLE QStringList unnamedControls(QQuickItem* root) const {
         QStringList out;

@@ -100,6 +100,31 @@ SheetPage {
         Accessible.name: text
         Accessible.ignored: !visible
     }
+    // A snooze from the status icon or a notification is seen, and ended, here.
+    RowLayout {
+        objectName: "snoozeRow"
+        visible: AlertControl.snoozeNote.length > 0
+        Layout.fillWidth: true
+        spacing: 8
+
+        Text {
+            objectName: "snoozeNote"
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            text: AlertControl.snoozeNote
+            wrapMode: Text.Wrap
+            font.pixelSize: Style.body
+            color: Colors.primary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
+        }
+        SheetButton {
+            objectName: "resumeButton"
+            text: AlertControl.resumeTitle
+            onClicked: AlertControl.resume()
+        }
+    }
     Switch {
         objectName: "quietToggle"
         visible: AlertControl.enabled

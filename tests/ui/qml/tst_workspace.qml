@@ -245,6 +245,29 @@ Item {
             tryCompare(ws.sheet, "visible", false)
         }
 
+        // A snooze begun elsewhere is said in the reading settings, and ended there.
+        function test_aSnoozeIsSeenAndEnded() {
+            AlertControl.enabled = true
+            Library.configure()
+            tryCompare(ws.sheet, "opened", true)
+            const row = findChild(ws.sheet.contentItem, "snoozeRow")
+            verify(!row.visible)
+            Harness.snoozeHour()
+            tryVerify(() => row.visible)
+            const note = findChild(ws.sheet.contentItem, "snoozeNote")
+            verify(/^提醒暂停到 (明天 )?\d\d:\d\d。$/.test(note.text), note.text)
+            verify(Harness.storedSnooze())
+            const resume = findChild(ws.sheet.contentItem, "resumeButton")
+            compare(resume.text, "恢复提醒")
+            resume.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !row.visible)
+            verify(!Harness.storedSnooze())
+            AlertControl.enabled = false
+            Shell.dismissSheet()
+            tryCompare(ws.sheet, "visible", false)
+        }
+
         function test_returnBehindTheSheetGivesNoConsent() {
             Library.configure()
             tryCompare(ws.sheet, "opened", true)
