@@ -29,6 +29,8 @@ debian_packages=(
   at-spi2-core python3-pyatspi systemd cron
   # A real notification server for the application to tell, on a display of the test's own.
   dunst
+  # A desktop's own colour scheme (qt6ct's), which the window must start in and follow.
+  qt6ct
   # promtool, the format's own checker, judges every metrics file the report writes.
   prometheus
 )

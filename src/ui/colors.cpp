@@ -3,9 +3,90 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPalette>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace lanthorn {
+
+namespace {
+
+// A little over the 4.5:1 the colours must reach, so that rounding to 8-bit channels, a
+// style's gradient or text antialiasing never takes them under it.
+constexpr double kReadable = 4.6;
+
+double linear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double worstContrast(const QColor& c, std::initializer_list<QColor> backgrounds) {
+    double worst = 1e9;
+    for (const QColor& bg : backgrounds)
+        worst = std::min(worst, Colors::contrast(c, bg));
+    return worst;
+}
+
+// The faintest opacity from `start` up at which `color` reads on every background.
+double readableOpacity(const QColor& color, double start,
+                       std::initializer_list<QColor> backgrounds) {
+    for (double a = start; a < 1.0; a += 0.01) {
+        bool reads = true;
+        for (const QColor& bg : backgrounds)
+            reads = reads && Colors::contrast(Colors::over(color, a, bg), bg) >= kReadable;
+        if (reads)
+            return a;
+    }
+    return 1.0;
+}
+
+// `color`, moved as little as needed towards `toward` to read on every background.
+QColor readableMix(const QColor& color, const QColor& toward,
+                   std::initializer_list<QColor> backgrounds) {
+    for (double t = 0; t < 1.0; t += 0.02) {
+        const QColor c = Colors::over(toward, t, color);
+        if (worstContrast(c, backgrounds) >= kReadable)
+            return c;
+    }
+    return toward;
+}
+
+// The colour roles of Qt Quick's palette, by the names its colour groups give them.
+constexpr std::pair<const char*, QPalette::ColorRole> kRoles[] = {
+    {"alternateBase", QPalette::AlternateBase},
+    {"base", QPalette::Base},
+    {"brightText", QPalette::BrightText},
+    {"button", QPalette::Button},
+    {"buttonText", QPalette::ButtonText},
+    {"dark", QPalette::Dark},
+    {"highlight", QPalette::Highlight},
+    {"highlightedText", QPalette::HighlightedText},
+    {"light", QPalette::Light},
+    {"link", QPalette::Link},
+    {"linkVisited", QPalette::LinkVisited},
+    {"mid", QPalette::Mid},
+    {"midlight", QPalette::Midlight},
+    {"placeholderText", QPalette::PlaceholderText},
+    {"shadow", QPalette::Shadow},
+    {"text", QPalette::Text},
+    {"toolTipBase", QPalette::ToolTipBase},
+    {"toolTipText", QPalette::ToolTipText},
+    {"window", QPalette::Window},
+    {"windowText", QPalette::WindowText},
+};
+
+constexpr std::pair<const char*, QPalette::ColorGroup> kGroups[] = {
+    {"active", QPalette::Active},
+    {"inactive", QPalette::Inactive},
+    {"disabled", QPalette::Disabled},
+};
+
+} // namespace
 
 Colors::Colors(QObject* parent)
     : QObject(parent) {
@@ -30,13 +111,53 @@ std::optional<Colors::Appearance> Colors::bestMatch(const QPalette& palette) {
     return window < text ? Appearance::dark : Appearance::light;
 }
 
+double Colors::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Colors::over(const QColor& color, double alpha, const QColor& background) {
+    const auto mix = [alpha](float f, float b) { return float(f * alpha + b * (1 - alpha)); };
+    return QColor::fromRgbF(mix(color.redF(), background.redF()),
+                            mix(color.greenF(), background.greenF()),
+                            mix(color.blueF(), background.blueF()));
+}
+
+QPalette Colors::decided(const QPalette& platform) {
+    QPalette p = platform;
+    const std::optional<Appearance> appearance = bestMatch(platform);
+    // The selection in the program's own colour: the style's blue under white text reads at
+    // 3.69:1 only, and a platform's may be anything.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, ink(appearance));
+        p.setColor(g, QPalette::HighlightedText, onInk(appearance));
+    }
+    // A hint in an empty field is text a reader needs as well.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = platform.color(g, QPalette::Text);
+        const QColor base = platform.color(g, QPalette::Base);
+        p.setColor(g, QPalette::PlaceholderText,
+                   over(text, readableOpacity(text, 0.5, {base}), base));
+    }
+    return p;
+}
+
 QColor Colors::primary() const {
     return QGuiApplication::palette().color(QPalette::WindowText);
 }
 
 QColor Colors::secondary() const {
+    // Faint, but readable on every surface a caption sits on: the window, the list, a button,
+    // and the cards tinted with ink.
+    const QPalette p = QGuiApplication::palette();
+    const QColor window = p.color(QPalette::Window);
+    const QColor base = p.color(QPalette::Base);
     QColor c = primary();
-    c.setAlphaF(0.55f);
+    c.setAlphaF(float(
+        readableOpacity(c, 0.55,
+                        {window, base, p.color(QPalette::AlternateBase), p.color(QPalette::Button),
+                         over(ink(), 0.067, window), over(ink(), 0.067, base)})));
     return c;
 }
 
@@ -44,13 +165,26 @@ QColor Colors::orange() const {
     return dark() ? QColor::fromRgbF(1.0f, 0.624f, 0.039f) : QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 }
 
+QColor Colors::destructive() const {
+    const QPalette p = QGuiApplication::palette();
+    const QColor red = dark() ? QColor(0xff, 0x45, 0x3a) : QColor(0xd7, 0x00, 0x15);
+    // The style draws a push button's face a shade or two off the palette's button colour.
+    const QColor button = p.color(QPalette::Button);
+    return readableMix(
+        red, primary(),
+        {button, button.lighter(140), button.darker(110), p.color(QPalette::Window)});
+}
+
 QColor Colors::onInk(std::optional<Appearance> appearance) {
     return appearance == Appearance::dark ? QColor::fromRgbF(0.05f, 0.12f, 0.11f, 1.0f)
                                           : QColor(Qt::white);
 }
 
-QColor Colors::onSelection() const {
-    return QGuiApplication::palette().color(QPalette::HighlightedText);
+void Colors::dress(QObject* window) {
+    if (!window || m_windows.contains(window))
+        return;
+    m_windows.append(window);
+    update();
 }
 
 bool Colors::eventFilter(QObject* watched, QEvent* event) {
@@ -61,9 +195,23 @@ bool Colors::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Colors::update() {
-    m_appearance = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                       ? bestMatch(QGuiApplication::palette())
-                       : std::nullopt;
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    m_appearance = gui ? bestMatch(QGuiApplication::palette()) : std::nullopt;
+    m_windows.removeAll(nullptr);
+    if (gui && !m_windows.isEmpty()) {
+        const QPalette p = decided(QGuiApplication::palette());
+        for (QObject* window : std::as_const(m_windows)) {
+            auto* palette = window->property("palette").value<QObject*>();
+            for (const auto& [groupName, group] : kGroups) {
+                QObject* colours =
+                    palette ? palette->property(groupName).value<QObject*>() : nullptr;
+                for (const auto& [roleName, role] : kRoles) {
+                    if (colours)
+                        colours->setProperty(roleName, p.color(group, role));
+                }
+            }
+        }
+    }
     Q_EMIT appearanceChanged();
 }
 

@@ -29,14 +29,16 @@ MenuItem {
             Layout.fillWidth: true
             leftPadding: 6
             text: command.text
-            color: command.enabled ? command.palette.windowText : command.palette.mid
+            color: command.highlighted ? command.palette.highlightedText
+                                       : command.enabled ? command.palette.text : command.palette.mid
         }
         Label {
             textFormat: Text.PlainText
             visible: command.shortcut !== ""
             rightPadding: 6
             text: Shell.shortcutText(command.shortcut)
-            color: command.palette.mid
+            // Quieter than the command, as readable.
+            color: command.highlighted ? command.palette.highlightedText : Colors.secondary
         }
     }
 }

@@ -14,6 +14,9 @@ ApplicationWindow {
     minimumHeight: 540
     visible: true
 
+    // Every control, sheet and menu draws from the one palette the program decides.
+    Component.onCompleted: Colors.dress(tasks)
+
     Action {
         id: quitCommand
         text: Shell.face.quitTitle

@@ -16,7 +16,7 @@ Button {
     palette.button: isDefault ? Colors.ink : system.button
     palette.highlight: Colors.ink
     palette.highlightedText: Colors.onInk
-    palette.buttonText: !enabled ? Colors.secondary : isDefault ? Colors.onInk : destructive ? "#d70015" : Colors.primary
+    palette.buttonText: !enabled ? Colors.secondary : isDefault ? Colors.onInk : destructive ? Colors.destructive : Colors.primary
     Accessible.name: text
     Accessible.ignored: !visible
     Accessible.onPressAction: button.clicked()

@@ -83,7 +83,8 @@ Pane {
                     height: row.height
                     radius: 5
                     color: row.highlighted ? row.palette.highlight
-                                           : row.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                                           : row.hovered ? Qt.rgba(Colors.primary.r, Colors.primary.g, Colors.primary.b, 0.06)
+                                                         : "transparent"
 
                     FocusRing {
                         anchors.fill: parent
