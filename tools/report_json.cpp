@@ -2,6 +2,7 @@
 
 #include "alerts/verdict.h"
 #include "presentation/detail_texts.h"
+#include "presentation/entry_fields.h"
 #include "presentation/entry_texts.h"
 #include "presentation/reading_texts.h"
 #include "text/iso_local_dates.h"
@@ -360,73 +361,117 @@ void runs(Writer& w, const Entry& e, int depth) {
     w.close(depth, '}');
 }
 
-void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
+// One member's value; the members, their keys and their order come from the table of fields.
+void value(Writer& w, entry_fields::Field field, const Entry& e, text::NextRuns& nextRuns, int d) {
+    using entry_fields::Field;
     const Job& j = e.job;
+    switch (field) {
+    case Field::active:
+        optional(w, j.active);
+        return;
+    case Field::alert: {
+        const auto alert = alerts::verdict(e);
+        optional(w, alert ? std::optional<QString>(alerts::name(*alert)) : std::nullopt);
+        return;
+    }
+    case Field::attention:
+        w.boolean(entry_texts::attention(e));
+        return;
+    case Field::check:
+        check(w, e.check, d);
+        return;
+    case Field::checkLabel:
+        w.string(entry_texts::checkLabel(e.check));
+        return;
+    case Field::cpu:
+        optional(w, j.cpu);
+        return;
+    case Field::file:
+        optional(w, j.file);
+        return;
+    case Field::folder:
+        optional(w, j.folder);
+        return;
+    case Field::icon:
+        w.string(entry_texts::icon(e));
+        return;
+    case Field::id:
+        w.string(j.id);
+        return;
+    case Field::lastExit:
+        lastExit(w, j, d);
+        return;
+    case Field::memoryText:
+        w.string(entry_texts::memoryText(e));
+        return;
+    case Field::nextRun:
+        if (j.nextRunAt)
+            date(w, j.active == false ? std::nullopt : j.nextRunAt);
+        else
+            date(w, nextRuns.of(detail_texts::runningCalendar(j)));
+        return;
+    case Field::note:
+        w.string(entry_texts::note(j));
+        return;
+    case Field::overThreshold:
+        w.boolean(entry_texts::overThreshold(e));
+        return;
+    case Field::pid:
+        optional(w, j.pid);
+        return;
+    case Field::programProblem: {
+        const QString problem =
+            detail_texts::programNote(j).isEmpty() ? QString() : detail_texts::programProblem(j);
+        optional(w, problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
+        return;
+    }
+    case Field::records:
+        records(w, e.receipts, d);
+        return;
+    case Field::registration:
+        registration(w, e.registration, d);
+        return;
+    case Field::rssBytes:
+        optional(w, j.rssBytes);
+        return;
+    case Field::runs:
+        runs(w, e, d);
+        return;
+    case Field::schedule:
+        w.string(j.schedule);
+        return;
+    case Field::shortCost:
+        w.string(entry_texts::shortCost(e));
+        return;
+    case Field::source:
+        w.string(sourceName(j.source));
+        return;
+    case Field::state:
+        w.string(entry_texts::state(e));
+        return;
+    case Field::statusLine:
+        w.string(entry_texts::statusLine(e));
+        return;
+    case Field::title:
+        w.string(j.title);
+        return;
+    case Field::tokenText:
+        w.string(entry_texts::tokenText(e));
+        return;
+    case Field::effect: // written inside the registration
+        w.null();
+        return;
+    }
+}
+
+void entry(Writer& w, const Entry& e, text::NextRuns& nextRuns, int depth) {
     const int d = depth + 1;
     bool first = true;
     w.raw("{");
-    w.key(d, first, "active");
-    optional(w, j.active);
-    w.key(d, first, "alert");
-    const auto alert = alerts::verdict(e);
-    optional(w, alert ? std::optional<QString>(alerts::name(*alert)) : std::nullopt);
-    w.key(d, first, "attention");
-    w.boolean(entry_texts::attention(e));
-    w.key(d, first, "check");
-    check(w, e.check, d);
-    w.key(d, first, "checkLabel");
-    w.string(entry_texts::checkLabel(e.check));
-    w.key(d, first, "cpu");
-    optional(w, j.cpu);
-    w.key(d, first, "file");
-    optional(w, j.file);
-    w.key(d, first, "folder");
-    optional(w, j.folder);
-    w.key(d, first, "icon");
-    w.string(entry_texts::icon(e));
-    w.key(d, first, "id");
-    w.string(j.id);
-    w.key(d, first, "lastExit");
-    lastExit(w, j, d);
-    w.key(d, first, "memoryText");
-    w.string(entry_texts::memoryText(e));
-    w.key(d, first, "nextRun");
-    if (j.nextRunAt)
-        date(w, j.active == false ? std::nullopt : j.nextRunAt);
-    else
-        date(w, nextRuns.of(detail_texts::runningCalendar(j)));
-    w.key(d, first, "note");
-    w.string(entry_texts::note(j));
-    w.key(d, first, "overThreshold");
-    w.boolean(entry_texts::overThreshold(e));
-    w.key(d, first, "pid");
-    optional(w, j.pid);
-    w.key(d, first, "programProblem");
-    const QString problem =
-        detail_texts::programNote(j).isEmpty() ? QString() : detail_texts::programProblem(j);
-    optional(w, problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
-    w.key(d, first, "records");
-    records(w, e.receipts, d);
-    w.key(d, first, "registration");
-    registration(w, e.registration, d);
-    w.key(d, first, "rssBytes");
-    optional(w, j.rssBytes);
-    w.key(d, first, "runs");
-    runs(w, e, d);
-    w.key(d, first, "schedule");
-    w.string(j.schedule);
-    w.key(d, first, "shortCost");
-    w.string(entry_texts::shortCost(e));
-    w.key(d, first, "source");
-    w.string(sourceName(j.source));
-    w.key(d, first, "state");
-    w.string(entry_texts::state(e));
-    w.key(d, first, "statusLine");
-    w.string(entry_texts::statusLine(e));
-    w.key(d, first, "title");
-    w.string(j.title);
-    w.key(d, first, "tokenText");
-    w.string(entry_texts::tokenText(e));
+    for (const entry_fields::Row* row : entry_fields::reportOrder()) {
+        w.key(d, first, row->name);
+        value(w, row->field, e, nextRuns, d);
+    }
     w.close(depth, '}');
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/detail_face.h"
 
 #include "presentation/detail_texts.h"
+#include "presentation/entry_fields.h"
 #include "presentation/entry_texts.h"
 #include "presentation/output_texts.h"
 #include "text/locale_text.h"
@@ -17,9 +18,9 @@ void label(DetailFace& s) {
     s.outcomeTitle = u"文件检查"_s;
     s.outcomeNote = u"只核对文件修改时间。其他程序也能改动文件，内容和发送结果仍需确认。"_s;
     s.costTitle = u"运行代价"_s;
-    s.cpuTitle = u"CPU"_s;
-    s.memoryTitle = u"内存 RSS"_s;
-    s.tokenTitle = u"Token"_s;
+    s.cpuTitle = entry_fields::label(entry_fields::Field::cpu);
+    s.memoryTitle = entry_fields::label(entry_fields::Field::memoryText);
+    s.tokenTitle = entry_fields::label(entry_fields::Field::tokenText);
     s.hostNote = u"日程共用宿主，CPU 和内存无法单独划分。运行可能消耗模型额度。"_s;
     s.thresholdLabel = u"Token 关注值"_s;
     s.overNote = u"已达到关注值，任务仍按原计划执行"_s;
@@ -29,19 +30,69 @@ void label(DetailFace& s) {
     s.countsLink = u"选择是否读取关联会话计数…"_s;
     s.relatedTitle = u"同项目的其他入口"_s;
     s.sourceTitle = u"来源与影响"_s;
-    s.scheduleLabel = u"触发"_s;
-    s.nextRunLabel = u"下次运行"_s;
-    s.effectLabel = u"影响"_s;
-    s.pidLabel = u"进程编号"_s;
-    s.lastExitLabel = u"上次退出"_s;
     s.runsTitle = u"最近 7 天"_s;
     s.outputTitle = output_texts::title();
-    s.folderLabel = u"工作目录"_s;
     s.settingsLink = u"读取设置…"_s;
     s.editTitle = u"登记与文件检查…"_s;
 }
 
+// The value of a field the source section pairs with its label; empty when it is not known.
+QString pairValue(entry_fields::Field field, const Entry* entry, const DetailContext& context,
+                  const text::Calendar& cal) {
+    using entry_fields::Field;
+    using namespace detail_texts;
+    if (!entry)
+        return {};
+    const Entry& e = *entry;
+    switch (field) {
+    case Field::schedule:
+        return e.job.schedule;
+    case Field::nextRun:
+        return nextRun(e.job, context.sampled, cal);
+    case Field::effect:
+        return effect(e);
+    case Field::pid:
+        return pidText(e.job);
+    case Field::lastExit:
+        return lastExit(e.job);
+    case Field::folder:
+        return folderName(e.job);
+    case Field::id:
+    case Field::title:
+    case Field::source:
+    case Field::active:
+    case Field::cpu:
+    case Field::rssBytes:
+    case Field::note:
+    case Field::file:
+    case Field::programProblem:
+    case Field::registration:
+    case Field::check:
+    case Field::checkLabel:
+    case Field::records:
+    case Field::runs:
+    case Field::state:
+    case Field::icon:
+    case Field::memoryText:
+    case Field::tokenText:
+    case Field::shortCost:
+    case Field::statusLine:
+    case Field::attention:
+    case Field::overThreshold:
+    case Field::alert:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+const DetailPair* DetailFace::pair(QStringView name) const {
+    for (const DetailPair& p : sourcePairs)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
 
 DetailFace detailFace(const Entry* entry, const QList<Entry>& others, const DetailContext& context,
                       const text::Calendar& cal) {
@@ -105,22 +156,23 @@ DetailFace detailFace(const Entry* entry, const QList<Entry>& others, const Deta
         s.tokenText = entry_texts::tokenText(e);
         s.processNote = processNote(e.job);
         s.relatedNote = others.isEmpty() ? emptyRelatedNote(e) : relatedNote(others);
-        s.effect = effect(e);
-        s.nextRun = nextRun(e.job, context.sampled, cal);
         s.sourceNote = sourceNote(e, context.demo);
     }
     s.showsProcessNote = !s.processNote.isEmpty();
     s.hasRelated = !others.isEmpty();
 
-    s.schedule = e.job.schedule;
-    s.showsNextRun = !s.nextRun.isEmpty();
-    s.pidText = pidText(e.job);
-    s.showsPid = !s.pidText.isEmpty();
-    s.lastExit = lastExit(e.job);
-    s.showsLastExit = !s.lastExit.isEmpty();
+    for (const entry_fields::Row& row : entry_fields::rows()) {
+        if (row.place != entry_fields::Place::source)
+            continue;
+        DetailPair p;
+        p.name = QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size()));
+        p.label = entry_fields::label(row.field);
+        p.value = pairValue(row.field, entry, context, cal);
+        p.shown = row.always || !p.value.isEmpty();
+        p.figures = row.figures;
+        s.sourcePairs.append(std::move(p));
+    }
     s.showsOutput = !output_texts::logPaths(e.job).isEmpty();
-    s.folderName = folderName(e.job);
-    s.showsFolder = !s.folderName.isEmpty();
     s.programNote = programNote(e.job);
     s.showsProgramNote = !s.programNote.isEmpty();
     s.jobNote = entry_texts::note(e.job);

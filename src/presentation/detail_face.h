@@ -6,8 +6,19 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 namespace lanthorn {
+
+/// A label and its value in the detail pane, as the table of fields describes it.
+struct DetailPair {
+    QString name; ///< the field's name: "schedule", "pid", ...
+    QString label;
+    QString value;
+    bool shown = false;   ///< a pair with nothing to say is left out of the layout
+    bool figures = false; ///< a time, a count or a number
+    bool operator==(const DetailPair&) const = default;
+};
 
 /// The detail pane for one entry as one value: every text, figure and visibility rule of its
 /// head, file check, running cost, related entries, source section and action bar, including
@@ -70,24 +81,8 @@ struct DetailFace {
     Q_PROPERTY(QString relatedNote MEMBER relatedNote FINAL)
     // Source and effect.
     Q_PROPERTY(QString sourceTitle MEMBER sourceTitle FINAL)
-    Q_PROPERTY(QString scheduleLabel MEMBER scheduleLabel FINAL)
-    Q_PROPERTY(QString schedule MEMBER schedule FINAL)
-    Q_PROPERTY(QString nextRunLabel MEMBER nextRunLabel FINAL)
-    Q_PROPERTY(QString nextRun MEMBER nextRun FINAL)
-    Q_PROPERTY(bool showsNextRun MEMBER showsNextRun FINAL)
-    Q_PROPERTY(QString effectLabel MEMBER effectLabel FINAL)
-    Q_PROPERTY(QString effect MEMBER effect FINAL)
-    Q_PROPERTY(QString pidLabel MEMBER pidLabel FINAL)
-    Q_PROPERTY(QString pidText MEMBER pidText FINAL)
-    Q_PROPERTY(bool showsPid MEMBER showsPid FINAL)
-    Q_PROPERTY(QString lastExitLabel MEMBER lastExitLabel FINAL)
-    Q_PROPERTY(QString lastExit MEMBER lastExit FINAL)
-    Q_PROPERTY(bool showsLastExit MEMBER showsLastExit FINAL)
     Q_PROPERTY(QString outputTitle MEMBER outputTitle FINAL)
     Q_PROPERTY(bool showsOutput MEMBER showsOutput FINAL)
-    Q_PROPERTY(QString folderLabel MEMBER folderLabel FINAL)
-    Q_PROPERTY(QString folderName MEMBER folderName FINAL)
-    Q_PROPERTY(bool showsFolder MEMBER showsFolder FINAL)
     Q_PROPERTY(QString programNote MEMBER programNote FINAL)
     Q_PROPERTY(bool showsProgramNote MEMBER showsProgramNote FINAL)
     Q_PROPERTY(QString jobNote MEMBER jobNote FINAL)
@@ -159,24 +154,9 @@ public:
     QString relatedNote;
 
     QString sourceTitle;
-    QString scheduleLabel;
-    QString schedule;
-    QString nextRunLabel;
-    QString nextRun;
-    bool showsNextRun = false;
-    QString effectLabel;
-    QString effect;
-    QString pidLabel;
-    QString pidText;
-    bool showsPid = false;
-    QString lastExitLabel;
-    QString lastExit;
-    bool showsLastExit = false;
+    QList<DetailPair> sourcePairs; ///< every pair of the source section, in order
     QString outputTitle;
     bool showsOutput = false; ///< the definition names a log file: "最近输出" is offered
-    QString folderLabel;
-    QString folderName;
-    bool showsFolder = false;
     QString programNote;
     bool showsProgramNote = false;
     QString jobNote;
@@ -190,6 +170,9 @@ public:
     bool canEdit = false;
     bool showsManage = false;
     QString manageTitle;
+
+    /// The source pair of that name ("pid", "effect", ...), or null.
+    [[nodiscard]] const DetailPair* pair(QStringView name) const;
 
     bool operator==(const DetailFace&) const = default;
 };

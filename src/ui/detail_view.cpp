@@ -12,6 +12,7 @@ DetailView::DetailView(QObject* parent)
 
 DetailView::DetailView(Library* library, QObject* parent)
     : QObject(parent)
+    , m_sourcePairs(new PairRows(this))
     , m_records(new RecordRows(this))
     , m_related(new RelatedRows(this, this)) {
     follow(library);
@@ -55,6 +56,7 @@ void DetailView::update() {
         context.sampled = m_library->snapshot().sampled;
     }
     m_face = detailFace(m_entry ? &*m_entry : nullptr, others, context);
+    m_sourcePairs->set(m_face.sourcePairs);
     m_records->set(m_entry ? m_entry->receipts : QList<Receipt>());
     m_related->set(others);
     Q_EMIT changed();

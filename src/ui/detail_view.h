@@ -2,6 +2,7 @@
 
 #include "library_follow.h"
 #include "model/library.h"
+#include "pair_rows.h"
 #include "presentation/detail_face.h"
 #include "record_rows.h"
 #include "related_rows.h"
@@ -13,7 +14,7 @@
 namespace lanthorn {
 
 /// The detail pane's view of one entry of the Library, named by its id: the pane as one face
-/// that follows every change of the model, its two lists, and the actions of its buttons.
+/// that follows every change of the model, its three lists, and the actions of its buttons.
 class DetailView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +22,7 @@ class DetailView : public QObject {
                    REQUIRED FINAL)
     Q_PROPERTY(QString entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged FINAL)
     Q_PROPERTY(lanthorn::DetailFace face READ face NOTIFY changed FINAL)
+    Q_PROPERTY(lanthorn::PairRows* sourcePairs READ sourcePairs CONSTANT FINAL)
     Q_PROPERTY(lanthorn::RecordRows* records READ records CONSTANT FINAL)
     Q_PROPERTY(lanthorn::RelatedRows* related READ related CONSTANT FINAL)
 
@@ -35,6 +37,7 @@ public:
     [[nodiscard]] const QString& entryId() const { return m_id; }
     void setEntryId(const QString& id);
     [[nodiscard]] const DetailFace& face() const { return m_face; }
+    [[nodiscard]] PairRows* sourcePairs() const { return m_sourcePairs; }
     [[nodiscard]] RecordRows* records() const { return m_records; }
     [[nodiscard]] RelatedRows* related() const { return m_related; }
 
@@ -66,6 +69,7 @@ private:
     QString m_id;
     std::optional<Entry> m_entry;
     DetailFace m_face;
+    PairRows* m_sourcePairs;
     RecordRows* m_records;
     RelatedRows* m_related;
 };

@@ -52,7 +52,9 @@ private Q_SLOTS:
         QVERIFY(!s.present);
         QVERIFY(s.demo);
         QVERIFY(s.title.isEmpty() && s.icon.isEmpty() && s.subtitle.isEmpty());
-        QVERIFY(s.relatedNote.isEmpty() && s.effect.isEmpty() && s.nextRun.isEmpty());
+        QVERIFY(s.relatedNote.isEmpty());
+        for (const DetailPair& p : s.sourcePairs)
+            QVERIFY2(p.value.isEmpty() && !p.label.isEmpty(), qPrintable(p.name));
         QVERIFY(!s.stale && !s.showsOutcome && !s.codex && !s.canEdit && !s.showsManage);
         QVERIFY(!s.showsNoRecordsNote && !s.showsCountsLink && !s.hasRelated);
         QCOMPARE(s.outcomeTitle, u"文件检查"_s);
@@ -138,19 +140,30 @@ private Q_SLOTS:
         QCOMPARE(s.processNote.isEmpty(), (entry.job.source == Source::codex));
     }
 
-    // The source pairs show only when their value is known.
+    // The source pairs stand in the table's order and show only when their value is known;
+    // the trigger and the effect stand always.
     void sourcePairsFollowTheirValues() {
         Entry e = agent();
         DetailFace s = detailFace(&e, {}, {});
-        QVERIFY(!s.showsPid && !s.showsFolder && !s.showsLastExit && !s.showsJobNote);
+        QStringList names;
+        for (const DetailPair& p : s.sourcePairs)
+            names.append(p.name);
+        QCOMPARE(names, (QStringList{u"schedule"_s, u"nextRun"_s, u"effect"_s, u"pid"_s,
+                                     u"lastExit"_s, u"folder"_s}));
+        const auto shown = [&](const char16_t* name) { return s.pair(name)->shown; };
+        QVERIFY(shown(u"schedule") && shown(u"effect"));
+        QVERIFY(!shown(u"pid") && !shown(u"folder") && !shown(u"lastExit") && !s.showsJobNote);
         e.job.pid = 4242;
         e.job.folder = u"/Users/me/work/nightly"_s;
         e.job.lastExit = 0;
         e.job.note = Note::noProcess;
         s = detailFace(&e, {}, {});
-        QVERIFY(s.showsPid && s.showsFolder && s.showsLastExit && s.showsJobNote);
-        QCOMPARE(s.pidText, u"4242"_s);
-        QCOMPARE(s.folderName, u"nightly"_s);
+        QVERIFY(shown(u"pid") && shown(u"folder") && shown(u"lastExit") && s.showsJobNote);
+        QCOMPARE(s.pair(u"pid")->value, u"4242"_s);
+        QCOMPARE(s.pair(u"folder")->value, u"nightly"_s);
+        QCOMPARE(s.pair(u"pid")->label, u"进程编号"_s);
+        QVERIFY(s.pair(u"pid")->figures && !s.pair(u"folder")->figures);
+        QVERIFY(!s.pair(u"id"));
     }
 
     // The related note counts the others; with none it says so, and no rows are offered.

@@ -41,6 +41,28 @@ private Q_SLOTS:
         QVERIFY(formsChanged.size() > 0);
         QVERIFY(editorChanged.size() > 0);
     }
+
+    // The source pairs change in place for another value of the same fields, so a pair's
+    // item (and a selection in its text) outlives a new reading; other fields reset them.
+    void pairsChangeInPlace() {
+        PairRows rows;
+        const auto pair = [](const QString& name, const QString& value) {
+            return DetailPair{name, name.toUpper(), value, !value.isEmpty(), false};
+        };
+        rows.set({pair(u"pid"_s, u"1"_s), pair(u"folder"_s, u"a"_s)});
+        QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        rows.set({pair(u"pid"_s, u"2"_s), pair(u"folder"_s, u"a"_s)});
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().value<QModelIndex>().row(), 0);
+        QCOMPARE(rows.data(rows.index(0), PairRows::ValueRole).toString(), u"2"_s);
+        rows.set({pair(u"pid"_s, u"2"_s), pair(u"folder"_s, u"a"_s)});
+        QCOMPARE(changed.size(), 1);
+        rows.set({pair(u"pid"_s, u"2"_s)});
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(rows.rowCount(), 1);
+    }
 };
 
 QTEST_MAIN(TestPaneViews)

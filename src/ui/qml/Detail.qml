@@ -296,42 +296,20 @@ Pane {
                         title: view.face.sourceTitle
                         symbol: "info.circle"
                     }
-                    Pair {
-                        objectName: "schedulePair"
-                        Layout.fillWidth: true
-                        label: view.face.scheduleLabel
-                        figures: true
-                        value: view.face.schedule
-                    }
-                    Pair {
-                        objectName: "nextRunPair"
-                        Layout.fillWidth: true
-                        visible: view.face.showsNextRun
-                        label: view.face.nextRunLabel
-                        figures: true
-                        value: view.face.nextRun
-                    }
-                    Pair {
-                        objectName: "effectPair"
-                        Layout.fillWidth: true
-                        label: view.face.effectLabel
-                        value: view.face.effect
-                    }
-                    Pair {
-                        objectName: "pidPair"
-                        Layout.fillWidth: true
-                        visible: view.face.showsPid
-                        label: view.face.pidLabel
-                        figures: true
-                        value: view.face.pidText
-                    }
-                    Pair {
-                        objectName: "lastExitPair"
-                        Layout.fillWidth: true
-                        visible: view.face.showsLastExit
-                        label: view.face.lastExitLabel
-                        figures: true
-                        value: view.face.lastExit
+                    // The source's pairs, as the table of fields lists them.
+                    Repeater {
+                        objectName: "sourcePairs"
+                        model: view.sourcePairs
+                        delegate: Pair {
+                            id: sourcePair
+                            required property string name
+                            required property bool shown
+                            required property bool numeric
+                            objectName: sourcePair.name + "Pair"
+                            Layout.fillWidth: true
+                            visible: sourcePair.shown
+                            figures: sourcePair.numeric
+                        }
                     }
                     // Why it last failed, in its own words. Made anew for each entry, so
                     // it starts collapsed and reads nothing until opened.
@@ -345,13 +323,6 @@ Pane {
                             title: modelData.title
                             entryId: modelData.entry
                         }
-                    }
-                    Pair {
-                        objectName: "folderPair"
-                        Layout.fillWidth: true
-                        visible: view.face.showsFolder
-                        label: view.face.folderLabel
-                        value: view.face.folderName
                     }
                     Note {
                         objectName: "programNote"
