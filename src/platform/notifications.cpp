@@ -83,8 +83,12 @@ public:
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this](QDBusPendingCallWatcher* w) {
                     const QDBusPendingReply<QStringList> reply = *w;
-                    m_markup =
-                        !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+                    // Links and images in a body are markup too: a server that shows them
+                    // reads tags (dunst announces only hyperlinks, and reads them all).
+                    const QStringList caps = reply.isError() ? QStringList() : reply.value();
+                    m_markup = caps.contains(QStringLiteral("body-markup")) ||
+                               caps.contains(QStringLiteral("body-hyperlinks")) ||
+                               caps.contains(QStringLiteral("body-images"));
                     w->deleteLater();
                     flush();
                 });

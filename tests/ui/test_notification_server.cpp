@@ -4,6 +4,7 @@
 #include "alerts/alert_state.h"
 #include "model/alert_watch.h"
 #include "model/library.h"
+#include "platform/notifications.h"
 #include "registrations/registration_store.h"
 #include "support/temp_home.h"
 
@@ -87,7 +88,8 @@ public:
             return u"dbus-daemon did not start"_s;
         m_dunst.setProcessEnvironment(environment());
         m_dunst.start(u"dunst"_s, {});
-        const QDBusConnection probe = QDBusConnection::connectToBus(m_address, u"probe"_s);
+        // Named after its bus: a name once used keeps its first connection.
+        const QDBusConnection probe = QDBusConnection::connectToBus(m_address, m_address);
         for (int i = 0; i < 100 && m_dunst.state() != QProcess::NotRunning; ++i) {
             if (probe.interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s))
                 return {};
@@ -128,6 +130,19 @@ public:
     }
 
     [[nodiscard]] const test::TempHome& home() const { return m_home; }
+    [[nodiscard]] QString runtime() const { return m_runtime; }
+
+    // The notifications on screen ("displayed") or kept after closing ("history").
+    QByteArray count(const QString& which) const {
+        return dunstctl({u"count"_s, which}).value_or("?").trimmed();
+    }
+    // What the server's history holds, newest first.
+    QJsonArray history() const {
+        const auto out = dunstctl({u"history"_s});
+        if (!out)
+            return {};
+        return QJsonDocument::fromJson(*out).object().value(u"data"_s).toArray().at(0).toArray();
+    }
 
 private:
     test::TempHome m_home;
@@ -138,6 +153,14 @@ private:
     QProcess m_bus;
     QProcess m_dunst;
 };
+
+// Why this test cannot run here, or nothing.
+QString missingTool() {
+    for (const char* tool : {"Xvfb", "dbus-daemon", "dunst", "dunstctl"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return u"needs %1 for a real notification server"_s.arg(QString::fromLatin1(tool));
+    return {};
+}
 
 // The string of one member of a notification in `dunstctl history` ({"type": "s", "data": ...}).
 QString member(const QJsonObject& n, const QString& name) {
@@ -152,10 +175,8 @@ private Q_SLOTS:
     // A daily file missed at its deadline, seen so once before a restart: the first reading of
     // the new start agrees, and exactly one notification reaches the server, in its words.
     void aMissedDeadlineReachesTheServer() {
-        for (const char* tool : {"Xvfb", "dbus-daemon", "dunst", "dunstctl"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(
-                    u"needs %1 for a real notification server"_s.arg(QString::fromLatin1(tool))));
+        if (const QString why = missingTool(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         Desktop desktop;
         const QString why = desktop.start();
         if (!why.isEmpty())
@@ -196,19 +217,13 @@ private Q_SLOTS:
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(LANTHORN_APP), {});
         QVERIFY(app.waitForStarted());
-        const auto displayed = [&] {
-            return desktop.dunstctl({u"count"_s, u"displayed"_s}).value_or("?").trimmed();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(displayed(), QByteArray("1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.count(u"displayed"_s), QByteArray("1"), 30000);
         QCOMPARE(app.state(), QProcess::Running);
 
         // Closed, it moves to the server's history, which says what it held.
         QVERIFY(desktop.dunstctl({u"close-all"_s}));
-        QTRY_COMPARE(displayed(), QByteArray("0"));
-        const auto history = desktop.dunstctl({u"history"_s});
-        QVERIFY(history);
-        const QJsonArray shown =
-            QJsonDocument::fromJson(*history).object().value(u"data"_s).toArray().at(0).toArray();
+        QTRY_COMPARE(desktop.count(u"displayed"_s), QByteArray("0"));
+        const QJsonArray shown = desktop.history();
         QCOMPARE(shown.size(), 1);
         const QJsonObject n = shown.at(0).toObject();
         QCOMPARE(member(n, u"appname"_s), u"晓灯簿"_s);
@@ -216,6 +231,64 @@ private Q_SLOTS:
         QCOMPARE(member(n, u"body"_s), u"截止 00:00，日报.md 今天还没有更新。"_s);
         // Clicking it opens the window at the task.
         QCOMPARE(member(n, u"default_action_name"_s), u"default"_s);
+    }
+
+    // What the notifications rely on, as this server does it: a replaced notification stays
+    // one, under its id, with the new words; markup-like text in a task's name reaches the
+    // screen as written; a withdrawn one leaves the screen. Through the runtime folder's bus,
+    // as a session that announces no address has it.
+    void replacedAndWithdrawnAtTheServer() {
+        if (const QString why = missingTool(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        Desktop desktop;
+        const QString why = desktop.start();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(desktop.runtime()));
+        const auto notifications =
+            platform::Notifications::desktop(u"晓灯簿"_s, u"org.lanthorn.Lanthorn"_s);
+        if (!address.isNull())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+
+        platform::Notifications::Message m;
+        m.title = u"R&D <备份>：上次运行失败"_s;
+        m.body = u"退出码 78 配置错误"_s;
+        m.openLabel = u"打开晓灯簿"_s;
+        m.snoozeLabel = u"暂停提醒 1 小时"_s;
+        quint32 first = 0;
+        notifications->show(m, [&](quint32 id) { first = id; });
+        QTRY_VERIFY(first != 0);
+        QTRY_COMPARE(desktop.count(u"displayed"_s), QByteArray("1"));
+
+        m.title = u"R&D <备份>：已恢复"_s;
+        m.body = u"<b>已加载</b> & 正常退出"_s;
+        m.replaces = first;
+        m.quiet = true;
+        m.snoozeLabel.clear();
+        quint32 second = 0;
+        notifications->show(m, [&](quint32 id) { second = id; });
+        QTRY_VERIFY(second != 0);
+        QCOMPARE(second, first);
+        QCOMPARE(desktop.count(u"displayed"_s), QByteArray("1"));
+
+        notifications->withdraw(second);
+        QTRY_COMPARE(desktop.count(u"displayed"_s), QByteArray("0"));
+        const QJsonArray shown = desktop.history();
+        QCOMPARE(shown.size(), 1);
+        const QJsonObject n = shown.at(0).toObject();
+        QCOMPARE(member(n, u"summary"_s), u"R&D <备份>：已恢复"_s);
+        // dunst reads markup in a body though it announces only hyperlinks: what it lays out
+        // ("message") must show the angle brackets, not make the words bold.
+        QCOMPARE(
+            member(n, u"message"_s),
+            u"<b>R&amp;D &lt;备份&gt;：已恢复</b>\n&lt;b&gt;已加载&lt;/b&gt; &amp; 正常退出"_s);
     }
 };
 
