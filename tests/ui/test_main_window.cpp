@@ -31,6 +31,17 @@ QList<QQuickItem*> childrenNamed(QQuickItem* root, const char* className) {
     return out;
 }
 
+// The first item of that name among the visual descendants.
+QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    for (QQuickItem* c : root->childItems()) {
+        if (c->objectName() == name)
+            return c;
+        if (QQuickItem* found = itemNamed(c, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool press(QObject* item) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
     if (!a || !a->actionInterface() ||
@@ -143,6 +154,59 @@ private Q_SLOTS:
         QTRY_VERIFY2(fileMenu->property("opened").toBool(), "the click was lost");
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!fileMenu->property("visible").toBool());
+    }
+
+    // Leaving the menu bar by Escape gives the keyboard back to where it was before F10 (or Alt
+    // alone), whether a menu was opened on the way or not.
+    void menuBarGivesTheKeyboardBack_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<bool>("openMenu");
+        QTest::addColumn<bool>("runCommand");
+        QTest::newRow("search field, F10") << u"searchField"_s << false << false << false;
+        QTest::newRow("task list, F10") << u"lines"_s << false << false << false;
+        QTest::newRow("task list, F10, a menu opened and closed")
+            << u"lines"_s << false << true << false;
+        QTest::newRow("search field, F10, a command that opens a sheet")
+            << u"searchField"_s << false << true << true;
+        if (altOpensMenus)
+            QTest::newRow("refresh button, Alt") << u"refreshButton"_s << true << false << false;
+    }
+    void menuBarGivesTheKeyboardBack() {
+        QFETCH(QString, from);
+        QFETCH(bool, alt);
+        QFETCH(bool, openMenu);
+        QFETCH(bool, runCommand);
+        QQuickItem* start = itemNamed(m_window->contentItem(), from);
+        QVERIFY(start);
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(start->hasActiveFocus());
+        if (alt) {
+            QTest::keyPress(m_window, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(m_window, Qt::Key_Alt);
+        } else {
+            QTest::keyClick(m_window, Qt::Key_F10);
+        }
+        QTRY_VERIFY(menuBar()->hasActiveFocus());
+        if (openMenu) {
+            QTest::keyClick(m_window, Qt::Key_Down);
+            QObject* file = titleItems().at(0)->property("menu").value<QObject*>();
+            QTRY_VERIFY(file->property("opened").toBool());
+            // Its first command opens the reading settings; Escape then closes that sheet.
+            QTest::keyClick(m_window, runCommand ? Qt::Key_Return : Qt::Key_Escape);
+            QTRY_VERIFY(!file->property("visible").toBool());
+            if (runCommand)
+                QTRY_COMPARE(m_shell->sheetName(), u"access"_s);
+        }
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        if (runCommand)
+            QTRY_COMPARE(m_shell->sheetName(), QString());
+        QTRY_VERIFY2(start->hasActiveFocus(),
+                     qPrintable(u"the keyboard is on "_s +
+                                (m_window->activeFocusItem()
+                                     ? m_window->activeFocusItem()->metaObject()->className() +
+                                           u" "_s + m_window->activeFocusItem()->objectName()
+                                     : u"nothing"_s)));
     }
 
     // In the demonstration there is nothing to refresh: the command says it is disabled and a

@@ -25,10 +25,47 @@ ApplicationWindow {
     }
 
     // F10, or Alt alone off the Mac, takes the keyboard to the menu bar with its first title
-    // lit, as desktop menu bars do.
+    // lit, as desktop menu bars do; Escape there gives it back to where it was.
+    property Item beforeMenuBar: null
     function enterMenuBar() {
+        if (!menus.activeFocus)
+            tasks.beforeMenuBar = tasks.activeFocusItem
         menus.forceActiveFocus(Qt.MenuBarFocusReason)
         Shell.stepMenuBar(menus)
+    }
+    function leaveMenuBar() {
+        const back = tasks.beforeMenuBar
+        tasks.beforeMenuBar = null
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus(Qt.MenuBarFocusReason)
+        else
+            content.forceActiveFocus(Qt.MenuBarFocusReason)
+    }
+    function menuTitleLit() {
+        for (let i = 0; i < menus.count; ++i) {
+            const title = menus.itemAt(i) as MenuBarItem
+            if (title && title.highlighted)
+                return true
+        }
+        return false
+    }
+    function menuOpen() {
+        for (let i = 0; i < menus.count; ++i) {
+            const title = menus.itemAt(i) as MenuBarItem
+            if (title && title.menu && title.menu.visible)
+                return true
+        }
+        return false
+    }
+    // A sheet opened from a menu gives the keyboard back, when it closes, to where it was
+    // before the menu bar took it. This runs after the sheet's own handler, which was
+    // connected when the sheet was made, and corrects what that one noted.
+    Connections {
+        target: content.sheet
+        function onAboutToShow() {
+            if (tasks.beforeMenuBar && (menus.activeFocus || tasks.menuOpen()))
+                content.sheet.returnFocus = tasks.beforeMenuBar
+        }
     }
     Shortcut {
         sequence: "F10"
@@ -43,6 +80,22 @@ ApplicationWindow {
         id: menus
         objectName: "menuBar"
         AccessibleStates.inert: content.sheet.visible
+        // Escape on a lit title: the bar lets the keyboard go, to nothing at all. With no title
+        // lit (a menu was closed with Escape) it would keep it.
+        Keys.onEscapePressed: event => {
+            event.accepted = !tasks.menuTitleLit()
+            if (event.accepted)
+                tasks.leaveMenuBar()
+        }
+        onActiveFocusChanged: {
+            const now = tasks.activeFocusItem
+            if (activeFocus || !tasks.beforeMenuBar)
+                return
+            if (now === null || now === tasks.contentItem)
+                tasks.leaveMenuBar()
+            else if (!tasks.menuOpen())
+                tasks.beforeMenuBar = null
+        }
 
         // Each title opens its menu when pressed through the accessibility interface too.
         delegate: MenuBarItem {
