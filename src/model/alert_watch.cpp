@@ -5,6 +5,8 @@
 #include "model/preferences.h"
 #include "platform/notifications.h"
 #include "presentation/alert_texts.h"
+#include "presentation/detail_texts.h"
+#include "text/run_health.h"
 
 #include <QPointer>
 
@@ -132,6 +134,21 @@ void AlertWatch::scheduleDeadline() {
         if (!next.isValid() || candidate < next)
             next = candidate;
     };
+    // A counted automation's due run can be called missed once its grace has passed.
+    const text::Calendar cal = text::Calendar::current();
+    const qint64 grace = std::chrono::seconds(text::kRunGrace).count();
+    for (const Entry& e : m_library->snapshot().entries) {
+        if (e.job.source != Source::codex || !e.runs || m_state.choices.muted.contains(e.job.id))
+            continue;
+        const auto fires = text::fireTimes(detail_texts::runningCalendar(e.job), at.addSecs(-grace),
+                                           at.addDays(8), cal);
+        for (const QDateTime& fire : fires) {
+            if (fire.addSecs(grace) > at) {
+                sooner(fire.addSecs(grace).toLocalTime());
+                break;
+            }
+        }
+    }
     const alerts::Choices& choices = m_state.choices;
     if (choices.snoozedUntil.isValid() && choices.snoozedUntil > at)
         sooner(choices.snoozedUntil.toLocalTime());

@@ -67,8 +67,9 @@ public:
 
     /// Whether readings are being asked for without the window (tests).
     [[nodiscard]] bool watching() const { return m_background.isActive(); }
-    /// When the next reading at a set moment is due (a registered deadline, or the end of a
-    /// snooze or of the quiet hours now holding); invalid when none is.
+    /// When the next reading at a set moment is due (a registered deadline, the moment a
+    /// counted automation's due run can be called missed, or the end of a snooze or of the
+    /// quiet hours now holding); invalid when none is.
     [[nodiscard]] QDateTime nextDeadline() const { return m_deadlineAt; }
     /// The background rhythm (5 minutes) and the wait before a confirming reading (30 s).
     void setIntervals(std::chrono::milliseconds background, std::chrono::milliseconds confirm);

@@ -297,6 +297,30 @@ private Q_SLOTS:
         QCOMPARE(run.watch.nextDeadline().toLocalTime(), QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
     }
 
+    // A daily automation whose runs are counted is read for as soon as a run it was due can
+    // count as missed (its grace after the fire time ended), so a miss is told within the
+    // minute; muted, or paused, it is not waited for.
+    void aMissedRunIsReadForAtItsGracesEnd() {
+        Machine m;
+        Entry daily = test::codex();
+        daily.job.id = u"codex:日报"_s;
+        daily.job.active = true;
+        daily.job.calendar = {text::CalendarRule{{}, {}, {}, 10, 30}};
+        daily.runs = text::RunHealth{7, 7, {}, 0};
+        m.set({daily});
+        Run run(m_prefs->get(), m);
+        QVERIFY(run.read(m));
+        // 10:30 in the reading's zone (Asia/Shanghai), and its half hour of grace.
+        QCOMPARE(run.watch.nextDeadline(), QDateTime(QDate(2027, 1, 5), QTime(3, 0), Qt::UTC));
+        run.watch.setTaskAlerts(daily.job.id, false);
+        QVERIFY(!run.watch.nextDeadline().isValid());
+        run.watch.setTaskAlerts(daily.job.id, true);
+        daily.job.active = false;
+        m.set({daily});
+        QVERIFY(run.read(m));
+        QVERIFY(!run.watch.nextDeadline().isValid());
+    }
+
     void nothingWhereNoBusIsAnnounced() {
         const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
