@@ -1,8 +1,8 @@
 #include "codexdb/observed_runs.h"
 
+#include "codexdb/database_clock.h"
 #include "codexdb/read_only.h"
 #include "codexdb/receipts.h"
-#include "platform/file_paths.h"
 #include "text/unicode.h"
 
 #include <QTimeZone>
@@ -43,9 +43,9 @@ std::optional<QHash<QString, QList<Date>>> observedRuns(const QStringList& ids,
         return QDateTime::fromMSecsSinceEpoch(*value, utc);
     };
     QHash<QString, QList<Date>> answer;
-    const quint64 start = platform::uptimeNanoseconds();
+    const quint64 start = database_clock::now();
     for (const QString& id : std::as_const(found)) {
-        if (platform::uptimeNanoseconds() - start > kBudgetNanoseconds)
+        if (database_clock::now() - start > kBudgetNanoseconds)
             break;
         if (auto times = runs->read<Date>(kObservedStatement, id.mid(6), row))
             answer.insert(id, std::move(*times));

@@ -1,5 +1,6 @@
 #include "codexdb/read_only.h"
 
+#include "codexdb/database_clock.h"
 #include "platform/file_paths.h"
 
 #include <QFile>
@@ -99,7 +100,7 @@ bool logHeaderHolds(const QString& path) {
 int pastDeadline(void* context) {
     if (!context)
         return 1;
-    return *static_cast<const quint64*>(context) < platform::uptimeNanoseconds() ? 1 : 0;
+    return *static_cast<const quint64*>(context) < database_clock::now() ? 1 : 0;
 }
 
 } // namespace
@@ -131,7 +132,7 @@ void ReadOnly::begin() const {
     // writer. Under a rollback journal the shared lock would keep that writer out, so it is
     // given up at the first statement after kHoldNanoseconds and taken again. Should BEGIN
     // or COMMIT fail, the statements simply run as they are.
-    const quint64 now = platform::uptimeNanoseconds();
+    const quint64 now = database_clock::now();
     if (m_reading && !m_wal && now - m_since > kHoldNanoseconds &&
         sqlite3_exec(m_handle.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
         m_reading = false;
@@ -249,7 +250,7 @@ std::shared_ptr<ReadOnly> ReadOnly::open(const QString& given) {
 
     // The lifetime covers opening, the pragmas and the schema too. Made before the handle so
     // that it outlives it.
-    auto deadline = std::make_unique<quint64>(platform::uptimeNanoseconds() + kLifetimeNanoseconds);
+    auto deadline = std::make_unique<quint64>(database_clock::now() + kLifetimeNanoseconds);
     const guarded::Scope files(native, main.fd);
     sqlite3* opened = nullptr;
     const int status =

@@ -33,7 +33,8 @@ public:
     ReadOnly(const ReadOnly&) = delete;
     ReadOnly& operator=(const ReadOnly&) = delete;
 
-    /// Uptime in nanoseconds after which every statement of this connection is interrupted.
+    /// Uptime in nanoseconds (database_clock) after which every statement of this connection is
+    /// interrupted.
     [[nodiscard]] quint64 deadline() const { return *m_deadline; }
 
     /// True once a statement found the database locked or ran out of time: later ones would

@@ -1,7 +1,7 @@
 #include "codexdb/receipts.h"
 
+#include "codexdb/database_clock.h"
 #include "codexdb/read_only.h"
-#include "platform/file_paths.h"
 #include "text/unicode.h"
 
 #include <QSet>
@@ -265,7 +265,7 @@ std::optional<Opened> open(const QString& root) {
     if (!opened.runs)
         return std::nullopt;
     opened.linker = std::make_unique<Linker>(root + QStringLiteral("/state_5.sqlite"));
-    opened.start = platform::uptimeNanoseconds();
+    opened.start = database_clock::now();
     // Without indexes in the file each count of the run statement reads every run.
     if (opened.runs->scans(kRunStatement))
         opened.runs->copyToMemory(kRunCopy);
@@ -275,7 +275,7 @@ std::optional<Opened> open(const QString& root) {
 QHash<QString, QList<Receipt>> lookUp(const QList<Candidate>& found, Opened& opened) {
     for (const Candidate& candidate : firstInOrder(found)) {
         const QString& id = candidate.id;
-        if (platform::uptimeNanoseconds() - opened.start > kBudgetNanoseconds)
+        if (database_clock::now() - opened.start > kBudgetNanoseconds)
             break;
         auto rows = runsOf(*opened.runs, id.mid(kPrefix.size()));
         if (!rows || rows->isEmpty())
@@ -367,7 +367,7 @@ void Prefetch::work() {
     if (!m_ids && !m_leaving) {
         held.unlock();
         // Opened, used and closed on this thread only.
-        since = platform::uptimeNanoseconds();
+        since = database_clock::now();
         opened = open(m_root);
         // Under a rollback journal the shared lock would keep the Codex application's writer
         // out while the ids are awaited.
@@ -387,7 +387,7 @@ void Prefetch::work() {
         return;
     // A connection opened long before the ids came would leave its statements too little of
     // their lifetime: it is opened again. So is one that could not be opened.
-    if (!opened || platform::uptimeNanoseconds() - since > kLongestWait) {
+    if (!opened || database_clock::now() - since > kLongestWait) {
         opened.reset();
         m_answer = fetchCandidates(found, m_root);
     } else if (found.isEmpty())

@@ -1,4 +1,5 @@
 #include "codexdb/read_only.h"
+#include "codexdb/still_clock.h"
 #include "codexdb/writable_database.h"
 #include "platform/file_paths.h"
 #include "support/temp_home.h"
@@ -101,11 +102,8 @@ void TestReadOnly::refusesWhatIsNotAPlainFile() {
 void TestReadOnly::readsRowsInOrder() {
     TempHome home;
     const QString path = makeDatabase(home, QStringLiteral("data.db"));
-    const quint64 before = platform::uptimeNanoseconds();
     const auto db = ReadOnly::open(path);
-    const quint64 after = platform::uptimeNanoseconds();
     QVERIFY(db);
-    QVERIFY(db->deadline() >= before + 600'000'000 && db->deadline() <= after + 600'000'000);
 
     const char* select = "SELECT v FROM t WHERE k=?1 ORDER BY v DESC";
     // The parameter reaches SQLite as UTF-8.
@@ -173,20 +171,25 @@ void TestReadOnly::longStatementIsInterrupted() {
     QVERIFY(db);
     // Returning at all means the statement was stopped: it would otherwise count for hours.
     QVERIFY(!db->read(kEndlessCount, QString(), firstInteger));
-    QVERIFY(platform::uptimeNanoseconds() > db->deadline());
+    QVERIFY(database_clock::now() > db->deadline());
 }
 
+// A connection's statements run until 0.6 s after it was opened, and from then on every one
+// that reaches the check is stopped, however many came before.
 void TestReadOnly::deadlineIsFixedAtOpening() {
     TempHome home;
     const QString path = makeDatabase(home, QStringLiteral("data.db"));
+    test::StillClock clock;
     const auto db = ReadOnly::open(path);
     QVERIFY(db);
+    clock.advance(599'000'000);
     QCOMPARE(db->read(kShortCount, QString(), firstInteger), QList<qint64>({20000}));
-    while (platform::uptimeNanoseconds() <= db->deadline())
-        QThread::msleep(20);
+    QVERIFY(!db->stalled());
+    clock.advance(2'000'000);
 
     // Every later statement that reaches the check is stopped, however short...
     QVERIFY(!db->read(kShortCount, QString(), firstInteger));
+    QVERIFY(db->stalled());
     // ...while one too small to reach it still answers.
     QCOMPARE(db->read("SELECT 5 WHERE ?1 IS NOT NULL", QString(), firstInteger),
              QList<qint64>({5}));
