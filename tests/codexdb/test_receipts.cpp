@@ -1,4 +1,5 @@
 #include "codexdb/receipts.h"
+#include "codexdb/still_clock.h"
 #include "codexdb/writable_database.h"
 #include "support/temp_home.h"
 
@@ -8,15 +9,18 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #endif
 
 using namespace lanthorn;
 using test::kCodexSchema;
+using test::StillClock;
 using test::TempHome;
 using test::WritableDatabase;
 
@@ -178,7 +182,10 @@ private Q_SLOTS:
     void touchesNoFileWithoutCodexIds();
     void prefetch_data();
     void prefetch();
+    void openedAheadIsNotUsedPastItsLifetime();
+    void lockedConversationsCostOnlyTokens_data();
     void lockedConversationsCostOnlyTokens();
+    void budgetEndsTheLookups_data();
     void budgetEndsTheLookups();
 };
 
@@ -558,7 +565,163 @@ void TestReceipts::prefetch() {
         QCOMPARE(lines(*answer, base), expected);
 }
 
+#if defined(__linux__)
+// Tells when the databases a Prefetch opens ahead are ready: the conversations' file was opened,
+// and the run database read after that, which opening does only once the conversations have
+// answered.
+class OpenedAhead {
+public:
+    explicit OpenedAhead(const QString& root)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const auto watch = [this](const QString& file, quint32 events) {
+            return ::inotify_add_watch(m_fd, QFile::encodeName(file).constData(), events);
+        };
+        m_runs = watch(root + QStringLiteral("/sqlite/codex.db"), IN_ACCESS);
+        m_conversations = watch(root + QStringLiteral("/state_5.sqlite"), IN_OPEN);
+    }
+    ~OpenedAhead() { ::close(m_fd); }
+    OpenedAhead(const OpenedAhead&) = delete;
+    OpenedAhead& operator=(const OpenedAhead&) = delete;
+
+    [[nodiscard]] bool valid() const { return m_fd >= 0 && m_runs >= 0 && m_conversations >= 0; }
+
+    /// True once both are open, false when that did not happen within ms.
+    [[nodiscard]] bool wait(int ms) const {
+        bool conversationsOpened = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.wd == m_conversations && (event.mask & IN_OPEN))
+                    conversationsOpened = true;
+                else if (event.wd == m_runs && (event.mask & IN_ACCESS) && conversationsOpened)
+                    return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+    int m_runs = -1;
+    int m_conversations = -1;
+};
+#endif
+
+// Databases opened ahead are opened again when the ids come after the connections' lifetime,
+// and the answer is a fresh fetch's, every token count included.
+void TestReceipts::openedAheadIsNotUsedPastItsLifetime() {
+#if !defined(__linux__)
+    QSKIP("seeing when the databases are open needs inotify");
+#else
+    TempHome home;
+    const qint64 base = baseTime();
+    QString threads;
+    const QString runs = manyLinkedRuns(&threads);
+    const QString root =
+        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    QVERIFY(!root.isEmpty());
+    const QStringList expected = lines(receipts::fetch(manyIds(), root), base);
+    QCOMPARE(expected.size(), 200);
+    QVERIFY(expected.first().endsWith(u" 100"_qs));
+
+    StillClock clock;
+    const OpenedAhead opened(root);
+    QVERIFY(opened.valid());
+    receipts::Prefetch prefetch(root);
+    prefetch.expect();
+    QVERIFY(opened.wait(5000));
+    clock.advance(700'000'000);
+    prefetch.ask(manyIds());
+    const auto answer = prefetch.answer();
+    QVERIFY(answer);
+    QCOMPARE(lines(*answer, base), expected);
+#endif
+}
+
+// The conversations locked by the Codex application cost the token counts and nothing else: every
+// automation keeps its run. Once a lookup meets the lock the fetch asks them no more, so 200
+// automations wait once, not 200 times; had it asked again after the lock went, it would have
+// found tokens.
+void TestReceipts::lockedConversationsCostOnlyTokens_data() {
+    QTest::addColumn<bool>("afterOpening");
+    QTest::newRow("locked before opening") << false;
+    QTest::newRow("locked once open") << true;
+}
+
 void TestReceipts::lockedConversationsCostOnlyTokens() {
+    QFETCH(bool, afterOpening);
+#if !defined(__linux__)
+    if (afterOpening)
+        QSKIP("seeing when the databases are open needs inotify");
+#endif
+    TempHome home;
+    const qint64 base = baseTime();
+    QString threads;
+    const QString runs = manyLinkedRuns(&threads);
+    const QString root =
+        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    QVERIFY(!root.isEmpty());
+    const auto unlocked = receipts::fetch(manyIds(), root);
+    QCOMPARE(unlocked.size(), 200);
+    QVERIFY(unlocked.begin()->first().tokens);
+    WritableDatabase writer(root + QStringLiteral("/state_5.sqlite"));
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout=2000")));
+    // Neither a lifetime nor the budget runs out while the lock is laid.
+    StillClock clock;
+
+    std::optional<QHash<QString, QList<Receipt>>> answer;
+    if (!afterOpening) {
+        QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        answer = receipts::fetch(manyIds(), root);
+    } else {
+#if defined(__linux__)
+        const OpenedAhead opened(root);
+        QVERIFY(opened.valid());
+        receipts::Prefetch prefetch(root);
+        prefetch.expect();
+        QVERIFY(opened.wait(5000));
+        QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        prefetch.ask(manyIds());
+        std::thread lifter([&writer] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            (void)writer.exec(QStringLiteral("COMMIT"));
+        });
+        answer = prefetch.answer();
+        lifter.join();
+#endif
+    }
+    QVERIFY(answer);
+    QCOMPARE(answer->size(), 200);
+    for (const QList<Receipt>& list : std::as_const(*answer)) {
+        QCOMPARE(list.size(), 1);
+        QVERIFY(!list.first().tokens);
+    }
+}
+
+// The lookups stop 0.8 s after the databases were opened, however long each waits: here the
+// Codex application holds its run database, and lets it go only after that.
+void TestReceipts::budgetEndsTheLookups_data() {
+    QTest::addColumn<int>("passedMs");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("within the budget the lookups go on") << 90 << true;
+    QTest::newRow("past the budget they have stopped") << 850 << false;
+}
+
+void TestReceipts::budgetEndsTheLookups() {
+#if !defined(__linux__)
+    QSKIP("seeing when the databases are open needs inotify");
+#else
+    QFETCH(int, passedMs);
+    QFETCH(bool, goesOn);
     TempHome home;
     const qint64 base = baseTime();
     QString threads;
@@ -567,69 +730,37 @@ void TestReceipts::lockedConversationsCostOnlyTokens() {
         layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
     QVERIFY(!root.isEmpty());
     QCOMPARE(receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
-    WritableDatabase writer(root + QStringLiteral("/state_5.sqlite"));
+    WritableDatabase writer(root + QStringLiteral("/sqlite/codex.db"));
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout=2000")));
+
+    StillClock clock;
+    const OpenedAhead opened(root);
+    QVERIFY(opened.valid());
+    receipts::Prefetch prefetch(root);
+    prefetch.expect();
+    QVERIFY(opened.wait(5000));
     QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-
-    const auto answer = receipts::fetch(manyIds(), root);
-    QCOMPARE(answer.size(), 200);
-    for (const QList<Receipt>& list : answer) {
-        QCOMPARE(list.size(), 1);
-        QVERIFY(!list.first().tokens);
-    }
-}
-
-void TestReceipts::budgetEndsTheLookups() {
-#if !defined(__linux__)
-    QSKIP("starting the lock when the database is opened needs inotify");
-#else
-    TempHome home;
-    const qint64 base = baseTime();
-    QString threads;
-    // Automations of another kind in a table without a key make each lookup scan a while, so
-    // the lookups outlast the start of the lock below.
-    const QString unkeyed = QString(kCodexSchema).replace(u"id TEXT PRIMARY KEY"_qs, u"id TEXT"_qs);
-    const QString filler =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<15000)"
-                       " INSERT INTO automations SELECT 'filler'||i,'heartbeat',NULL,$T FROM n;");
-    const QString root = layRoot(home, Layout::noState, unkeyed, manyLinkedRuns(&threads) + filler,
-                                 kStateSchema, QString(), base);
-    QVERIFY(!root.isEmpty());
-    const QString codex = root + QStringLiteral("/sqlite/codex.db");
-    QVERIFY(!receipts::fetch(manyIds(), root).isEmpty()); // unlocked, found
-
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(codex).constData(), IN_OPEN) >= 0);
-    // Shortly after the fetch has opened the database, another program starts to take it for
-    // 30 ms at a time, so that from then on every lookup waits.
-    std::atomic<bool> stop{false};
-    std::thread locker([&] {
-        char event[4096];
-        if (::read(watch, event, sizeof event) <= 0)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        WritableDatabase writer(codex);
-        // Waiting, the writer holds the pending lock, which keeps new readers out.
-        (void)writer.exec(QStringLiteral("PRAGMA busy_timeout=1000"));
-        while (!stop.load()) {
-            if (writer.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                (void)writer.exec(QStringLiteral("COMMIT"));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    prefetch.ask(manyIds());
+    std::atomic<bool> answered{false};
+    std::thread holder([&] {
+        // Each lookup now waits on the lock and finds nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.advance(quint64(passedMs) * 1'000'000);
+        // The lookup waiting now finds nothing either; the next one is the first to see the
+        // time. Past the budget the fetch ends while the lock still holds; a fetch that did not
+        // would find the runs once it goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QElapsedTimer waited;
+        waited.start();
+        while (!goesOn && !answered && waited.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)writer.exec(QStringLiteral("COMMIT"));
     });
-
-    QElapsedTimer clock;
-    clock.start();
-    const auto answer = receipts::fetch(manyIds(), root);
-    const qint64 spent = clock.elapsed();
-    stop = true;
-    locker.join();
-    // 0.8 s of lookups, one more wait of at most 75 ms, and some slack.
-    QVERIFY2(spent < 1200, qPrintable(QString::number(spent)));
-    QVERIFY(!answer.isEmpty() && answer.size() < 200);
+    const auto answer = prefetch.answer();
+    answered = true;
+    holder.join();
+    QVERIFY(answer);
+    QCOMPARE(!answer->isEmpty(), goesOn);
 #endif
 }
 
