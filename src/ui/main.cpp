@@ -33,6 +33,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(LanthornPlugin)
 
@@ -53,6 +54,21 @@ bool displayAvailable() {
     return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY");
 }
 #endif
+
+// The program as it was started, written so that a shell reads it back as one word.
+std::string shellWord(const char* word) {
+    const std::string w = word;
+    const bool plain =
+        !w.empty() && w.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "abcdefghijklmnopqrstuvwxyz"
+                                          "0123456789_./-+=:,@%") == std::string::npos;
+    if (plain)
+        return w;
+    std::string quoted = "'";
+    for (const char c : w)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 
 #ifndef Q_OS_MACOS
 // On a bare X server or offscreen no desktop announces an icon theme. A Mac draws the
@@ -81,9 +97,10 @@ void pinIconTheme() {
 
 int main(int argc, char* argv[]) {
     if (!displayAvailable()) {
-        std::fputs("lanthorn: no display found; run it under a desktop session or with: "
-                   "xvfb-run -a -s \"-screen 0 1280x900x24\" lanthorn\n",
-                   stderr);
+        std::fprintf(stderr,
+                     "lanthorn: no display found; run it under a desktop session or with: "
+                     "xvfb-run -a -s \"-screen 0 1280x900x24\" %s\n",
+                     shellWord(argc > 0 ? argv[0] : "lanthorn").c_str());
         return 1;
     }
     // Besides our own preferences only caches are written, and only in the cache folder; no

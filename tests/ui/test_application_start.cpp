@@ -161,6 +161,27 @@ private Q_SLOTS:
         QVERIFY(first.waitForFinished(5000));
     }
 
+    // With no display at all the start says how to run it under a virtual one, naming the
+    // program as it was started (here a path with a space in it), not a name that may not be
+    // on the PATH.
+    void noDisplayNamesTheCommandUsed() {
+        Hostile h;
+        const QString program = h.home.mkdir(u"my apps"_s) + u"/lanthorn"_s;
+        QVERIFY(QFile::link(QStringLiteral(LANTHORN_APP), program));
+        QProcessEnvironment env = h.environment();
+        for (const QString& name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+            env.remove(name);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.readAllStandardError(),
+                 "lanthorn: no display found; run it under a desktop session or with: xvfb-run "
+                 "-a -s \"-screen 0 1280x900x24\" '" +
+                     QFile::encodeName(program) + "'\n");
+    }
+
     // With no lock to be had, the window opens anyway and says why.
     void aLockThatIsNoFileKeepsNoWindowFromOpening() {
         Hostile h;
