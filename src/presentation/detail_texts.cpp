@@ -2,6 +2,7 @@
 
 #include "presentation/entry_texts.h"
 #include "presentation/exit_status.h"
+#include "presentation/list_texts.h"
 #include "text/dates.h"
 #include "text/locale_text.h"
 #include "text/next_run.h"
@@ -30,7 +31,8 @@ QString lastComponent(QString path) {
 } // namespace
 
 QString subtitle(const Entry& entry) {
-    return sourceName(entry.job.source) + QStringLiteral("  ·  ") + entry_texts::state(entry);
+    // The source by the name the list gives it, not the one reports are written under.
+    return list_texts::sourceLabel(entry.job) + QStringLiteral("  ·  ") + entry_texts::state(entry);
 }
 
 bool stale(const Entry& entry) {

@@ -76,25 +76,25 @@ private Q_SLOTS:
         purposed.registration.purpose = "每周汇总";
         purposed.registration.effect = "发送或发布";
         QTest::newRow("purpose and effect shown")
-            << purposed << "LaunchAgent  ·  已加载" << false << "每周汇总"
+            << purposed << "Mac 启动项  ·  已加载" << false << "每周汇总"
             << "发送或发布";
 
         Entry missing = purposed;
         missing.check = Check::of(Check::Case::missing);
         QTest::newRow("missing: notice replaces purpose, effect to be checked")
-            << missing << "LaunchAgent  ·  未发现" << true << ""
+            << missing << "Mac 启动项  ·  未发现" << true << ""
             << "待核对";
 
         Entry review = purposed;
         review.check = Check::of(Check::Case::review);
         QTest::newRow("review: notice, effect to be checked")
-            << review << "LaunchAgent  ·  已加载" << true << ""
+            << review << "Mac 启动项  ·  已加载" << true << ""
             << "待核对";
 
         Entry overdue = purposed;
         overdue.check = Check::of(Check::Case::overdue);
         QTest::newRow("an overdue file is not stale")
-            << overdue << "LaunchAgent  ·  已加载" << false << "每周汇总"
+            << overdue << "Mac 启动项  ·  已加载" << false << "每周汇总"
             << "发送或发布";
     }
     void headAndSource() {

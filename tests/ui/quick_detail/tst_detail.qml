@@ -79,7 +79,7 @@ Item {
             // The purpose is not shown over the notice, and the effect is to be checked.
             verify(!item("purposeNote").visible)
             compare(pair("effectPair"), "待核对")
-            compare(item("detailSubtitle").text, "LaunchAgent  ·  未发现")
+            compare(item("detailSubtitle").text, "Mac 启动项  ·  未发现")
             verify(item("editButton").visible)
             verify(!item("manageLink").visible)
         }
@@ -144,7 +144,7 @@ Item {
             show("retry")
             compare(item("demoButton").text, "恢复周日补发演示")
             // The paused agent is now shown as not loaded.
-            compare(item("detailSubtitle").text, "LaunchAgent  ·  已暂停")
+            compare(item("detailSubtitle").text, "Mac 启动项  ·  已暂停")
             verify(Fixture.press(item("demoButton")))
             verify(!Library.paused)
         }
