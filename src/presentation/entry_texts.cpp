@@ -231,10 +231,18 @@ bool lastRunMissed(const Entry& entry) {
            entry.job.status != Status::ended;
 }
 
+bool endedBadly(const Job& job) {
+    // launchd's own stop (SIGTERM) is how a job is meant to end; a systemd unit's verdict is
+    // its Result, which `failed` holds already.
+    constexpr qint64 stopSignal = -15;
+    return job.source == Source::launchAgent && job.lastExit && *job.lastExit != 0 &&
+           *job.lastExit != stopSignal;
+}
+
 bool attention(const Entry& entry) {
     if (entry.check.kind() >= Check::Case::overdue)
         return true;
-    if (!entry.job.active || entry.job.failed)
+    if (!entry.job.active || entry.job.failed || endedBadly(entry.job))
         return true;
     if (lastRunMissed(entry))
         return true;

@@ -32,6 +32,9 @@ namespace lanthorn::entry_texts {
 /// A Codex automation whose last expected run was not met by a run (Entry::runs).
 [[nodiscard]] bool lastRunMissed(const Entry& entry);
 
+/// Its last run ended with a failing status or a signal (a launch agent's last exit).
+[[nodiscard]] bool endedBadly(const Job& job);
+
 /// The entry belongs on the attention page.
 [[nodiscard]] bool attention(const Entry& entry);
 /// The tokens of the newest run, when it has a count.

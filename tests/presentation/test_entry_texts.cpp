@@ -5,6 +5,7 @@
 #include "support/entries.h"
 
 #include <QTest>
+#include <tuple>
 
 using namespace lanthorn;
 
@@ -147,6 +148,19 @@ private Q_SLOTS:
         QTest::newRow("threshold 0 is none") << zero << "已启用"
                                              << "关联会话 0 Token"
                                              << "已启用" << false;
+
+        // A last run that ended badly marks the row; one that ended well or was stopped
+        // the way launchd stops a job does not.
+        Entry exited = agent();
+        exited.job.active = true;
+        for (const auto& [tag, status, marks] :
+             {std::tuple{"killed by SIGKILL", -9, true}, std::tuple{"exit 78", 78, true},
+              std::tuple{"exit 0", 0, false}, std::tuple{"stopped by SIGTERM", -15, false}}) {
+            exited.job.lastExit = status;
+            QTest::newRow(tag) << exited << "已加载"
+                               << "暂无主进程  ·  Token 未知"
+                               << "已加载" << marks;
+        }
 
         Entry waiting = agent();
         waiting.job.active = true;

@@ -108,7 +108,7 @@ private Q_SLOTS:
                      u"lanthorn_task_running"_s + a + u" 1"_s,
                      u"lanthorn_task_running"_s + c + u" 0"_s,
                      u"lanthorn_task_running"_s + g + u" 0"_s,
-                     u"lanthorn_task_attention"_s + a + u" 0"_s,
+                     u"lanthorn_task_attention"_s + a + u" 1"_s,
                      u"lanthorn_task_attention"_s + c + u" 1"_s,
                      u"lanthorn_task_attention"_s + g + u" 1"_s,
                      u"lanthorn_task_last_exit_code"_s + a + u" -9"_s,
