@@ -98,8 +98,10 @@ constexpr std::array kRows{
         Place::none, u"", false, false},
     Row{alert, "alert", true,
         "What the window's alerts would tell about the task, by name:\n.BR cannotStart \" (its "
-        "program cannot start), \" failed \" (its last exit was not 0), \"\n.BR stopped \" (kept "
-        "alive but without a process), \" missedRun ,\n.BR overdue \" (its daily file is late) "
+        "program cannot start), \" failed \" (its last exit was not 0, or a user unit's last run "
+        "did not end in success), \"\n.BR stopped \" (kept "
+        "alive but without a process), \" missedRun \" (a run it was due has no record),\"\n.BR "
+        "overdue \" (its daily file is late) "
         "or \" overThreshold ;\nnull while none holds. When several hold, the first in this list "
         "is given.",
         Place::none, u"", false, false},
