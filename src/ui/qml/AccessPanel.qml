@@ -153,8 +153,9 @@ SheetPage {
             color: Colors.primary
             Accessible.ignored: true
         }
-        ComboBox {
+        SheetPicker {
             objectName: "quietFromHour"
+            sheet: view
             model: AlertControl.hourChoices
             currentIndex: Math.floor(AlertControl.quietFrom / 60)
             implicitContentWidthPolicy: ComboBox.WidestText
@@ -166,8 +167,9 @@ SheetPage {
             Accessible.ignored: !quietRange.visible
             onActivated: index => AlertControl.setQuietFrom(index, AlertControl.quietFrom % 60)
         }
-        ComboBox {
+        SheetPicker {
             objectName: "quietFromMinute"
+            sheet: view
             model: AlertControl.minuteChoices
             currentIndex: AlertControl.quietFrom % 60
             implicitContentWidthPolicy: ComboBox.WidestText
@@ -186,8 +188,9 @@ SheetPage {
             color: Colors.primary
             Accessible.ignored: true
         }
-        ComboBox {
+        SheetPicker {
             objectName: "quietToHour"
+            sheet: view
             model: AlertControl.hourChoices
             currentIndex: Math.floor(AlertControl.quietTo / 60)
             implicitContentWidthPolicy: ComboBox.WidestText
@@ -199,8 +202,9 @@ SheetPage {
             Accessible.ignored: !quietRange.visible
             onActivated: index => AlertControl.setQuietTo(index, AlertControl.quietTo % 60)
         }
-        ComboBox {
+        SheetPicker {
             objectName: "quietToMinute"
+            sheet: view
             model: AlertControl.minuteChoices
             currentIndex: AlertControl.quietTo % 60
             implicitContentWidthPolicy: ComboBox.WidestText

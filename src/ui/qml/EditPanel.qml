@@ -75,8 +75,9 @@ SheetPage {
                 // The picker carries the same name.
                 Accessible.ignored: true
             }
-            ComboBox {
+            SheetPicker {
                 objectName: "effectPicker"
+                sheet: view
                 model: editor.effects
                 currentIndex: editor.face.effectIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
@@ -261,8 +262,9 @@ SheetPage {
                 color: Colors.primary
                 Accessible.ignored: true
             }
-            ComboBox {
+            SheetPicker {
                 objectName: "hourPicker"
+                sheet: view
                 model: editor.hourChoices
                 currentIndex: editor.face.hourIndex
                 implicitContentWidthPolicy: ComboBox.WidestText
@@ -271,8 +273,9 @@ SheetPage {
                 Accessible.ignored: !visible
                 onActivated: index => editor.chooseHour(index)
             }
-            ComboBox {
+            SheetPicker {
                 objectName: "minutePicker"
+                sheet: view
                 model: editor.minuteChoices
                 currentIndex: editor.face.minuteIndex
                 implicitContentWidthPolicy: ComboBox.WidestText

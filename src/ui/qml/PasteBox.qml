@@ -26,6 +26,7 @@ ColumnLayout {
         spacing: 8
 
         TextField {
+            id: pasteField
             objectName: "pasteField"
             Layout.fillWidth: true
             placeholderText: editor.face.pastePlaceholder
@@ -40,7 +41,15 @@ ColumnLayout {
             objectName: "pasteButton"
             text: editor.face.pasteButton
             enabled: editor.face.canPaste
-            onClicked: editor.paste()
+            onClicked: {
+                const hadKeyboard = activeFocus
+                editor.paste()
+                // A paste that took empties the field, and the button it leaves disabled
+                // drops the keyboard; it goes back to the field, so that the next Tab goes on
+                // to what follows the button instead of starting the form over.
+                if (hadKeyboard && !enabled)
+                    pasteField.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 }

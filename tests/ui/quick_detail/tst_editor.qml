@@ -257,6 +257,52 @@ Item {
             root.height = 860
         }
 
+        // Return on a closed picker saves, as Return in a text field does; on an open one it
+        // takes the highlighted choice and leaves the sheet open.
+        function test_returnOnAPickerSaves_data() {
+            return [
+                { tag: "effect", picker: "effectPicker" },
+                { tag: "hour", picker: "hourPicker" },
+                { tag: "minute", picker: "minutePicker" }
+            ]
+        }
+        function test_returnOnAPickerSaves(data) {
+            edit("codex:nightly")
+            const picker = item(data.picker)
+            picker.forceActiveFocus(Qt.TabFocusReason)
+            verify(picker.activeFocus)
+            const before = picker.currentIndex
+            keyClick(Qt.Key_Space)
+            tryCompare(picker.popup, "opened", true)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(picker.popup, "visible", false)
+            compare(picker.currentIndex, before + 1)
+            compare(Shell.sheetName, "edit", "Return in the open list saved")
+            verify(picker.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(forms, "visible", false)
+            verify(Fixture.stored("codex:nightly"))
+        }
+
+        // After the pasted text fills the form, the next Tab goes on from the paste box, not
+        // back to the top of the form.
+        function test_tabAfterPaste() {
+            edit("codex:zeros")
+            mouseClick(item("pasteRow").header)
+            const field = item("pasteField")
+            field.forceActiveFocus(Qt.TabFocusReason)
+            Library.raw = '{"project":"周报","purpose":"写草稿","effect":"仅本机"}'
+            keyClick(Qt.Key_Tab)
+            verify(item("pasteButton").activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(item("projectField").text, "周报")
+            verify(!item("pasteButton").enabled)
+            keyClick(Qt.Key_Tab)
+            verify(item("chooseFile").activeFocus, "the keyboard is on "
+                   + (root.Window.activeFocusItem ? root.Window.activeFocusItem.objectName : "nothing"))
+        }
+
         function test_savedRegistrationCanBeRemoved() {
             edit("codex:zeros")
             verify(!item("removeRegistration").visible)
