@@ -280,6 +280,7 @@ private:
         for (const char* name : {"sideMenu", "toolbar", "inspector", "jobList", "menuBar"})
             faults += surface(main, name, p);
         faults += texts(main, m_window->contentItem(), when + u", window"_s);
+        m_undimmed = main;
 
         const std::pair<Library::Panel, const char*> panels[] = {
             {Library::Panel::access, "reading settings"},
@@ -365,6 +366,18 @@ private:
             faults.append(where + u": the sheet is drawn "_s + bg.name() +
                           u" in a palette whose window is "_s + p.color(QPalette::Window).name());
         faults += texts(image, frame, where);
+        // What the sheet puts out of reach is seen to be: the window behind it is dimmed.
+        auto* side = shownItem(m_window->contentItem(), QLatin1String("sideMenu"));
+        if (side && !m_undimmed.isNull()) {
+            const QPoint at =
+                side->mapToScene(QPointF(side->width() / 2, side->height() * 0.6)).toPoint();
+            // A third of the light taken at least (in dark windows little light is left to take,
+            // so it is told by luminance, not by contrast).
+            if (luminance(image.pixelColor(at)) > 0.67 * luminance(m_undimmed.pixelColor(at)))
+                faults.append(where + u": the window behind the sheet is barely dimmed ("_s +
+                              m_undimmed.pixelColor(at).name() + u" to "_s +
+                              image.pixelColor(at).name() + u')');
+        }
         return faults;
     }
 
@@ -429,6 +442,8 @@ private:
     }
 
     QPalette m_start;
+    // The window as it looks with no sheet over it.
+    QImage m_undimmed;
     std::unique_ptr<test::ReadingLibrary> m_reading;
     std::unique_ptr<Shell> m_shell;
     QQmlApplicationEngine m_engine;

@@ -13,6 +13,11 @@ Popup {
     required property int panel
 
     modal: true
+    // The window behind is put out of reach, and seen to be: the style's own shade is too
+    // faint to tell.
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, Colors.dark ? 0.5 : 0.3)
+    }
     anchors.centerIn: Overlay.overlay
     width: 510
     height: Overlay.overlay ? Math.min(implicitHeight, Overlay.overlay.height - 2 * forms.inset) : implicitHeight
