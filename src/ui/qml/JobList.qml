@@ -42,6 +42,32 @@ FocusScope {
                 positionViewAtIndex(jobs.tasks.currentRow, ListView.Contain)
         }
 
+        // The current row is kept in sight however it became current (at the start, from a
+        // notification or the search) and wherever a new reading or ordering moves it; after
+        // the view has laid the change out, or it would reveal where the row used to be.
+        function reveal() {
+            if (jobs.tasks.currentRow >= 0 && jobs.tasks.currentRow < count)
+                positionViewAtIndex(jobs.tasks.currentRow, ListView.Contain)
+        }
+        Timer {
+            id: revealing
+            interval: 0
+            onTriggered: lines.reveal()
+        }
+        Connections {
+            target: jobs.tasks
+            function onCurrentChanged() {
+                revealing.restart()
+            }
+        }
+        Connections {
+            target: jobs.tasks.rows
+            function onModelReset() {
+                revealing.restart()
+            }
+        }
+        Component.onCompleted: revealing.restart()
+
         Keys.onUpPressed: lines.step(-1)
         Keys.onDownPressed: lines.step(1)
         // The context menu key and Shift+F10 open the row menu for the current row.

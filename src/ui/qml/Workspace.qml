@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Fusion.impl
 import QtQuick.Layouts
 import Lanthorn
 
@@ -200,6 +201,7 @@ FocusScope {
                         onObjectAdded: (index, object) => orderingMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => orderingMenu.removeItem(object)
                         delegate: MenuItem {
+                            id: choice
                             required property int index
                             required property string modelData
                             text: modelData
@@ -207,6 +209,13 @@ FocusScope {
                             // No submenu: the style's arrow is never built.
                             arrow: null
                             checked: Shell.sortIndex === index
+                            // One of the orderings holds at a time: drawn as a choice among
+                            // several, not as a box to tick.
+                            indicator: RadioIndicator {
+                                x: choice.leftPadding
+                                y: choice.topPadding + (choice.availableHeight - height) / 2
+                                control: choice
+                            }
                             Accessible.name: text
                             Accessible.ignored: !visible
                             Accessible.onPressAction: {
@@ -430,7 +439,10 @@ FocusScope {
             visible: Library.viewInspector || fade.running
             padding: 0
             SplitView.minimumWidth: 296
-            SplitView.preferredWidth: 346
+            // Never wider than the list it describes: at the smallest window the two share
+            // what the sidebar and the split handles leave.
+            SplitView.preferredWidth: Math.max(296, Math.min(346, Math.floor(
+                (split.width - (sideMenu.visible ? sideMenu.width : 0) - 8) / 2)))
             SplitView.maximumWidth: 450
 
             // The column slides in and out; a user who asks for less motion gets it at once.

@@ -820,6 +820,48 @@ Item {
             compare(Library.selected, "launch:bulk1998")
         }
 
+        // At the smallest window the list is at least as wide as the detail column beside it.
+        function test_theListKeepsItsShareAtTheMinimumSize() {
+            root.width = 840
+            root.height = 540
+            try {
+                const columns = () => item("sideMenu").width + item("taskColumn").width
+                                      + item("inspector").width
+                tryVerify(() => columns() <= 840, 2000, "laid out at " + columns())
+                verify(item("taskColumn").width >= item("inspector").width,
+                       item("taskColumn").width + " < " + item("inspector").width)
+                verify(item("inspector").width >= 296)
+            } finally {
+                root.width = 1110
+                root.height = 764
+            }
+        }
+
+        // Whether the row of a task is built and wholly inside the list's viewport.
+        function inView(title) {
+            const row = lineTitled(title)
+            if (row === null)
+                return false
+            const y = row.mapToItem(item("lines"), 0, 0).y
+            return y >= 0 && y + row.height <= item("lines").height + 1
+        }
+
+        // The selected row is brought into view wherever it was chosen from, and stays in view
+        // when a new ordering moves it.
+        function test_theSelectedRowStaysInView() {
+            Harness.read("many")
+            tryCompare(Library, "working", false)
+            tryCompare(Library, "demo", false)
+            Library.selected = "launch:bulk1500"
+            tryVerify(() => inView("bulk1500"), 3000, "selected from outside the list")
+            for (const order of [1, 2, 0]) {
+                Shell.sortIndex = order
+                tryVerify(() => inView("bulk1500"), 3000, "after ordering " + order)
+            }
+            Library.selected = "launch:bulk3"
+            tryVerify(() => inView("bulk3"), 3000, "back near the top")
+        }
+
         function test_orderingMenuThroughTheAccessibilityInterface() {
             readSample()
             verify(Harness.press(item("orderingButton")))
@@ -828,6 +870,8 @@ Item {
             const cpu = menu.itemAt(1)
             compare(cpu.text, "CPU 从高到低")
             verify(cpu.checkable)
+            // One of several, marked as such: a round mark, not a box.
+            compare(cpu.indicator.radius, cpu.indicator.width / 2)
             verify(menu.itemAt(0).checked)
             verify(Harness.press(cpu))
             compare(Shell.sortIndex, 1)
