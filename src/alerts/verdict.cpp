@@ -44,7 +44,7 @@ std::optional<Verdict> verdict(const Entry& entry) {
     case Source::launchAgent:
         if (job.programProblem != platform::ProgramProblem::none)
             return Verdict::cannotStart;
-        if (job.lastExit && *job.lastExit != 0)
+        if (entry_texts::endedBadly(job))
             return Verdict::failed;
         // Loaded and meant to run, yet without a process: it stopped or keeps failing.
         if (job.keptAlive && job.active == true && !job.pid)
@@ -53,9 +53,7 @@ std::optional<Verdict> verdict(const Entry& entry) {
     case Source::systemd:
         if (job.programProblem != platform::ProgramProblem::none)
             return Verdict::cannotStart;
-        // A service between a failed run and its automatic restart is not "failed" to the
-        // manager, yet its last run ended badly all the same.
-        if (job.failed || (!job.result.isEmpty() && job.result != u"success"))
+        if (job.failed || entry_texts::endedBadly(job))
             return Verdict::failed;
         break;
     case Source::codex:

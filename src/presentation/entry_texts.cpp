@@ -232,11 +232,21 @@ bool lastRunMissed(const Entry& entry) {
 }
 
 bool endedBadly(const Job& job) {
-    // launchd's own stop (SIGTERM) is how a job is meant to end; a systemd unit's verdict is
-    // its Result, which `failed` holds already.
-    constexpr qint64 stopSignal = -15;
-    return job.source == Source::launchAgent && job.lastExit && *job.lastExit != 0 &&
-           *job.lastExit != stopSignal;
+    switch (job.source) {
+    case Source::launchAgent: {
+        // launchd's own stop (SIGTERM) is how a job is meant to end.
+        constexpr qint64 stopSignal = -15;
+        return job.lastExit && *job.lastExit != 0 && *job.lastExit != stopSignal;
+    }
+    case Source::systemd:
+        // A unit's verdict is its Result: between a failed run and its automatic restart the
+        // manager does not hold it failed, yet the run ended badly.
+        return !job.result.isEmpty() && job.result != u"success";
+    case Source::codex:
+    case Source::cron:
+        break;
+    }
+    return false;
 }
 
 bool attention(const Entry& entry) {

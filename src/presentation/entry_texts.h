@@ -32,7 +32,8 @@ namespace lanthorn::entry_texts {
 /// A Codex automation whose last expected run was not met by a run (Entry::runs).
 [[nodiscard]] bool lastRunMissed(const Entry& entry);
 
-/// Its last run ended with a failing status or a signal (a launch agent's last exit).
+/// Its last run ended with a failing status or a signal (a launch agent's last exit), or not
+/// in success (a user unit's Result).
 [[nodiscard]] bool endedBadly(const Job& job);
 
 /// The entry belongs on the attention page.

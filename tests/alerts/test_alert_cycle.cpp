@@ -74,6 +74,11 @@ private Q_SLOTS:
         QTest::newRow("killed") << killed << u"failed"_s << u"备份：上次运行失败"_s
                                 << u"被信号 SIGKILL 终止"_s;
 
+        // launchd's own stop is how an agent is meant to end.
+        Entry terminated = named(u"备份"_s);
+        terminated.job.lastExit = -15;
+        QTest::newRow("stopped by launchd") << terminated << QString() << QString() << QString();
+
         Entry stopped = named(u"守护"_s);
         stopped.job.keptAlive = true;
         QTest::newRow("kept alive, no process")

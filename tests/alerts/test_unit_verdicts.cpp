@@ -4,6 +4,7 @@
 #include "discovery/inventory.h"
 #include "platform/user_manager_bus.h"
 #include "presentation/alert_texts.h"
+#include "presentation/entry_texts.h"
 #include "support/user_manager.h"
 
 #include <QtTest>
@@ -73,6 +74,10 @@ private Q_SLOTS:
         // Not failed to the manager while it waits an hour to start again.
         QCOMPARE(m.show(u"flaky.service"_s, u"ActiveState"_s), u"activating"_s);
         QCOMPARE(told(u"systemd:flaky.service"_s), (QStringList{u"failed"_s, u"退出码 4"_s}));
+        // And the window counts it among the tasks to check, as the alert says.
+        Entry flaky;
+        flaky.job = *find(r, u"systemd:flaky.service"_s);
+        QVERIFY(entry_texts::attention(flaky));
         QCOMPARE(told(u"systemd:killed.service"_s),
                  (QStringList{u"failed"_s, u"被信号 SIGUSR1 终止"_s}));
         QCOMPARE(told(u"systemd:slow.service"_s), (QStringList{u"failed"_s, u"超时被终止"_s}));
