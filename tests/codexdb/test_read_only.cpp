@@ -359,6 +359,9 @@ void TestReadOnly::sortsWithoutTemporaryFiles() {
     QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_temporary.path()).constData(),
                                 IN_CREATE) >= 0);
 
+    // The sort is what is watched, not its time: on a loaded machine under a sanitizer it can
+    // take longer than a connection lives.
+    const test::StillClock clock;
     const auto db = ReadOnly::open(path);
     QVERIFY(db);
     const ReadOnly::Row<QByteArray> text = [](const Statement& row) { return row.text(0); };
