@@ -107,6 +107,10 @@ QString Library::title(Page page) {
         return QStringLiteral("Codex");
     case Page::agents:
         return QStringLiteral("启动项");
+    case Page::systemd:
+        return QStringLiteral("systemd");
+    case Page::cron:
+        return QStringLiteral("cron");
     }
     return {};
 }
@@ -152,8 +156,9 @@ QString Library::name(Panel panel) {
 }
 
 const QList<Library::Page>& Library::pages() {
-    static const QList<Page> list{Page::all,     Page::review, Page::reports, Page::usage,
-                                  Page::running, Page::codex,  Page::agents};
+    static const QList<Page> list{Page::all,    Page::review,  Page::reports,
+                                  Page::usage,  Page::running, Page::codex,
+                                  Page::agents, Page::systemd, Page::cron};
     return list;
 }
 

@@ -69,7 +69,7 @@ class Library : public QObject {
 
 public:
     /// The sidebar pages; the raw value is the Chinese title.
-    enum class Page { all, review, reports, usage, running, codex, agents };
+    enum class Page { all, review, reports, usage, running, codex, agents, systemd, cron };
     Q_ENUM(Page)
     /// How the list is ordered; the raw value is the title in the ordering menu.
     enum class Ordering { grouped, cpu, rss, tokens };

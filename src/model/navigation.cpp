@@ -26,18 +26,18 @@ size_t slot(Navigation::Ordering o) {
     return static_cast<size_t>(o);
 }
 
-quint8 bit(Navigation::Page p) {
-    return static_cast<quint8>(1u << static_cast<unsigned>(p));
+quint16 bit(Navigation::Page p) {
+    return static_cast<quint16>(1u << static_cast<unsigned>(p));
 }
 
 } // namespace
 
 struct Navigation::Index {
-    std::vector<quint8> pages;   ///< per entry, one bit per page it belongs to
+    std::vector<quint16> pages;  ///< per entry, one bit per page it belongs to
     std::vector<int> project;    ///< per entry, its project's number; -1 without a project
     QHash<QString, int> numbers; ///< canonical project name to its number
     std::array<std::vector<qsizetype>, kOrderings> order; ///< every entry, in each ordering
-    std::array<qsizetype, 8> counts{};                    ///< entries per page
+    std::array<qsizetype, 9> counts{};                    ///< entries per page
     QStringList projects;                                 ///< projects(), sorted
     QString query;          ///< the search text that hits holds the answer for
     std::vector<bool> hits; ///< per entry, whether one of its five texts contains query
@@ -118,7 +118,7 @@ Navigation::Index& Navigation::index() const {
     index->pages.reserve(n);
     index->project.reserve(n);
     for (const Entry& e : entries) {
-        quint8 mask = 0;
+        quint16 mask = 0;
         for (Page p : Library::pages()) {
             if (belongs(e, p)) {
                 mask |= bit(p);
@@ -212,6 +212,10 @@ bool Navigation::belongs(const Entry& e, Page page) {
         return e.job.source == Source::codex;
     case Page::agents:
         return e.job.source == Source::launchAgent;
+    case Page::systemd:
+        return e.job.source == Source::systemd;
+    case Page::cron:
+        return e.job.source == Source::cron;
     }
     return false;
 }
@@ -243,7 +247,7 @@ QList<qsizetype> Navigation::filtered() const {
             return out;
         project = *found;
     }
-    const quint8 page = bit(m_page);
+    const quint16 page = bit(m_page);
     const std::vector<bool>* hits = m_query.isEmpty() ? nullptr : &searchHits();
     for (qsizetype i : at.order[slot(m_sort)]) {
         const auto k = static_cast<size_t>(i);

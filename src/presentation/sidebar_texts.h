@@ -36,7 +36,7 @@ namespace sidebar_texts {
 
 /// The section of the project rows.
 [[nodiscard]] QString projectsSection();
-/// The section of the two source pages.
+/// The section of the source pages.
 [[nodiscard]] QString sourcesSection();
 /// A row as a screen reader says it: the title, then the count when there is a badge.
 [[nodiscard]] QString spoken(const QString& title, qsizetype count);

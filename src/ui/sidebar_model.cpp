@@ -35,7 +35,10 @@ QString SidebarModel::icon(Library::Page page) {
     case Library::Page::codex:
         return u"calendar"_s;
     case Library::Page::agents:
+    case Library::Page::systemd:
         return u"gearshape.2"_s;
+    case Library::Page::cron:
+        return u"calendar.badge.clock"_s;
     }
     return {};
 }
@@ -67,8 +70,20 @@ QList<SidebarModel::Row> SidebarModel::build() const {
                        sidebar_texts::projectsSection(),
                        true});
     }
-    pageRow(Library::Page::codex, sidebar_texts::sourcesSection());
-    pageRow(Library::Page::agents, sidebar_texts::sourcesSection());
+    // The sources this system reads always have their page, so an empty one says there are
+    // none; another source's page shows only while the reading holds its tasks (the
+    // demonstration's launch agents on Linux, a crontab on a Mac).
+#ifdef Q_OS_MACOS
+    const QList<Library::Page> own{Library::Page::codex, Library::Page::agents};
+#else
+    const QList<Library::Page> own{Library::Page::codex, Library::Page::systemd,
+                                   Library::Page::cron};
+#endif
+    for (Library::Page page : {Library::Page::codex, Library::Page::agents, Library::Page::systemd,
+                               Library::Page::cron}) {
+        if (own.contains(page) || m_library->count(page) > 0)
+            pageRow(page, sidebar_texts::sourcesSection());
+    }
     return out;
 }
 

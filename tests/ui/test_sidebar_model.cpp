@@ -12,7 +12,11 @@ namespace {
 #ifdef Q_OS_MACOS
 const QString kNotScanned = QStringLiteral("没有扫描你的 Mac");
 const QString kThisComputer = QStringLiteral("我的 Mac");
+// The pages of the sources this system reads, shown even when empty.
+const QStringList kOwnSources{QStringLiteral("Codex"), QStringLiteral("启动项")};
 #else
+const QStringList kOwnSources{QStringLiteral("Codex"), QStringLiteral("systemd"),
+                              QStringLiteral("cron")};
 const QString kNotScanned = QStringLiteral("没有扫描这台电脑");
 const QString kThisComputer = QStringLiteral("这台电脑");
 #endif
@@ -88,14 +92,24 @@ private Q_SLOTS:
         QStringList tags{u"全部任务"_s, u"需检查"_s, u"文件检查"_s, u"关联会话"_s, u"有进程"_s};
         for (const QString& p : projects)
             tags.append(u"p:"_s + p);
-        tags += QStringList{u"Codex"_s, u"启动项"_s};
+        // The reading holds launch agents, so their page shows wherever this runs.
+        QStringList sources{u"Codex"_s, u"启动项"_s};
+        QStringList sourceIcons{u"calendar"_s, u"gearshape.2"_s};
+#ifndef Q_OS_MACOS
+        sources += QStringList{u"systemd"_s, u"cron"_s};
+        sourceIcons += QStringList{u"gearshape.2"_s, u"calendar.badge.clock"_s};
+#endif
+        tags += sources;
         QCOMPARE(tagsOf(m), tags);
-        QCOMPARE(column(m, SidebarModel::SectionRole),
-                 (QStringList{{}, {}, {}, {}, {}, u"项目"_s, u"项目"_s, u"来源"_s, u"来源"_s}));
+        QStringList sections{{}, {}, {}, {}, {}, u"项目"_s, u"项目"_s};
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            sections.append(u"来源"_s);
+        QCOMPARE(column(m, SidebarModel::SectionRole), sections);
         QCOMPARE(column(m, SidebarModel::IconRole),
                  (QStringList{u"square.grid.2x2"_s, u"exclamationmark.circle"_s,
                               u"doc.text.magnifyingglass"_s, u"chart.bar"_s, u"waveform.path.ecg"_s,
-                              u"folder"_s, u"folder"_s, u"calendar"_s, u"gearshape.2"_s}));
+                              u"folder"_s, u"folder"_s} +
+                  sourceIcons));
         QCOMPARE(m.data(m.index(0), SidebarModel::IconOpacityRole).toDouble(), 0.72);
         QCOMPARE(m.data(m.index(5), SidebarModel::IconOpacityRole).toDouble(), 0.7);
 
@@ -123,7 +137,8 @@ private Q_SLOTS:
         SidebarModel m(r.library.get());
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(r.turnReadingOn());
-        QCOMPARE(m.rowCount(), 7);
+        QCOMPARE(m.rowCount(), 5 + kOwnSources.size());
+        QCOMPARE(tagsOf(m).mid(5), kOwnSources);
         QVERIFY(!column(m, SidebarModel::SectionRole).contains(u"项目"_s));
         for (int i = 0; i < m.rowCount(); ++i) {
             QCOMPARE(m.data(m.index(i), SidebarModel::BadgeRole).toString(), QString());
@@ -137,9 +152,44 @@ private Q_SLOTS:
         s.entries[2].registration.project = u"读者通讯"_s;
         r.setReading(s);
         r.library->refresh(true);
-        QTRY_COMPARE(m.rowCount(), 8);
+        QTRY_VERIFY(tagsOf(m).contains(u"p:读者通讯"_s));
         QCOMPARE(tagAt(m, 5), u"p:读者通讯"_s);
         QCOMPARE(m.data(m.index(5), SidebarModel::SectionRole).toString(), u"项目"_s);
+    }
+
+    // Each source has its page: systemd units and crontab entries each under their own, the
+    // page of a source this system does not read only while the reading holds its tasks.
+    void sourcePagesFollowTheReading() {
+        Snapshot s;
+        s.sampled = QDateTime::currentDateTimeUtc();
+        s.entries = {test::task(u"systemd:backup.timer"_s, Source::systemd, true),
+                     test::task(u"systemd:sync.service"_s, Source::systemd, false),
+                     test::task(u"cron:0 9 * * * report"_s, Source::cron, true),
+                     test::task(u"codex:daily"_s, Source::codex, true)};
+        test::ReadingLibrary r(s);
+        SidebarModel m(r.library.get());
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(r.turnReadingOn());
+        QStringList sources{u"Codex"_s};
+#ifdef Q_OS_MACOS
+        sources.append(u"启动项"_s);
+#endif
+        sources += QStringList{u"systemd"_s, u"cron"_s};
+        QCOMPARE(tagsOf(m).mid(5), sources);
+        QCOMPARE(badgeOf(m, u"systemd"_s), u"2"_s);
+        QCOMPARE(badgeOf(m, u"cron"_s), u"1"_s);
+
+        m.pick(choice(u"systemd"_s));
+        QCOMPARE(r.library->page(), Library::Page::systemd);
+        QStringList shown;
+        for (const Entry& e : r.library->rows())
+            shown.append(e.id());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"systemd:backup.timer"_s, u"systemd:sync.service"_s}));
+        QCOMPARE(highlighted(m), QStringList{u"systemd"_s});
+        m.pick(choice(u"cron"_s));
+        QCOMPARE(r.library->rows().size(), 1);
+        QCOMPARE(r.library->rows().first().id(), u"cron:0 9 * * * report"_s);
     }
 
     void pickingARow_data() {
@@ -201,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(tagOf(m.neighbour(1)), u"需检查"_s);
         m.pick(choice(u"有进程"_s));
         QCOMPARE(tagOf(m.neighbour(1)), tagAt(m, 5));
-        m.pick(choice(u"启动项"_s));
+        // The last row has none after it.
+        m.pick(choice(tagAt(m, m.rowCount() - 1)));
         QCOMPARE(tagOf(m.neighbour(1)), QString());
     }
 

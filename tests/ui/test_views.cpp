@@ -64,8 +64,8 @@ public:
     }
     /// Reads "sample", "empty", "warnings", "refused" (two agent files left out), "many" (the
     /// sample and 2,000 more tasks without project) or "markup" (the sample and a task whose
-    /// title, project and purpose look like markup) as this machine (turning reading on if
-    /// needed).
+    /// title, project and purpose look like markup) or "units" (the sample, two systemd units
+    /// and a crontab entry) as this machine (turning reading on if needed).
     Q_INVOKABLE void read(const QString& name) {
         Snapshot s = name == u"empty" ? Snapshot{} : test::sampleReading();
         if (name == u"warnings")
@@ -80,6 +80,11 @@ public:
                 test::task(u"codex:<b>粗</b>&amp;细"_s, Source::codex, true, u"<i>项目</i>&lt;"_s);
             e.registration.purpose = u"<u>用途</u>&gt;"_s;
             s.entries.append(e);
+        }
+        if (name == u"units") {
+            s.entries.append(test::task(u"systemd:backup.timer"_s, Source::systemd, true));
+            s.entries.append(test::task(u"systemd:sync.service"_s, Source::systemd, false));
+            s.entries.append(test::task(u"cron:30 2 * * * report"_s, Source::cron, true));
         }
         for (int i = 0; name == u"many" && i < 2000; ++i)
             s.entries.append(test::task(u"launch:bulk%1"_s.arg(i), Source::launchAgent, true));

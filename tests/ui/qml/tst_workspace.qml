@@ -555,12 +555,43 @@ Item {
         }
 
         function test_emptyStatesPerPage_data() {
-            return [
+            const rows = [
                 { tag: "all", page: "全部任务", title: "这里暂时没有任务" },
                 { tag: "review", page: "需检查", title: "本轮没有待检查项" },
                 { tag: "reports", page: "文件检查", title: "这里暂时没有任务" },
-                { tag: "agents", page: "启动项", title: "这里暂时没有任务" },
             ]
+            // The pages of the sources this system reads are there even when empty.
+            if (Qt.platform.os === "osx" || Qt.platform.os === "macos")
+                rows.push({ tag: "agents", page: "启动项", title: "这里暂时没有任务" })
+            else
+                rows.push({ tag: "systemd", page: "systemd", title: "这里暂时没有任务" },
+                          { tag: "cron", page: "cron", title: "这里暂时没有任务" })
+            return rows
+        }
+
+        // Each source has its page; picking it shows that source's tasks only, under the
+        // source's name as the heading.
+        function test_sourcePages_data() {
+            return [
+                { tag: "systemd", page: "systemd", titles: ["backup.timer", "sync.service"] },
+                { tag: "cron", page: "cron", titles: ["30 2 * * * report"] },
+            ]
+        }
+        function test_sourcePages(data) {
+            Harness.read("units")
+            tryCompare(Library, "working", false)
+            tryCompare(Library, "demo", false)
+            verify(sidebarRow(data.page) !== null, "no row " + data.page)
+            compare(sidebarRow(data.page).badge, String(data.titles.length))
+            pickRow(data.page)
+            tryCompare(Shell, "heading", data.page)
+            compare(selectedTag(), data.page)
+            tryVerify(() => jobList() !== null)
+            tryVerify(() => data.titles.every(t => lineTitled(t) !== null))
+            for (const other of ["sync", "daily", "30 2 * * * report", "backup.timer"]) {
+                if (!data.titles.includes(other))
+                    compare(lineTitled(other), null, other)
+            }
         }
 
         function test_emptyStatesPerPage(data) {
