@@ -10,3 +10,4 @@ lanthorn_fuzzer(fuzz_binary_plist SOURCES binary_plist.cpp LIBS lanthorn_discove
 target_include_directories(fuzz_binary_plist PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 lanthorn_fuzzer(fuzz_crontab SOURCES crontab.cpp LIBS lanthorn_discovery)
 lanthorn_fuzzer(fuzz_unit_file SOURCES unit_file.cpp LIBS lanthorn_discovery)
+lanthorn_fuzzer(fuzz_journal_lines SOURCES journal_lines.cpp LIBS lanthorn_discovery)

@@ -114,6 +114,7 @@ Job job(const Unit& u) {
     else if (u.state == Unit::State::unknown)
         j.note = Note::unitFileOnly;
     j.fingerprint = u.fingerprint;
+    j.journalUnit = u.service;
     return j;
 }
 

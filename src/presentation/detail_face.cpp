@@ -3,6 +3,7 @@
 #include "presentation/detail_texts.h"
 #include "presentation/entry_fields.h"
 #include "presentation/entry_texts.h"
+#include "presentation/journal_texts.h"
 #include "presentation/output_texts.h"
 #include "text/locale_text.h"
 
@@ -32,6 +33,7 @@ void label(DetailFace& s) {
     s.sourceTitle = u"来源与影响"_s;
     s.runsTitle = u"最近 7 天"_s;
     s.outputTitle = output_texts::title();
+    s.journalTitle = journal_texts::title();
     s.settingsLink = u"读取设置…"_s;
     s.editTitle = u"登记与文件检查…"_s;
 }
@@ -173,6 +175,7 @@ DetailFace detailFace(const Entry* entry, const QList<Entry>& others, const Deta
         s.sourcePairs.append(std::move(p));
     }
     s.showsOutput = !output_texts::logPaths(e.job).isEmpty();
+    s.showsJournal = !journal_texts::unit(e.job).isEmpty();
     s.programNote = programNote(e.job);
     s.showsProgramNote = !s.programNote.isEmpty();
     s.jobNote = entry_texts::note(e.job);

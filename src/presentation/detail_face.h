@@ -83,6 +83,8 @@ struct DetailFace {
     Q_PROPERTY(QString sourceTitle MEMBER sourceTitle FINAL)
     Q_PROPERTY(QString outputTitle MEMBER outputTitle FINAL)
     Q_PROPERTY(bool showsOutput MEMBER showsOutput FINAL)
+    Q_PROPERTY(QString journalTitle MEMBER journalTitle FINAL)
+    Q_PROPERTY(bool showsJournal MEMBER showsJournal FINAL)
     Q_PROPERTY(QString programNote MEMBER programNote FINAL)
     Q_PROPERTY(bool showsProgramNote MEMBER showsProgramNote FINAL)
     Q_PROPERTY(QString jobNote MEMBER jobNote FINAL)
@@ -157,6 +159,8 @@ public:
     QList<DetailPair> sourcePairs; ///< every pair of the source section, in order
     QString outputTitle;
     bool showsOutput = false; ///< the definition names a log file: "最近输出" is offered
+    QString journalTitle;
+    bool showsJournal = false; ///< a systemd unit: "最近日志" is offered
     QString programNote;
     bool showsProgramNote = false;
     QString jobNote;

@@ -73,7 +73,7 @@ bool Job::operator==(const Job& o) const {
            sameOptional(errorLog, o.errorLog) && sameOptional(outputLog, o.outputLog) &&
            keptAlive == o.keptAlive && nextRunAt == o.nextRunAt && lastRunAt == o.lastRunAt &&
            failed == o.failed && result == o.result && fingerprint == o.fingerprint &&
-           calendarText == o.calendarText;
+           calendarText == o.calendarText && journalUnit == o.journalUnit;
 }
 
 size_t qHash(const Job& j, size_t seed) {
@@ -113,6 +113,7 @@ size_t qHash(const Job& j, size_t seed) {
     seed = combine(seed, j.result);
     seed = combine(seed, j.fingerprint);
     seed = combine(seed, j.calendarText);
+    seed = combine(seed, j.journalUnit);
     return seed;
 }
 

@@ -101,6 +101,8 @@ struct Job {
     QString fingerprint;
     /// The calendar expressions its schedule sentence could not say, as its source writes them.
     QString calendarText;
+    /// The systemd unit whose journal holds its runs (a timer's service); empty elsewhere.
+    QString journalUnit;
 
     bool operator==(const Job& other) const;
 };

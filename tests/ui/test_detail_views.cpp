@@ -2,10 +2,12 @@
 // of tasks whose definition files are real files in a temporary home, with registrations
 // really stored in a temporary preferences file.
 #include "glyphs.h"
+#include "journal_view.h"
 #include "library_singleton.h"
 #include "platform/display_settings.h"
 #include "quick_setup.h"
 #include "registrations/registration_store.h"
+#include "sampling/command_runner.h"
 #include "shell.h"
 #include "support/fake_desktop.h"
 #include "support/temp_home.h"
@@ -14,6 +16,8 @@
 
 #include <QAccessible>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -53,6 +57,29 @@ public:
             err += "attempt " + QByteArray::number(i) + '\n';
         err += "Error: \x1b[31mpermission denied\x1b[0m\n";
         failingErr = home.write(u"Library/Logs/failing.err"_s, err);
+        // What journalctl prints for the backup timer's service: more lines than are shown,
+        // a boot between them, an escape sequence.
+        QByteArray journal = "2027-01-03T08:30:00+0800 vm systemd[812]: Starting backup.service - "
+                             "Backup...\n-- Boot 3f9c2d0e5b8a4c1f9e7d6b5a4c3b2a19 --\n";
+        for (int i = 1; i <= 20; ++i)
+            journal += "2027-01-04T08:30:" + QByteArray::number(10 + i) +
+                       "+0800 vm backup[901]: copied file " + QByteArray::number(i) + '\n';
+        journal += "2027-01-04T08:31:00+0800 vm backup[901]: \x1b[31mdisk full\x1b[0m\n";
+        home.write(u"journal/backup.service"_s, journal);
+        home.write(u"journal/none"_s, "-- No entries --\n");
+        // journalctl is played by a real child that prints the unit's file, or no entries.
+        JournalView::useCommand(
+            [this](const QString& executable, const QStringList& arguments) {
+                {
+                    const QMutexLocker lock(&m_askedMutex);
+                    m_asked = QStringList{executable} + arguments;
+                }
+                const QString unit = arguments.value(arguments.indexOf(u"--user-unit"_s) + 1);
+                const QString file = home.file(u"journal/"_s + unit);
+                return readSnapshot(
+                    u"/bin/cat"_s, {QFileInfo::exists(file) ? file : home.file(u"journal/none"_s)});
+            },
+            u"/usr/bin/journalctl"_s);
         storeRegistrations();
         // Each reading takes the registrations from the store, not from the model's copy, so
         // that reset() also takes back what a test saved or removed.
@@ -90,6 +117,11 @@ public:
             library->turnReadingOn();
         else
             library->refresh(true);
+    }
+    /// The last journalctl call, its program followed by its arguments.
+    Q_INVOKABLE QStringList journalAsked() {
+        const QMutexLocker lock(&m_askedMutex);
+        return m_asked;
     }
     /// The file the next file panel returns.
     Q_INVOKABLE void pickNext(const QString& path) { desktop.nextFile = path; }
@@ -256,7 +288,18 @@ private:
         failing.job.errorLog = failingErr;
         failing.job.outputLog = home.file(u"Library/Logs/failing.out"_s);
 
-        s.entries = {n, y, stopped, unknown, bare, kept, z, quiet, failing};
+        // A timer whose service last failed, and a service the journal keeps nothing of.
+        Entry backup = job(u"systemd:backup.timer"_s, u"Backup"_s, Source::systemd, true);
+        backup.job.note = Note::none;
+        backup.job.failed = true;
+        backup.job.result = u"exit-code"_s;
+        backup.job.lastExit = 3;
+        backup.job.journalUnit = u"backup.service"_s;
+        Entry helper = job(u"systemd:helper.service"_s, u"helper"_s, Source::systemd, true);
+        helper.job.note = Note::none;
+        helper.job.journalUnit = u"helper.service"_s;
+
+        s.entries = {n, y, stopped, unknown, bare, kept, z, quiet, failing, backup, helper};
         for (Entry& e : s.entries)
             e.registration = rules.value(e.id());
         for (auto it = rules.begin(); it != rules.end(); ++it) {
@@ -297,6 +340,8 @@ private:
     QString report;
     QString failingErr;
     bool plain = false;
+    QMutex m_askedMutex;
+    QStringList m_asked;
 };
 
 } // namespace

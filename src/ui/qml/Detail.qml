@@ -324,6 +324,18 @@ Pane {
                             entryId: modelData.entry
                         }
                     }
+                    // What the journal holds of a systemd unit's runs, read the same way.
+                    Repeater {
+                        objectName: "journal"
+                        model: view.face.showsJournal
+                               ? [{ entry: view.entryId, title: view.face.journalTitle }] : []
+                        delegate: JournalSection {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            title: modelData.title
+                            entryId: modelData.entry
+                        }
+                    }
                     Note {
                         objectName: "programNote"
                         Layout.fillWidth: true

@@ -397,6 +397,56 @@ Item {
             compare(findChild(item("outputDisclosure"), "lineBlocks"), null)
         }
 
+        // What the journal holds of a systemd unit, within one click: its last 20 lines,
+        // asked of journalctl for the timer's service only once the row is opened.
+        function test_recentJournal() {
+            readAndShow("systemd:backup.timer")
+            compare(item("output").count, 0)
+            const disclosure = item("journalDisclosure")
+            compare(findChild(disclosure, "disclosureTitle").text, "最近日志")
+            compare(findChild(disclosure, "lineBlocks"), null)
+            mouseClick(findChild(disclosure, "disclosureHeader"))
+            tryVerify(() => findChild(disclosure, "lineBlocks") !== null
+                      && findChild(disclosure, "lineBlocks").count === 1
+                      && findChild(findChild(disclosure, "lineBlocks").itemAt(0),
+                                   "lineBlockLines").text !== "", 5000)
+            compare(Fixture.journalAsked(), ["/usr/bin/journalctl", "--user-unit", "backup.service",
+                                             "-n", "20", "-o", "short-iso"])
+            const block = findChild(disclosure, "lineBlocks").itemAt(0)
+            compare(findChild(block, "lineBlockTitle").text, "backup.service")
+            verify(!findChild(block, "lineBlockNotice").visible)
+            const shown = findChild(block, "lineBlockLines").text.split("\n")
+            compare(shown.length, 20)
+            compare(shown[0], "2027-01-04T08:30:12+0800 vm backup[901]: copied file 2")
+            compare(shown[19], "2027-01-04T08:31:00+0800 vm backup[901]: ^[[31mdisk full^[[0m")
+            verify(Fixture.spokenName(findChild(block, "lineBlockLines")).startsWith("backup.service\n"))
+            compare(Fixture.unnamedControls(pane), [])
+        }
+
+        function test_emptyJournal() {
+            readAndShow("systemd:helper.service")
+            const disclosure = item("journalDisclosure")
+            mouseClick(findChild(disclosure, "disclosureHeader"))
+            tryVerify(() => findChild(disclosure, "lineBlocks") !== null
+                      && findChild(disclosure, "lineBlocks").count === 1
+                      && findChild(findChild(disclosure, "lineBlocks").itemAt(0),
+                                   "lineBlockNotice").text === "没有日志记录（日志可能未持久保存）", 5000)
+            verify(!findChild(findChild(disclosure, "lineBlocks").itemAt(0),
+                              "lineBlockLines").parent.visible)
+        }
+
+        function test_journalOnlyForSystemd_data() {
+            return [
+                { tag: "agent with logs", id: "launch:failing" },
+                { tag: "Codex automation", id: "codex:nightly" },
+                { tag: "placeholder", id: "launch:gone" },
+            ]
+        }
+        function test_journalOnlyForSystemd(data) {
+            readAndShow(data.id)
+            compare(item("journal").count, 0)
+        }
+
         function test_recentOutputOnlyWithLogs_data() {
             return [
                 { tag: "agent without log keys", id: "launch:bare" },
