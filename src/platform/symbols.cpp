@@ -19,7 +19,8 @@ const QList<Mapping>& table() {
         // sidebar pages and footer
         {u"square.grid.2x2", {u"view-grid-symbolic"_s, u"view-app-grid-symbolic"_s}},
         {u"exclamationmark.circle", {u"emblem-important-symbolic"_s}},
-        {u"doc.text.magnifyingglass", {u"edit-find-symbolic"_s, u"system-search-symbolic"_s}},
+        // A file that must change by a time: the themes' magnifier would read as search.
+        {u"doc.text.magnifyingglass", {}},
         {u"chart.bar", {u"org.gnome.Usage-symbolic"_s, u"utilities-system-monitor-symbolic"_s}},
         {u"waveform.path.ecg", {u"utilities-system-monitor-symbolic"_s}},
         {u"calendar", {u"x-office-calendar-symbolic"_s}},

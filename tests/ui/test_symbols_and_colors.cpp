@@ -137,9 +137,17 @@ private Q_SLOTS:
         QVERIFY2(ruledOut > 0, "no name was ruled out: nothing was compared");
     }
 
-    void helpIsTheBundledQuestionMark() {
+    // Themes draw help as a lifebuoy and a magnifier for the file check, which reads as search;
+    // both are the program's own drawings (a question mark; a page with a clock).
+    void bundledWhereThemesMislead_data() {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("help") << u"questionmark.circle"_s;
+        QTest::newRow("file check") << u"doc.text.magnifyingglass"_s;
+    }
+    void bundledWhereThemesMislead() {
+        QFETCH(QString, symbol);
         QIcon::setThemeName(u"Adwaita"_s);
-        QCOMPARE(Glyphs::origin(u"questionmark.circle"_s), u"bundled"_s);
+        QCOMPARE(Glyphs::origin(symbol), u"bundled"_s);
     }
 
     void unknownSymbolsDrawNothing() {
