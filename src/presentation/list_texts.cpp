@@ -31,9 +31,21 @@ QString sign(const Entry& entry) {
 }
 
 QString spoken(const Entry& entry) {
-    return QStringList{entry.job.title, entry_texts::statusLine(entry),
-                       entry_texts::shortCost(entry), detailLine(entry.job)}
-        .join(u", "_s);
+    return spokenJoin({entry.job.title, entry_texts::statusLine(entry),
+                       entry_texts::shortCost(entry), detailLine(entry.job)});
+}
+
+QString spokenJoin(const QStringList& parts) {
+    QStringList pieces;
+    for (const QString& part : parts) {
+        // The views' own separator only: a title may hold a middle dot of its own.
+        for (const QString& piece : part.split(u"  ·  "_s)) {
+            const QString p = piece.trimmed();
+            if (!p.isEmpty())
+                pieces.append(p);
+        }
+    }
+    return pieces.join(u"，"_s);
 }
 
 QString groupTitle(const QString& project) {

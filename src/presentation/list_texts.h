@@ -17,6 +17,9 @@ namespace lanthorn::list_texts {
 [[nodiscard]] QString sign(const Entry& entry);
 /// The row as one accessibility element: title, status, cost and second line.
 [[nodiscard]] QString spoken(const Entry& entry);
+/// Parts of an accessible name joined with the one separator every name uses ("，"), the
+/// pieces a part shows joined with a middle dot too; empty parts are left out.
+[[nodiscard]] QString spokenJoin(const QStringList& parts);
 
 /// A section's title: the project, or "未分组" for entries without one.
 [[nodiscard]] QString groupTitle(const QString& project);

@@ -3,6 +3,7 @@
 #include "detail_view.h"
 #include "presentation/detail_texts.h"
 #include "presentation/entry_texts.h"
+#include "presentation/list_texts.h"
 
 namespace lanthorn {
 
@@ -31,8 +32,8 @@ QVariant RelatedRows::data(const QModelIndex& index, int role) const {
     case StateRole:
         return entry_texts::state(e);
     case SpokenRole:
-        return QStringList{e.job.title, detail_texts::relatedSubtitle(e), entry_texts::state(e)}
-            .join(u", "_s);
+        return list_texts::spokenJoin(
+            {e.job.title, detail_texts::relatedSubtitle(e), entry_texts::state(e)});
     case ViewRole:
         return QVariant::fromValue(m_view);
     default:

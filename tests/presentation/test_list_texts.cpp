@@ -63,6 +63,21 @@ private Q_SLOTS:
         QCOMPARE(sidebar_texts::spoken(u"全部"_s, 12), u"全部，12 项"_s);
     }
 
+    // Every accessible name joins its parts with the one separator the sidebar uses, also the
+    // parts the row shows joined with a middle dot.
+    void rowSpokenOneSeparator() {
+        Entry e = test::agent();
+        e.job.title = u"同步订单"_s;
+        e.job.active = true;
+        e.job.pid = 7;
+        e.job.cpu = 3.5;
+        e.job.rssBytes = 50LL * 1024 * 1024;
+        e.job.schedule = u"每 15 分钟"_s;
+        QCOMPARE(list_texts::spoken(e),
+                 u"同步订单，运行中，CPU 3.5%，50.0 MiB RSS，Mac 启动项，每 15 分钟"_s);
+        QCOMPARE(list_texts::spokenJoin({u"甲"_s, QString(), u"乙  ·  丙"_s}), u"甲，乙，丙"_s);
+    }
+
     void sidebarFooterFollowsTheMode() {
         const SidebarFooter demo = sidebarFooter(true);
         QVERIFY(demo.connectVisible);

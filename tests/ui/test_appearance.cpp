@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QLibraryInfo>
@@ -431,6 +432,11 @@ private:
             const QColor drawn = over(given, alpha, bg);
             const double ratio = contrast(drawn, bg);
             ++looked;
+            // Nor is any text smaller than 11 pixels.
+            const QFont font = item->property("font").value<QFont>();
+            const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4 / 3;
+            if (size < 11)
+                faults.append(u"%1: %2 is drawn at %3 px"_s.arg(where, label(item)).arg(size));
             if (ratio < 4.5)
                 faults.append(
                     u"%1: %2 is %3 on %4 (%5:1)"_s.arg(where, label(item), drawn.name(), bg.name())
