@@ -15,12 +15,12 @@ namespace lanthorn::inventory {
 
 namespace {
 
-// Why launchd could not start the program named by "Program", else the first of
-// "ProgramArguments"; nothing when none is seen, and nothing for a program in an
-// application's bundle ("BundleProgram"), which is found from the bundle, not from here.
-platform::ProgramProblem programProblem(const PlistValue* definition) {
+// The check of why launchd could not start the program named by "Program", else the first of
+// "ProgramArguments"; nothing is held against an agent without either, nor against a program
+// in an application's bundle ("BundleProgram"), which is found from the bundle, not from here.
+std::optional<platform::ProgramCheck> programCheck(const PlistValue* definition) {
     if (PropertyList::item(definition, "BundleProgram"))
-        return platform::ProgramProblem::none;
+        return std::nullopt;
     platform::ProgramQuery query;
     if (const PlistValue* named = PropertyList::item(definition, "Program")) {
         query.program = PropertyList::text(named);
@@ -31,14 +31,14 @@ platform::ProgramProblem programProblem(const PlistValue* definition) {
         query.searched = true;
     }
     query.workingDirectory = PropertyList::text(PropertyList::item(definition, "WorkingDirectory"));
-    return platform::checkProgramWithin(query);
+    return platform::ProgramCheck(query);
 }
 
 } // namespace
 
-std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes,
-                                                         const QString& file, const QString& home,
-                                                         ProjectFolders* folders, Refusal* why) {
+std::optional<std::pair<QString, Definition>>
+definition(const QByteArray& bytes, const QString& file, const QString& home,
+           ProjectFolders* folders, Refusal* why, std::optional<platform::ProgramCheck>* check) {
     const PropertyList plist = PropertyList::parse(bytes);
     const PlistValue* root = plist.root();
     if (!PropertyList::isDictionary(root)) {
@@ -61,7 +61,11 @@ std::optional<std::pair<QString, Definition>> definition(const QByteArray& bytes
     // it runs.
     if (!PropertyList::isBooleanTrue(PropertyList::item(root, "Disabled")))
         d.calendar = schedule::calendar(root);
-    d.programProblem = programProblem(root);
+    // Started here, answered when wanted: the checking thread works while the files are read.
+    if (auto started = programCheck(root); check)
+        *check = std::move(started);
+    else if (started)
+        d.programProblem = started->answer();
     // Kept as written: whether launchd could use them is judged when they are read.
     d.errorLog = PropertyList::text(PropertyList::item(root, "StandardErrorPath"));
     d.outputLog = PropertyList::text(PropertyList::item(root, "StandardOutPath"));
@@ -86,14 +90,18 @@ LaunchAgents launchAgents(const QString& home, Warnings& warnings, int workers) 
     std::vector<std::optional<std::pair<QString, Definition>>> read(
         static_cast<size_t>(paths.size()));
     std::vector<Refusal> why;
+    std::vector<std::optional<platform::ProgramCheck>> checks(read.size());
     FilePool::each(
         files, listed, folder, names, warnings,
         [&](qsizetype i, const std::optional<QByteArray>& bytes, Warnings&) {
+            const auto at = static_cast<size_t>(i);
             if (bytes)
-                read[static_cast<size_t>(i)] =
-                    definition(*bytes, paths[i], home, &folders, &why[static_cast<size_t>(i)]);
+                read[at] = definition(*bytes, paths[i], home, &folders, &why[at], &checks[at]);
         },
         workers, &why);
+    for (size_t i = 0; i < read.size(); ++i)
+        if (read[i] && checks[i])
+            read[i]->second.programProblem = checks[i]->answer();
 
     LaunchAgents found;
     // Canonical form of each label to the spelling it was first met in, so that labels

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/program_check.h"
 #include "records/records.h"
 
 #include <QByteArray>
@@ -39,10 +40,13 @@ struct LaunchAgents {
 
 /// The label and definition held by one property list's bytes, or nothing when the bytes
 /// are not a dictionary with a displayable "Label" text (then `why`, when given, says which).
-/// folders, when given, remembers the project folders verified in this scan.
+/// folders, when given, remembers the project folders verified in this scan. With `check`
+/// given, the program's check is only started and left there, for the caller to put its
+/// answer in programProblem.
 [[nodiscard]] std::optional<std::pair<QString, Definition>>
 definition(const QByteArray& bytes, const QString& file, const QString& home,
-           ProjectFolders* folders = nullptr, Refusal* why = nullptr);
+           ProjectFolders* folders = nullptr, Refusal* why = nullptr,
+           std::optional<platform::ProgramCheck>* check = nullptr);
 
 /// Reads "Library/LaunchAgents" under home with its own read budget, adding warnings;
 /// workers as for FilePool::each (1 reads one file after another).

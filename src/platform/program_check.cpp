@@ -34,14 +34,20 @@ ProgramProblem checkPath(const QString& program, const StatFunction& statOf) {
     return ProgramProblem::none;
 }
 
+} // namespace
+
 // One check handed to the checking thread; shared, so that a caller that stopped waiting
 // leaves it to the thread alone.
-struct Pending {
+struct PendingProgramCheck {
     QString path;
     StatFunction stat;
     ProgramProblem answer = ProgramProblem::none;
     bool done = false;
 };
+
+namespace {
+
+using Pending = PendingProgramCheck;
 
 // The one thread that looks at programs for every caller. It is never stopped and its state
 // is never freed: a thread stuck on a dead mount may outlive everything else in the process.
@@ -52,24 +58,38 @@ public:
         return *checker;
     }
 
-    ProgramProblem check(const QString& path, std::chrono::milliseconds bound,
-                         const StatFunction& stat) {
+    // The check handed to the thread, or null where it cannot be made (none is then the answer).
+    std::shared_ptr<Pending> submit(const QString& path, const StatFunction& stat) {
         std::unique_lock<std::mutex> held(m_lock);
         if (m_stuck)
-            return ProgramProblem::none;
+            return nullptr;
         if (!m_started) {
             try {
                 std::thread([this] { run(); }).detach();
             } catch (const std::system_error&) {
-                return ProgramProblem::none;
+                return nullptr;
             }
             m_started = true;
         }
         auto pending = std::make_shared<Pending>(Pending{path, stat});
         m_queue.push_back(pending);
-        m_work.notify_one();
-        if (m_answered.wait_for(held, bound, [&] { return pending->done; }))
-            return pending->answer;
+        // Woken only from its wait: a busy thread finds the check in the queue itself.
+        if (m_idle)
+            m_work.notify_one();
+        return pending;
+    }
+
+    ProgramProblem await(const Pending& pending, std::chrono::milliseconds bound) {
+        std::unique_lock<std::mutex> held(m_lock);
+        if (pending.done)
+            return pending.answer;
+        if (m_stuck)
+            return ProgramProblem::none;
+        ++m_awaiting;
+        const bool answered = m_answered.wait_for(held, bound, [&] { return pending.done; });
+        --m_awaiting;
+        if (answered)
+            return pending.answer;
         // Still waiting on this check or on one before it: the thread is held somewhere.
         m_stuck = true;
         return ProgramProblem::none;
@@ -81,7 +101,9 @@ private:
     void run() {
         std::unique_lock<std::mutex> held(m_lock);
         for (;;) {
+            m_idle = true;
             m_work.wait(held, [&] { return !m_queue.empty(); });
+            m_idle = false;
             const std::shared_ptr<Pending> pending = m_queue.front();
             m_queue.pop_front();
             held.unlock();
@@ -92,7 +114,8 @@ private:
             // A check that returns at last frees the thread for the callers after it.
             if (m_queue.empty())
                 m_stuck = false;
-            m_answered.notify_all();
+            if (m_awaiting > 0)
+                m_answered.notify_all();
         }
     }
 
@@ -100,6 +123,8 @@ private:
     std::condition_variable m_work;
     std::condition_variable m_answered;
     std::deque<std::shared_ptr<Pending>> m_queue;
+    int m_awaiting = 0;
+    bool m_idle = false;
     bool m_started = false;
     bool m_stuck = false;
 };
@@ -142,8 +167,23 @@ ProgramProblem checkProgram(const ProgramQuery& query, const StatFunction& stat)
 
 ProgramProblem checkProgramWithin(const ProgramQuery& query, std::chrono::milliseconds bound,
                                   const StatFunction& stat) {
+    return ProgramCheck(query, stat).answer(bound);
+}
+
+ProgramCheck::ProgramCheck(const ProgramQuery& query, const StatFunction& stat) {
     const Resolved r = resolve(query);
-    return r.path ? judged(r, Checker::instance().check(*r.path, bound, stat)) : r.problem;
+    m_known = r.problem;
+    m_tilde = r.tilde;
+    if (r.path)
+        m_pending = Checker::instance().submit(*r.path, stat);
+}
+
+ProgramProblem ProgramCheck::answer(std::chrono::milliseconds bound) const {
+    if (!m_pending)
+        return m_known;
+    Resolved r;
+    r.tilde = m_tilde;
+    return judged(r, Checker::instance().await(*m_pending, bound));
 }
 
 } // namespace lanthorn::platform

@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct stat;
@@ -48,5 +49,23 @@ inline constexpr std::chrono::milliseconds kProgramCheckBound{250};
 [[nodiscard]] ProgramProblem
 checkProgramWithin(const ProgramQuery& query, std::chrono::milliseconds bound = kProgramCheckBound,
                    const StatFunction& stat = {});
+
+struct PendingProgramCheck;
+
+/// checkProgramWithin in two steps, for a caller with many programs to judge: each check is
+/// handed to the checking thread when made and its answer taken later, so the thread works
+/// through them while the caller goes on, and is woken once for a run of checks rather than
+/// once for each.
+class ProgramCheck {
+public:
+    explicit ProgramCheck(const ProgramQuery& query, const StatFunction& stat = {});
+    /// The answer, waited for at most `bound` from now; none at once while the thread is held.
+    [[nodiscard]] ProgramProblem answer(std::chrono::milliseconds bound = kProgramCheckBound) const;
+
+private:
+    ProgramProblem m_known = ProgramProblem::none;
+    bool m_tilde = false;
+    std::shared_ptr<PendingProgramCheck> m_pending;
+};
 
 } // namespace lanthorn::platform

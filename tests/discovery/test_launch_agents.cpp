@@ -362,11 +362,22 @@ private Q_SLOTS:
     void programProblems() {
         QFETCH(QByteArray, keys);
         QFETCH(platform::ProgramProblem, problem);
-        const auto read = definition("<plist><dict><key>Label</key><string>test.program</string>" +
-                                         keys + "</dict></plist>",
-                                     u"/x.plist"_s, u"/nonexistent-home"_s);
+        const QByteArray bytes =
+            "<plist><dict><key>Label</key><string>test.program</string>" + keys + "</dict></plist>";
+        const auto read = definition(bytes, u"/x.plist"_s, u"/nonexistent-home"_s);
         QVERIFY(read);
         QCOMPARE(read->second.programProblem, problem);
+        // Read from a folder on several threads, the checks answered after the files are read.
+        test::TempHome home;
+        for (int i = 0; i < 12; ++i)
+            home.write(u"Library/LaunchAgents/test.program%1.plist"_s.arg(i),
+                       QByteArray(bytes).replace(
+                           "test.program", QByteArray("test.program" + QByteArray::number(i))));
+        Warnings warnings;
+        const LaunchAgents found = launchAgents(home.path(), warnings, 3);
+        QCOMPARE(found.labels.size(), 12);
+        for (const Definition& d : found.labels)
+            QCOMPARE(d.programProblem, problem);
     }
 
     // The log paths are kept as written, whatever they name: the pane judges them when the

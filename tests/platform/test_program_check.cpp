@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace lanthorn;
 using namespace lanthorn::platform;
@@ -118,8 +119,11 @@ private Q_SLOTS:
         if (!folder.isEmpty())
             query.workingDirectory = folder;
         QCOMPARE(checkProgram(query), problem);
-        // The bounded check gives the same answers when the disk answers in time.
+        // The bounded check gives the same answers when the disk answers in time, asked for
+        // at once or after the check was started.
         QCOMPARE(checkProgramWithin(query, std::chrono::seconds(30)), problem);
+        const ProgramCheck started(query);
+        QCOMPARE(started.answer(std::chrono::seconds(30)), problem);
     }
 
     // A mount that stops answering holds neither this check nor the ones after it; once it
@@ -140,6 +144,25 @@ private Q_SLOTS:
             relative.program = u"bin/tool"_s;
             QCOMPARE(checkProgramWithin(relative, std::chrono::seconds(30)),
                      ProgramProblem::relative);
+        }
+        QTRY_COMPARE(checkProgramWithin(query, std::chrono::seconds(30)), ProgramProblem::missing);
+    }
+
+    // Checks started one after another behind one the mount holds: the first answer waits for
+    // its bound, the others then give none at once instead of each waiting.
+    void checksStartedBehindADeadMount() {
+        test::TempHome home;
+        ProgramQuery query;
+        query.program = home.file(u"absent"_s);
+        {
+            StuckMount mount;
+            const ProgramCheck held(query, mount.stat());
+            std::vector<ProgramCheck> after;
+            for (int i = 0; i < 5; ++i)
+                after.emplace_back(query);
+            QCOMPARE(held.answer(std::chrono::milliseconds(50)), ProgramProblem::none);
+            for (const ProgramCheck& check : after)
+                QCOMPARE(check.answer(std::chrono::hours(1)), ProgramProblem::none);
         }
         QTRY_COMPARE(checkProgramWithin(query, std::chrono::seconds(30)), ProgramProblem::missing);
     }
