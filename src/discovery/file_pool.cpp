@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,7 +37,8 @@ void FilePool::each(ConfigFiles& files, qsizetype count, const Open& openAt, War
         return why ? &(*why)[static_cast<size_t>(i)] : nullptr;
     };
     const auto open = [&](qsizetype i) { return openAt(i, reason(i)); };
-    if (workers <= 1 || n < kSmallestShared) {
+    // The position charged is an int, which a folder's listing never outgrows.
+    if (workers <= 1 || n < kSmallestShared || n > std::numeric_limits<int>::max()) {
         for (qsizetype i = 0; i < n; ++i) {
             const auto opened = open(i);
             const bool accepted = opened && files.charge(opened->size, reason(i));
@@ -48,9 +48,10 @@ void FilePool::each(ConfigFiles& files, qsizetype count, const Open& openAt, War
     }
 
     std::atomic<qsizetype> next{0};
-    std::mutex lock;
-    std::condition_variable turn;
-    qsizetype charged = 0; // files before this position have been charged (under lock)
+    // Files before this position have been charged. Its own atomic wait: the worker whose turn
+    // it is seldom waits more than a moment, so it spins first, and a charge wakes a worker
+    // only when one sleeps (a condition variable woke every worker at every file).
+    std::atomic<int> charged{0};
 
     const auto run = [&](Warnings& own) {
         for (;;) {
@@ -58,16 +59,14 @@ void FilePool::each(ConfigFiles& files, qsizetype count, const Open& openAt, War
             if (i >= n)
                 return;
             const auto opened = open(i);
-            bool accepted = false;
-            {
-                // Positions are taken in increasing order and each is charged before its
-                // worker takes another, so the one awaited is always on its way.
-                std::unique_lock<std::mutex> held(lock);
-                turn.wait(held, [&] { return charged == i; });
-                accepted = opened && files.charge(opened->size, reason(i));
-                ++charged;
-            }
-            turn.notify_all();
+            // Positions are taken in increasing order and each is charged before its worker
+            // takes another, so the one awaited is always on its way.
+            for (int now = charged.load(std::memory_order_acquire); now != int(i);
+                 now = charged.load(std::memory_order_acquire))
+                charged.wait(now, std::memory_order_acquire);
+            const bool accepted = opened && files.charge(opened->size, reason(i));
+            charged.store(int(i) + 1, std::memory_order_release);
+            charged.notify_all();
             work(i, accepted ? ConfigFiles::contents(*opened) : std::nullopt, own);
         }
     };
