@@ -35,12 +35,13 @@ int main(int argc, char* argv[]) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.size() % 2 != 1) {
         std::fputs("usage: lanthorn-bench-home DIR [--extra N] [--depth N] [--registrations N] "
-                   "[--indexed 0|1]\n",
+                   "[--indexed 0|1] [--part N]\n",
                    stderr);
         return 2;
     }
     bench::HomeShape shape;
     int registrations = 0;
+    int part = 1; // 1/N of the home: of its agents, automations, recorded ones and crontab lines
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         bool ok = false;
         const int n = args[i + 1].toInt(&ok);
@@ -54,9 +55,17 @@ int main(int argc, char* argv[]) {
             registrations = n;
         else if (args[i] == QStringLiteral("--indexed"))
             shape.indexed = n != 0;
+        else if (args[i] == QStringLiteral("--part"))
+            part = n;
         else
             return fail("unknown option");
     }
+    if (part < 1)
+        return fail("--part is 1 or more");
+    shape.agents /= part;
+    shape.automations /= part;
+    shape.recorded /= part;
+    shape.cronLines /= part;
     const QString dir = args.first();
     if (!QDir().mkpath(dir) || !QDir().mkpath(dir + QStringLiteral("/bin")))
         return fail("cannot create the folder");
@@ -67,7 +76,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::applicationDirPath() + QStringLiteral("/lanthorn-bench-tool");
     const QString bin = QDir(dir).canonicalPath() + QStringLiteral("/bin");
     if (!copyTool(tool, bin + QStringLiteral("/launchctl"), home.listingFile()) ||
-        !copyTool(tool, bin + QStringLiteral("/ps"), home.psFile()))
+        !copyTool(tool, bin + QStringLiteral("/ps"), home.psFile()) ||
+        !copyTool(tool, bin + QStringLiteral("/crontab"), home.crontabFile()))
         return fail("cannot place the stand-in tools (is lanthorn-bench-tool built?)");
     QFile stored(dir + QStringLiteral("/registrations.json"));
     if (!stored.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -128,7 +128,8 @@ FloorCount floorRead(const std::string& home,
 
 #include <cstdio>
 
-// lanthorn-floor HOME: the floor once, with the same three commands a scan runs.
+// lanthorn-floor HOME: the floor once, with the same commands a scan runs (crontab where the
+// system has one, as a scan asks it only then).
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: lanthorn-floor HOME\n", stderr);
@@ -139,7 +140,13 @@ int main(int argc, char** argv) {
         {"/bin/launchctl", "list"},
         {"/bin/ps", "-U", uid, "-o", "pid=,uid=,pcpu=,rss="},
         {"/bin/launchctl", "list"}};
-    const lanthorn::bench::FloorCount c = lanthorn::bench::floorRead(argv[1], commands);
+    std::vector<std::vector<std::string>> all = commands;
+    for (const char* crontab : {"/usr/bin/crontab", "/bin/crontab"})
+        if (::access(crontab, X_OK) == 0) {
+            all.push_back({crontab, "-l"});
+            break;
+        }
+    const lanthorn::bench::FloorCount c = lanthorn::bench::floorRead(argv[1], all);
     std::printf("%d files, %lld bytes, %d children\n", c.files, c.bytes, c.children);
     return 0;
 }

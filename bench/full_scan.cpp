@@ -1,6 +1,7 @@
 // One whole snapshot::scan of the largest home it reads in full, against the floor: the
 // system calls alone that any reading of the same files and commands must make.
 #include "codexdb/receipts.h"
+#include "discovery/crontab.h"
 #include "discovery/inventory.h"
 #include "floor.h"
 #include "home_generator.h"
@@ -89,14 +90,17 @@ void BM_RunRecords(benchmark::State& state) {
 void BM_Floor(benchmark::State& state) {
     Fixture& f = fixture();
     const std::string listing = QFile::encodeName(f.home.listingFile()).toStdString();
-    const std::vector<std::vector<std::string>> commands{
+    std::vector<std::vector<std::string>> commands{
         {"/bin/cat", listing},
         {"/bin/cat", QFile::encodeName(f.home.psFile()).toStdString()},
         {"/bin/cat", listing}};
+    // A scan asks for the crontab where the system has the program.
+    if (crontab::program())
+        commands.push_back({"/bin/cat", QFile::encodeName(f.home.crontabFile()).toStdString()});
     bench::FloorCount c;
     for (auto _ : state)
         c = bench::floorRead(QFile::encodeName(f.home.home()).toStdString(), commands);
-    if (c.children != 3 || c.files < 2 * 1022 + 2)
+    if (c.children != int(commands.size()) || c.files < 2 * 1022 + 2)
         state.SkipWithError("the floor did not read the whole home");
     state.counters["files"] = c.files;
 }

@@ -23,6 +23,10 @@ constexpr int kProjects = 40;
 constexpr int kOtherProcesses = 300;
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
 const QString kPs = QStringLiteral("/bin/ps");
+// Where a scan finds the crontab program (crontab::program()).
+bool isCrontab(const QString& executable) {
+    return executable == u"/usr/bin/crontab" || executable == u"/bin/crontab";
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).path()))
@@ -174,13 +178,14 @@ GeneratedHome::GeneratedHome(const QString& root, const HomeShape& shape) {
     m_home = m_root + QStringLiteral("/home");
     m_listingFile = m_root + QStringLiteral("/outputs/launchctl.out");
     m_psFile = m_root + QStringLiteral("/outputs/ps.out");
+    m_crontabFile = m_root + QStringLiteral("/outputs/crontab.out");
     for (int p = 0; p < kProjects; ++p)
         if (!QDir().mkpath(projectFolder(m_home, p)))
             return;
     writeOutputs(shape);
     m_valid = writeAgents(shape) && writeAutomations(shape) && writeDatabases(shape) &&
               writeExtras(shape) && writeFile(m_listingFile, m_listing.toUtf8()) &&
-              writeFile(m_psFile, m_ps.toUtf8());
+              writeFile(m_psFile, m_ps.toUtf8()) && writeFile(m_crontabFile, m_crontab.toUtf8());
 }
 
 bool GeneratedHome::writeAgents(const HomeShape& shape) {
@@ -284,6 +289,15 @@ bool GeneratedHome::writeExtras(const HomeShape& shape) {
 }
 
 void GeneratedHome::writeOutputs(const HomeShape& shape) {
+    // A table as people write one: a zone and a mail line, then entries with a comment above.
+    m_crontab = QStringLiteral("MAILTO=\"\"\nCRON_TZ=Asia/Shanghai\n");
+    for (int i = 0; i < shape.cronLines; ++i)
+        m_crontab += QStringLiteral("# 备份第 %1 批\n%2 %3 * * %4 %5/bin/backup-%1.sh --quiet\n")
+                         .arg(i)
+                         .arg(i % 60)
+                         .arg(i % 24)
+                         .arg(i % 7 == 0 ? QStringLiteral("1-5") : QStringLiteral("*"))
+                         .arg(m_home);
     m_listing = QStringLiteral("PID\tStatus\tLabel\n");
     const QString uid = QString::number(::getuid());
     for (int i = 0; i < shape.agents; ++i)
@@ -305,23 +319,27 @@ void GeneratedHome::writeOutputs(const HomeShape& shape) {
 }
 
 CommandRunner GeneratedHome::scripted() const {
-    return [listing = m_listing, ps = m_ps](const QString& executable,
-                                            const QStringList&) -> std::optional<QString> {
+    return [listing = m_listing, ps = m_ps, crontab = m_crontab](
+               const QString& executable, const QStringList&) -> std::optional<QString> {
         if (executable == kLaunchctl)
             return listing;
         if (executable == kPs)
             return ps;
+        if (isCrontab(executable))
+            return crontab;
         return std::nullopt;
     };
 }
 
 CommandRunner GeneratedHome::spawning() const {
-    return [listing = m_listingFile, ps = m_psFile](const QString& executable,
-                                                    const QStringList&) -> std::optional<QString> {
+    return [listing = m_listingFile, ps = m_psFile, crontab = m_crontabFile](
+               const QString& executable, const QStringList&) -> std::optional<QString> {
         if (executable == kLaunchctl)
             return readSnapshot(QStringLiteral("/bin/cat"), {listing});
         if (executable == kPs)
             return readSnapshot(QStringLiteral("/bin/cat"), {ps});
+        if (isCrontab(executable))
+            return readSnapshot(QStringLiteral("/bin/cat"), {crontab});
         return std::nullopt;
     };
 }

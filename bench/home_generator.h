@@ -14,6 +14,7 @@ struct HomeShape {
     int runs = 5;           ///< runs per recorded automation, each with its own conversation
     int extraFiles = 0;     ///< plain files added to each definition folder (past the cap)
     int depth = 0;          ///< folders nested under each project folder
+    int cronLines = 100;    ///< entries in the output of "crontab -l", each under a label
     bool indexed = false;   ///< run table indexed by automation and by conversation
 };
 
@@ -31,11 +32,14 @@ public:
     [[nodiscard]] const QString& listing() const { return m_listing; }
     /// The output of "ps -U uid -o pid=,uid=,pcpu=,rss=": every listed process plus others.
     [[nodiscard]] const QString& ps() const { return m_ps; }
-    /// Files holding listing() and ps(), outside the home.
+    /// The output of "crontab -l": the user's table, a labelled entry per line.
+    [[nodiscard]] const QString& crontab() const { return m_crontab; }
+    /// Files holding listing(), ps() and crontab(), outside the home.
     [[nodiscard]] const QString& listingFile() const { return m_listingFile; }
     [[nodiscard]] const QString& psFile() const { return m_psFile; }
+    [[nodiscard]] const QString& crontabFile() const { return m_crontabFile; }
 
-    /// Answers launchctl and ps from memory, as the machine would, and nothing else.
+    /// Answers launchctl, ps and crontab from memory, as the machine would, and nothing else.
     [[nodiscard]] CommandRunner scripted() const;
     /// Answers the same through real children: the product's runner on /bin/cat of the files.
     [[nodiscard]] CommandRunner spawning() const;
@@ -57,6 +61,8 @@ private:
     QString m_ps;
     QString m_listingFile;
     QString m_psFile;
+    QString m_crontab;
+    QString m_crontabFile;
     bool m_valid = false;
 };
 
