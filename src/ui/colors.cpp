@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSignalBlocker>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace lanthorn {
 
@@ -202,14 +206,32 @@ void Colors::update() {
         const QPalette p = decided(QGuiApplication::palette());
         for (QObject* window : std::as_const(m_windows)) {
             auto* palette = window->property("palette").value<QObject*>();
-            for (const auto& [groupName, group] : kGroups) {
-                QObject* colours =
-                    palette ? palette->property(groupName).value<QObject*>() : nullptr;
-                for (const auto& [roleName, role] : kRoles) {
-                    if (colours)
+            if (!palette)
+                continue;
+            // Every colour set on the window's palette is handed down its whole item tree at
+            // once, and sixty of them were most of the window's start. So the colours are set
+            // with the palette quiet, the last one first to a stand-in, and that one's true
+            // colour, set last, hands every colour down together.
+            std::vector<std::pair<QObject*, QPalette::ColorGroup>> groups;
+            for (const auto& [groupName, group] : kGroups)
+                if (auto* colours = palette->property(groupName).value<QObject*>())
+                    groups.emplace_back(colours, group);
+            if (groups.empty())
+                continue;
+            const auto [lastGroup, lastGroupRole] = groups.back();
+            const auto [lastName, lastRole] = kRoles[std::size(kRoles) - 1];
+            const QColor last = p.color(lastGroupRole, lastRole);
+            {
+                const QSignalBlocker quietPalette(palette);
+                std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+                for (const auto& [colours, group] : groups) {
+                    quiet.push_back(std::make_unique<QSignalBlocker>(colours));
+                    for (const auto& [roleName, role] : kRoles)
                         colours->setProperty(roleName, p.color(group, role));
                 }
+                lastGroup->setProperty(lastName, QColor::fromRgba(last.rgba() ^ 1u));
             }
+            lastGroup->setProperty(lastName, last);
         }
     }
     Q_EMIT appearanceChanged();
