@@ -386,6 +386,8 @@ void BM_WindowStart(benchmark::State& state, const char* kind, bool second) {
     // Medians: a start now and then waits on the machine, and a mean would carry that.
     state.counters["first_ms"] = median(firstMs);
     state.counters["full_ms"] = median(fullMs);
+    state.counters["fastest_ms"] =
+        fullMs.empty() ? 0 : *std::min_element(fullMs.begin(), fullMs.end());
     state.counters["first_MiB"] = median(firstKiB) / 1024;
     state.counters["full_MiB"] = median(fullKiB) / 1024;
 }
