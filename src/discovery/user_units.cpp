@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <array>
 #include <limits>
 
 namespace lanthorn::user_units {
@@ -46,10 +47,6 @@ std::optional<quint64> counter(const Properties& p, const QString& key) {
 
 QString text(const Properties& p, const QString& key) {
     return p.value(key).toString();
-}
-
-QString baseName(const QString& path) {
-    return path.section(u'/', -1);
 }
 
 // The first ExecStart= entry: (program, arguments).
@@ -160,12 +157,36 @@ Unit make(const QString& id, const Known* timer, const Known* service, qint64 no
     return u;
 }
 
-bool within(const QString& path, const QStringList& folders) {
-    for (const QString& f : folders) {
-        if (path.startsWith(f + u'/') && path.indexOf(u'/', f.size() + 1) < 0)
-            return true;
+// Of the unit and service interfaces, only the properties the reading needs, each asked on
+// its own: asked for all of them, the manager would also work out each unit's enablement
+// (walking every folder it loads units from) and each service's execution settings (a
+// system call or a file read for several). The description comes with the list of units.
+const QStringList kUnitProperties{u"FragmentPath"_s, u"WantedBy"_s};
+const QStringList kServiceProperties{
+    u"MainPID"_s, u"ExecMainCode"_s, u"ExecMainStatus"_s, u"ExecMainStartTimestamp"_s,
+    u"Result"_s,  u"CPUUsageNSec"_s, u"MemoryCurrent"_s,  u"ExecStart"_s};
+
+// The named properties of each unit's interface, in the units' order.
+QList<Properties> ask(const platform::UserManagerBus& bus, const QHash<QString, Known>& known,
+                      const QStringList& names, const QString& interface, const QStringList& keys) {
+    QList<platform::UserManagerBus::PropertyOf> requests;
+    requests.reserve(names.size() * keys.size());
+    for (const QString& name : names) {
+        for (const QString& key : keys)
+            requests.append({known[name].unit.path, interface, key});
     }
-    return false;
+    const QList<std::optional<QVariant>> answers = bus.property(requests);
+    QList<Properties> out;
+    out.reserve(names.size());
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        Properties p;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (const std::optional<QVariant> value = answers.value(n * keys.size() + i))
+                p.insert(keys[i], *value);
+        }
+        out.append(std::move(p));
+    }
+    return out;
 }
 
 } // namespace
@@ -185,8 +206,6 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
     const auto listed = bus.listUnits();
     if (!listed)
         return std::nullopt;
-    const QList<platform::ManagerUnitFile> files =
-        bus.listUnitFiles().value_or(QList<platform::ManagerUnitFile>{});
 
     QHash<QString, Known> known;
     for (const platform::ManagerUnit& u : *listed) {
@@ -194,13 +213,16 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
             break;
         known.insert(u.name, Known{u, {}, {}});
     }
-    // The user's own unit files, by name, in the folders' order (the first one counts).
+    // The user's own unit files, by name, in the folders' order (the first one counts). The
+    // folders are listed here rather than asked of the manager: its list of unit files walks
+    // every folder it loads from and works out each file's enablement, which takes it
+    // hundreds of milliseconds with a few hundred units.
     QStringList own;
     QSet<QString> ownSet;
     for (const QString& folder : folders) {
-        for (const platform::ManagerUnitFile& f : files) {
-            const QString name = baseName(f.path);
-            if (f.path.startsWith(folder + u'/') && within(f.path, {folder}) && !isTemplate(name) &&
+        Warnings ignored;
+        for (const QString& name : ConfigFiles::entries(folder, ignored)) {
+            if ((name.endsWith(u".service") || name.endsWith(u".timer")) && !isTemplate(name) &&
                 !ownSet.contains(name)) {
                 own.append(name);
                 ownSet.insert(name);
@@ -216,15 +238,15 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
     }
     timers.sort();
     QList<platform::UserManagerBus::PropertiesOf> requests;
-    for (const QString& t : timers) {
-        requests.append({known[t].unit.path, kUnitInterface});
+    for (const QString& t : timers)
         requests.append({known[t].unit.path, kTimerInterface});
-    }
-    auto answers = bus.properties(requests);
+    const auto timerAnswers = bus.properties(requests);
+    const QList<Properties> timerUnits = ask(bus, known, timers, kUnitInterface, kUnitProperties);
     for (qsizetype i = 0; i < timers.size(); ++i) {
         Known& k = known[timers[i]];
-        k.unitProperties = answers.value(2 * i).value_or(Properties{});
-        k.typed = answers.value(2 * i + 1).value_or(Properties{});
+        k.unitProperties = timerUnits.value(i);
+        k.unitProperties.insert(u"Description"_s, k.unit.description);
+        k.typed = timerAnswers.value(i).value_or(Properties{});
     }
 
     QSet<QString> byTimer;
@@ -242,23 +264,26 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
     others.sort();
     QStringList services(byTimer.begin(), byTimer.end());
     services += others;
-    requests.clear();
-    QList<QString> asked;
+    QStringList asked;
     for (const QString& s : services) {
         const auto k = known.constFind(s);
-        if (k == known.cend() || k->unit.path.isEmpty())
-            continue;
-        asked.append(s);
-        requests.append({k->unit.path, kUnitInterface});
-        requests.append(
-            {k->unit.path, s.endsWith(u".service") ? kServiceInterface : kUnitInterface});
+        if (k != known.cend() && !k->unit.path.isEmpty())
+            asked.append(s);
     }
-    answers = bus.properties(requests);
-    for (qsizetype i = 0; i < asked.size(); ++i) {
+    const QList<Properties> units = ask(bus, known, asked, kUnitInterface, kUnitProperties);
+    QStringList serviceNames;
+    for (const QString& s : asked) {
+        if (s.endsWith(u".service"))
+            serviceNames.append(s);
+    }
+    const QList<Properties> typed =
+        ask(bus, known, serviceNames, kServiceInterface, kServiceProperties);
+    for (qsizetype i = 0, service = 0; i < asked.size(); ++i) {
         Known& k = known[asked[i]];
-        k.unitProperties = answers.value(2 * i).value_or(Properties{});
+        k.unitProperties = units.value(i);
+        k.unitProperties.insert(u"Description"_s, k.unit.description);
         if (asked[i].endsWith(u".service"))
-            k.typed = answers.value(2 * i + 1).value_or(Properties{});
+            k.typed = typed.value(service++);
     }
 
     QList<Unit> out;

@@ -282,6 +282,22 @@ UserManagerBus::properties(const QList<PropertiesOf>& requests) const {
     return out;
 }
 
+QList<std::optional<QVariant>> UserManagerBus::property(const QList<PropertyOf>& requests) const {
+    QList<Call> calls;
+    calls.reserve(requests.size());
+    for (const PropertyOf& r : requests)
+        calls.append(Call{r.path, kProperties, "Get", {r.interface, r.name}});
+    QList<std::optional<QVariant>> out;
+    out.reserve(requests.size());
+    for (const auto& answer : send(*this, d->connection, calls)) {
+        if (!answer || answer->size() != 1)
+            out.append(std::nullopt);
+        else
+            out.append(plain(answer->at(0)));
+    }
+    return out;
+}
+
 #else
 
 struct UserManagerBus::Private {};
@@ -297,6 +313,9 @@ std::unique_ptr<UserManagerBus> UserManagerBus::connect(const QString&, bool) {
 }
 std::unique_ptr<UserManagerBus> UserManagerBus::connect() {
     return nullptr;
+}
+QList<std::optional<QVariant>> UserManagerBus::property(const QList<PropertyOf>& requests) const {
+    return QList<std::optional<QVariant>>(requests.size());
 }
 std::optional<QList<ManagerUnit>> UserManagerBus::listUnits() const {
     return std::nullopt;

@@ -64,6 +64,17 @@ public:
     [[nodiscard]] QList<std::optional<QVariantMap>>
     properties(const QList<PropertiesOf>& requests) const;
 
+    /// One property of one object's interface.
+    struct PropertyOf {
+        QString path;
+        QString interface;
+        QString name;
+    };
+    /// The same for single properties: for an interface whose every property is not wanted,
+    /// some of which the manager works out only when asked (a unit's enablement walks the
+    /// folders it loads from).
+    [[nodiscard]] QList<std::optional<QVariant>> property(const QList<PropertyOf>& requests) const;
+
     /// A peer connection to the private socket rather than the session bus.
     [[nodiscard]] bool peer() const;
 
