@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QWindow>
 
@@ -19,6 +21,73 @@
 #endif
 
 namespace lanthorn::ui {
+
+namespace {
+
+QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+/// Keeps the keyboard on a row of the Qt Quick panel's list. Entering a folder rebuilds the
+/// list, and the row that had the keyboard goes with it: the keyboard stayed on the bare list
+/// with no row lit, and the arrows started from nowhere. Once the new folder is read, its first
+/// row takes the keyboard. (A system panel, on macOS, has no such list; this does nothing.)
+class PanelKeyboard : public QObject {
+    Q_OBJECT
+public:
+    PanelKeyboard(QObject* panel, QWindow* window)
+        : m_panel(panel)
+        , m_window(qobject_cast<QQuickWindow*>(window)) {
+        QObject::connect(panel, SIGNAL(currentFolderChanged()), this, SLOT(folderChanged()));
+    }
+
+public Q_SLOTS:
+    void folderChanged() {
+        m_pending = true;
+        settle();
+    }
+    void settle() {
+        if (!m_window || !m_panel)
+            return;
+        if (!m_list) {
+            QQuickItem* root = m_window->contentItem();
+            while (root && root->parentItem())
+                root = root->parentItem();
+            m_list = itemNamed(root, QStringLiteral("fileDialogListView"));
+            QObject* model = m_list ? m_list->property("model").value<QObject*>() : nullptr;
+            if (!model)
+                return;
+            m_model = model;
+            QObject::connect(model, SIGNAL(statusChanged()), this, SLOT(settle()));
+            QObject::connect(model, SIGNAL(countChanged()), this, SLOT(settle()));
+        }
+        // FolderListModel.Ready, with the rows of the folder now shown.
+        if (!m_pending || !m_model || m_model->property("status").toInt() != 2 ||
+            m_model->property("folder").toUrl() != m_panel->property("currentFolder").toUrl() ||
+            m_list->property("count").toInt() == 0)
+            return;
+        m_pending = false;
+        m_list->setProperty("currentIndex", 0);
+        if (auto* row = m_list->property("currentItem").value<QQuickItem*>())
+            row->forceActiveFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QObject> m_panel;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_list;
+    QPointer<QObject> m_model;
+    bool m_pending = false;
+};
+
+} // namespace
 
 void DesktopServices::setWindow(QQmlEngine* engine, QWindow* window) {
     m_engine = engine;
@@ -48,9 +117,16 @@ std::optional<QString> DesktopServices::chooseFile(const QString& title, const Q
     QObject::connect(panel.get(), SIGNAL(accepted()), &answer, SLOT(accept()));
     QObject::connect(panel.get(), SIGNAL(rejected()), &answer, SLOT(reject()));
     m_panel = panel.get();
+    const PanelKeyboard keyboard(panel.get(), m_window);
+    // The Qt Quick panel leaves the keyboard on nothing when it closes; it goes back to
+    // where it was, the button that opened the panel.
+    auto* quickWindow = qobject_cast<QQuickWindow*>(m_window.data());
+    const QPointer<QQuickItem> before = quickWindow ? quickWindow->activeFocusItem() : nullptr;
     QMetaObject::invokeMethod(panel.get(), "open");
     loop.exec();
     m_panel = nullptr;
+    if (before && before->isVisible() && before->isEnabled())
+        before->forceActiveFocus(Qt::PopupFocusReason);
     if (!accepted)
         return std::nullopt;
     const QUrl url = panel->property("selectedFile").toUrl();
@@ -84,3 +160,5 @@ bool DesktopServices::reveal(const QString& path) {
 }
 
 } // namespace lanthorn::ui
+
+#include "desktop_services.moc"

@@ -11,6 +11,7 @@
 #include "platform/icon_theme_cache.h"
 #include "platform/notifications.h"
 #include "platform/session_bus.h"
+#include "qt_language.h"
 #include "shell.h"
 #include "single_instance.h"
 #include "symbol_provider.h"
@@ -21,13 +22,11 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -124,10 +123,7 @@ int main(int argc, char* argv[]) {
     QFont font = QApplication::font();
     font.setFamilies(lanthorn::Fonts::chineseFamilies() << font.family());
     QApplication::setFont(font);
-    QTranslator qtbase;
-    if (qtbase.load(QStringLiteral("qtbase_zh_CN"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtbase);
+    lanthorn::ui::speakQtInChinese(&app);
 #ifndef Q_OS_MACOS
     pinIconTheme();
 #endif
