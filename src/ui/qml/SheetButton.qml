@@ -24,4 +24,13 @@ Button {
     SystemPalette {
         id: system
     }
+
+    // The style marks the keyboard with an outline in the selection colour, which on the
+    // prominent button (drawn in that colour) cannot be seen; a ring just outside shows on all.
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 5
+        shown: button.visualFocus
+    }
 }

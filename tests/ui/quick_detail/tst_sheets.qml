@@ -153,6 +153,8 @@ Item {
             data.open()
             tryCompare(forms, "opened", true)
             tryVerify(() => item(data.focused).activeFocus)
+            // And shows it, on the prominent button too.
+            verify(findChild(item(data.focused), "focusRing").visible, "no focus ring")
             verify(Fixture.press(item(data.focused)))
             tryCompare(forms, "visible", false)
         }
