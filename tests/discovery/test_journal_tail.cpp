@@ -2,6 +2,7 @@
 // what of its output is shown, and what an empty, failed or oversized answer gives.
 #include "discovery/journal_tail.h"
 #include "sampling/command_runner.h"
+#include "support/user_manager.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -155,6 +156,39 @@ private Q_SLOTS:
         const journal::Tail tail = journal::read(standIn.runner(), kJournalctl, u"a.service"_s);
         QCOMPARE(tail.outcome, outcome);
         QCOMPARE(tail.lines.size(), lines);
+    }
+
+    // A real journal: a user manager of the test's own logs to a journald of its own, and
+    // the real journalctl reads it from inside their namespace.
+    void realJournalOfAFailedRun() {
+        const std::optional<QString> program = journal::program();
+        if (!program)
+            QSKIP("journalctl is not installed");
+        test::UserManager m({.journal = true});
+        m.writeUnit(u"backup.service"_s,
+                    "[Unit]\nDescription=Nightly backup\n"
+                    "[Service]\nType=oneshot\nExecStart=/bin/sh -c 'exit 3'\n");
+        m.writeUnit(u"idle.service"_s, "[Service]\nExecStart=/bin/true\n");
+        if (!m.start())
+            QSKIP(qPrintable(m.why()));
+        m.systemctl({u"start"_s, u"backup.service"_s});
+        QVERIFY(m.waitFor(u"backup.service"_s, u"ActiveState"_s, u"failed"_s));
+        const CommandRunner inside = [&m](const QString& executable, const QStringList& arguments) {
+            return readSnapshot(u"/usr/bin/nsenter"_s, m.inside(executable, arguments));
+        };
+        journal::Tail tail;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tail = journal::read(inside, program, u"backup.service"_s),
+             tail.lines.join(u'\n').contains(u"Failed with result 'exit-code'")),
+            10000);
+        QCOMPARE(tail.outcome, journal::Tail::Outcome::lines);
+        QVERIFY(tail.lines.size() <= 20);
+        QVERIFY(tail.lines.join(u'\n').contains(u"status=3"));
+        for (const QString& line : tail.lines)
+            QVERIFY2(!line.startsWith(u"-- "), qPrintable(line));
+        // A unit that never ran has nothing in it.
+        QCOMPARE(journal::read(inside, program, u"idle.service"_s).outcome,
+                 journal::Tail::Outcome::empty);
     }
 
     // This machine's own journalctl, asked through the system's command runner for a unit

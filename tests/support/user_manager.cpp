@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace lanthorn::test {
@@ -32,6 +34,14 @@ UserManager::UserManager(Options options)
 }
 
 UserManager::~UserManager() {
+    // The journal's daemon is the namespace's own child, not ours: it is ended by its id.
+    QFile pidFile(m_root.path() + QStringLiteral("/journald.pid"));
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 pid = pidFile.readAll().trimmed().toLongLong(&ok);
+        if (ok && pid > 1)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
     for (QProcess* p : {&m_manager, &m_bus}) {
         if (p->state() == QProcess::NotRunning)
             continue;
@@ -137,8 +147,10 @@ bool UserManager::start() {
                        "2>/dev/null; done; "
                        "mount -t tmpfs tmpfs /run/systemd 2>/dev/null || "
                        "{ mkdir -p /run/systemd && mount -t tmpfs tmpfs /run/systemd; } "
-                       "&& mkdir /run/systemd/system && exec ") +
-        kSystemd + QStringLiteral(" --user --log-target=null");
+                       "&& mkdir /run/systemd/system && ") +
+        (m_options.journal ? journalScript() : QString()) + QStringLiteral("exec ") + kSystemd +
+        (m_options.journal ? QStringLiteral(" --user --log-target=journal")
+                           : QStringLiteral(" --user --log-target=null"));
     m_manager.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"),
                               QStringLiteral("private"), QStringLiteral("/bin/sh"),
                               QStringLiteral("-c"), script});
@@ -162,6 +174,29 @@ bool UserManager::start() {
     }
     m_why = QStringLiteral("systemd --user did not answer within 10 seconds");
     return false;
+}
+
+QString UserManager::journalScript() const {
+    // Kept in memory only, and nothing read from the kernel or passed on: the journal holds
+    // this manager's units alone.
+    return QStringLiteral(
+               "mkdir -p /run/systemd/journald.conf.d && "
+               "printf '[Journal]\\nStorage=volatile\\nReadKMsg=no\\n"
+               "ForwardToSyslog=no\\nForwardToWall=no\\n' "
+               "> /run/systemd/journald.conf.d/test.conf && "
+               "mkdir -p /run/log && mount -t tmpfs tmpfs /run/log && "
+               "{ [ ! -d /var/log/journal ] || mount -t tmpfs tmpfs /var/log/journal; } && "
+               "{ /lib/systemd/systemd-journald & echo $! > ") +
+           m_root.path() +
+           QStringLiteral("/journald.pid; } && i=0; "
+                          "while [ ! -S /run/systemd/journal/socket ] && [ $i -lt 250 ]; do "
+                          "sleep 0.02; i=$((i+1)); done; ");
+}
+
+QStringList UserManager::inside(const QString& program, const QStringList& arguments) const {
+    return QStringList{QStringLiteral("-t"), QString::number(m_manager.processId()),
+                       QStringLiteral("-m"), QStringLiteral("--"), program} +
+           arguments;
 }
 
 int UserManager::systemctl(const QStringList& arguments) const {

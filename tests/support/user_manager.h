@@ -16,6 +16,9 @@ class UserManager {
 public:
     struct Options {
         bool sessionBus = false; ///< start a dbus-daemon first and announce it to the manager
+        /// start a systemd-journald of its own in the namespace first (nothing kept on disk),
+        /// which the manager logs its units' runs to
+        bool journal = false;
     };
     UserManager();
     explicit UserManager(Options options);
@@ -40,6 +43,10 @@ public:
     /// The session bus's address, when there is one.
     [[nodiscard]] QString busAddress() const { return m_busAddress; }
 
+    /// The arguments that run program with arguments inside the manager's mount namespace
+    /// (through nsenter), where its journal is.
+    [[nodiscard]] QStringList inside(const QString& program, const QStringList& arguments) const;
+
     /// Runs `systemctl --user` against this manager; its exit code.
     int systemctl(const QStringList& arguments) const;
     /// Waits until `systemctl --user show -p <property> --value unit` prints value.
@@ -50,6 +57,7 @@ public:
 private:
     [[nodiscard]] QProcessEnvironment environment() const;
     [[nodiscard]] QString cgroupName() const;
+    [[nodiscard]] QString journalScript() const;
     static QString writeFile(const QString& path, const QByteArray& text);
 
     Options m_options;
