@@ -242,7 +242,7 @@ template <typename T> void optional(Writer& w, const std::optional<T>& v) {
         w.boolean(*v);
     else if constexpr (std::is_same_v<T, double>)
         w.number(*v);
-    else if constexpr (std::is_same_v<T, QString>)
+    else if constexpr (std::is_base_of_v<QString, T>)
         w.string(*v);
     else
         w.integer(*v);

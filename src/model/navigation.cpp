@@ -226,8 +226,9 @@ const QList<text::SearchText>& Navigation::searchTexts() const {
         m_searchTexts.reserve(m_snapshot.entries.size() * 5);
         for (const Entry& e : m_snapshot.entries) {
             const QString source = sourceName(e.job.source);
-            for (const QString* t : {&e.job.title, &e.registration.project, &e.registration.purpose,
-                                     &e.job.schedule, &source})
+            for (const QString* t : std::initializer_list<const QString*>{
+                     &e.job.title, &e.registration.project, &e.registration.purpose,
+                     &e.job.schedule, &source})
                 m_searchTexts.append(text::searchText(*t));
         }
         m_searchTextsValid = true;

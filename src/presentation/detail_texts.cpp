@@ -40,11 +40,11 @@ bool stale(const Entry& entry) {
 }
 
 QString purposeNote(const Entry& entry) {
-    return stale(entry) ? QString() : entry.registration.purpose;
+    return stale(entry) ? QString() : QString(entry.registration.purpose);
 }
 
 QString effect(const Entry& entry) {
-    return stale(entry) ? QStringLiteral("待核对") : entry.registration.effect;
+    return stale(entry) ? QStringLiteral("待核对") : QString(entry.registration.effect);
 }
 
 namespace {
@@ -367,7 +367,7 @@ QString emptyRelatedNote(const Entry& entry) {
 }
 
 QString relatedSubtitle(const Entry& other) {
-    return stale(other) ? QStringLiteral("登记待复核") : other.registration.effect;
+    return stale(other) ? QStringLiteral("登记待复核") : QString(other.registration.effect);
 }
 
 } // namespace lanthorn::detail_texts

@@ -22,7 +22,7 @@ QStringList logPaths(const Job& job) {
     case Source::cron:
         return paths;
     }
-    for (const std::optional<QString>& path : {job.errorLog, job.outputLog}) {
+    for (const std::optional<text::CanonicalText>& path : {job.errorLog, job.outputLog}) {
         // Both streams are often sent to one file; it is shown once.
         if (path && !path->isEmpty() &&
             std::none_of(paths.cbegin(), paths.cend(),

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/program_check.h"
+#include "text/canonical_text.h"
 #include "text/dates.h"
 #include "text/next_run.h"
 #include "text/run_health.h"
@@ -65,18 +66,18 @@ inline constexpr std::array kSources{Source::launchAgent, Source::codex, Source:
 /// tasks take a token threshold and show run records.
 [[nodiscard]] bool countsTokens(Source source);
 
-/// One discovered background task. Every text field compares by canonical equivalence.
+/// One discovered background task. Its names and paths compare by canonical equivalence.
 struct Job {
-    QString id;
-    QString title;
+    text::CanonicalText id;
+    text::CanonicalText title;
     Source source = Source::launchAgent;
     std::optional<bool> active;
     std::optional<qint64> pid;
     std::optional<double> cpu;
     std::optional<qint64> rssBytes;
-    QString schedule;
-    std::optional<QString> file;   ///< absolute path of the definition file
-    std::optional<QString> folder; ///< absolute path of the project folder
+    text::CanonicalText schedule;
+    std::optional<text::CanonicalText> file;   ///< absolute path of the definition file
+    std::optional<text::CanonicalText> folder; ///< absolute path of the project folder
     Note note = Note::none;
     Status status = Status::none;
     std::optional<qint64> lastExit; ///< launchd's last exit status (-N: ended by signal N)
@@ -86,8 +87,8 @@ struct Job {
     platform::ProgramProblem programProblem = platform::ProgramProblem::none;
     /// Where launchd writes the agent's standard error and output, as its definition names
     /// them ("StandardErrorPath", "StandardOutPath"); read only when the user looks.
-    std::optional<QString> errorLog;
-    std::optional<QString> outputLog;
+    std::optional<text::CanonicalText> errorLog;
+    std::optional<text::CanonicalText> outputLog;
     /// Its definition asks for it to run at all times (a launch agent's unconditional KeepAlive).
     bool keptAlive = false;
     /// When it runs next as its source says (a systemd timer's elapse, cron's rules in the
@@ -104,10 +105,8 @@ struct Job {
     /// The systemd unit whose journal holds its runs (a timer's service); empty elsewhere.
     QString journalUnit;
 
-    bool operator==(const Job& other) const;
+    bool operator==(const Job& other) const = default;
 };
-
-size_t qHash(const Job& job, size_t seed = 0);
 
 /// A problem met while reading that did not stop the reading; presentation/ says it in words.
 enum class Warning {
@@ -141,12 +140,12 @@ using CommandRunner =
 
 /// What the user recorded about one task; fresh values as a default-constructed value.
 struct Registration {
-    QString project;
-    QString purpose;
-    QString effect = QStringLiteral("待核对");
-    QString path;
+    text::CanonicalText project;
+    text::CanonicalText purpose;
+    text::CanonicalText effect = QStringLiteral("待核对");
+    text::CanonicalText path;
     qint64 minute = 540;
-    QString revision;
+    text::CanonicalText revision;
     std::optional<qint64> threshold;
 
     /// True when it holds anything besides minute and revision.
@@ -155,7 +154,7 @@ struct Registration {
     /// The four effects the editor offers, in order.
     [[nodiscard]] static const QStringList& effects();
 
-    bool operator==(const Registration& other) const;
+    bool operator==(const Registration& other) const = default;
     /// Every field the same code unit for code unit: what an editor shows, not what the
     /// text rules call equal.
     [[nodiscard]] bool identical(const Registration& other) const;
@@ -193,7 +192,7 @@ struct Receipt {
     Date date;
     std::optional<Date> updated;
     std::optional<qint64> tokens;
-    bool operator==(const Receipt& other) const;
+    bool operator==(const Receipt& other) const = default;
 };
 
 /// One row of the model: a task with its registration, verdict and receipts.

@@ -15,31 +15,26 @@ private Q_SLOTS:
         text::setDefaultZone("Asia/Shanghai");
     }
 
-    void jobEqualityAndHash() {
+    void jobEquality() {
         Job a;
         a.id = QStringLiteral("launch:x");
         a.note = Note::noProcess;
         Job b = a;
         QCOMPARE(a, b);
-        QCOMPARE(qHash(a), qHash(b));
         b.note = Note::notLoaded;
         QVERIFY(!(a == b));
-        QVERIFY(qHash(a) != qHash(b));
         b = a;
         b.status = Status::ended;
         QVERIFY(!(a == b));
-        QVERIFY(qHash(a) != qHash(b));
-        // Canonically equivalent titles are equal and hash alike.
+        // Canonically equivalent titles are equal.
         a.title = QStringLiteral("\u00e9");
         b = a;
         b.title = QStringLiteral("e\u0301");
         QCOMPARE(a, b);
-        QCOMPARE(qHash(a), qHash(b));
-        // 0.0 and -0.0 are equal and hash alike.
+        // 0.0 and -0.0 are equal.
         a.cpu = 0.0;
         b.cpu = -0.0;
         QCOMPARE(a, b);
-        QCOMPARE(qHash(a), qHash(b));
         a.cpu.reset();
         QVERIFY(!(a == b));
     }
@@ -104,6 +99,28 @@ private Q_SLOTS:
         Registration s;
         s.project = QStringLiteral(" ");
         QVERIFY(s.configured());
+    }
+
+    // Names and paths compare canonically in every record; identical() still tells a
+    // composed text from a decomposed one, as the editor must.
+    void canonicalFields() {
+        Registration a;
+        a.project = u"\u00e9"_s;
+        a.path = u"/x/\u00e9.md"_s;
+        Registration b = a;
+        b.project = u"e\u0301"_s;
+        b.path = u"/x/e\u0301.md"_s;
+        QCOMPARE(a, b);
+        QVERIFY(!a.identical(b));
+        QVERIFY(a.identical(a));
+        Job j;
+        j.file = u"/a/\u00e9.plist"_s;
+        Job k = j;
+        k.file = u"/a/e\u0301.plist"_s;
+        QCOMPARE(j, k);
+        k.file.reset();
+        QVERIFY(!(j == k));
+        QVERIFY(k.file != j.file);
     }
 };
 
