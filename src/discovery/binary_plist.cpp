@@ -1,5 +1,7 @@
 #include "discovery/binary_plist.h"
 
+#include "discovery/binary_plist_trailer.h"
+
 #include "text/unicode.h"
 
 #include <QHash>
@@ -16,13 +18,7 @@ namespace {
 using Kind = PlistValue::Kind;
 using Index = qsizetype;
 
-// Big-endian unsigned integer of 1 to 8 bytes.
-quint64 bigEndian(const uchar* p, int size) {
-    quint64 v = 0;
-    for (int i = 0; i < size; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
+using bplist::bigEndian;
 
 bool isLead(quint16 u) {
     return u >= 0xD800 && u <= 0xDBFF;
@@ -51,25 +47,19 @@ public:
         , m_textLimit(text) {}
 
     std::optional<const PlistValue*> read() {
-        constexpr Index kTrailer = 32;
-        if (m_size < 8 + kTrailer ||
+        if (m_size < bplist::kShortest ||
             static_cast<quint64>(m_size) > std::numeric_limits<uint32_t>::max() ||
             std::memcmp(m_d, "bplist00", 8) != 0)
             return std::nullopt;
-        const uchar* trailer = m_d + m_size - kTrailer;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        const quint64 count = bigEndian(trailer + 8, 8);
-        const quint64 top = bigEndian(trailer + 16, 8);
-        const quint64 table = bigEndian(trailer + 24, 8);
-        const auto end = static_cast<quint64>(m_size - kTrailer);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 ||
-            top >= count || table < 8 || table >= end ||
-            count > (end - table) / static_cast<quint64>(m_offsetSize))
+        const auto trailer =
+            bplist::trailer(QByteArrayView(reinterpret_cast<const char*>(m_d), m_size));
+        if (!trailer)
             return std::nullopt;
-        m_table = static_cast<Index>(table);
-        m_count = count;
-        const PlistValue* root = tree(top);
+        m_offsetSize = trailer->offsetSize;
+        m_refSize = trailer->refSize;
+        m_table = trailer->table;
+        m_count = trailer->count;
+        const PlistValue* root = tree(trailer->top);
         if (!root)
             return std::nullopt;
         return root;
@@ -91,18 +81,8 @@ private:
     // The count in the marker at pos, or in the integer object after it; pos is left on the
     // contents, which must hold n units of unit bytes before the offset table.
     bool length(Index& pos, quint64& n, quint64 unit) const {
-        n = m_d[pos] & 0x0F;
-        ++pos;
-        if (n == 0x0F) {
-            if (pos >= m_table || (m_d[pos] >> 4) != 0x1 || (m_d[pos] & 0x0F) > 3)
-                return false;
-            const int size = 1 << (m_d[pos] & 0x0F);
-            if (pos + 1 + size > m_table)
-                return false;
-            n = bigEndian(m_d + pos + 1, size);
-            pos += 1 + size;
-        }
-        return n <= static_cast<quint64>(m_table - pos) / unit;
+        return bplist::length(m_d, m_table, pos, n) &&
+               n <= static_cast<quint64>(m_table - pos) / unit;
     }
 
     bool fits(Index pos, Index size) const { return size <= m_table - pos; }

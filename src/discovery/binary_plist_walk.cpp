@@ -1,5 +1,7 @@
 #include "discovery/binary_plist_walk.h"
 
+#include "discovery/binary_plist_trailer.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -15,10 +17,7 @@ using Index = qsizetype;
 
 // Big-endian unsigned integer of 1 to 8 bytes.
 quint64 bigEndian(QByteArrayView b, Index at, int size) {
-    quint64 v = 0;
-    for (int i = 0; i < size; ++i)
-        v = (v << 8) | static_cast<uchar>(b[at + i]);
-    return v;
+    return bplist::bigEndian(reinterpret_cast<const uchar*>(b.data()) + at, size);
 }
 
 class BinaryWalk {
@@ -29,22 +28,17 @@ public:
     // False when the nesting exceeds limit, the expanded tree exceeds nodes values or text bytes
     // of contents, or the table cannot be walked safely.
     bool within(int limit, qint64 nodes, qint64 text) {
-        constexpr Index kTrailer = 32;
-        if (m_b.size() < 8 + kTrailer)
+        if (m_b.size() < bplist::kShortest)
             return true; // too short to hold a container; the library refuses it
-        const Index t = m_b.size() - kTrailer;
-        m_offsetSize = static_cast<uchar>(m_b[t + 6]);
-        m_refSize = static_cast<uchar>(m_b[t + 7]);
-        const quint64 count = bigEndian(m_b, t + 8, 8);
-        const quint64 top = bigEndian(m_b, t + 16, 8);
-        const quint64 table = bigEndian(m_b, t + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 ||
-            top >= count || table < 8 || table > static_cast<quint64>(t) ||
-            count > (static_cast<quint64>(t) - table) / static_cast<quint64>(m_offsetSize))
+        const auto trailer = bplist::trailer(m_b);
+        if (!trailer)
             return false;
-        m_table = static_cast<Index>(table);
-        m_end = t;
-        m_count = static_cast<Index>(count);
+        m_offsetSize = trailer->offsetSize;
+        m_refSize = trailer->refSize;
+        m_table = trailer->table;
+        m_end = trailer->end;
+        m_count = static_cast<Index>(trailer->count);
+        const quint64 top = trailer->top;
 
         // Post-order walk with an explicit stack; each object is finished once and its height and
         // expanded size are kept, so shared children cannot make the walk exponential, and a
@@ -144,18 +138,8 @@ private:
     // The length nibble of the marker at at, or the integer object after it for 15; pos is
     // left on the first byte of the contents.
     bool length(Index at, quint64& n, Index& pos) const {
-        n = static_cast<uchar>(m_b[at]) & 0x0F;
-        pos = at + 1;
-        if (n != 0x0F)
-            return true;
-        if (pos >= m_table || (static_cast<uchar>(m_b[pos]) >> 4) != 0x1)
-            return false;
-        const int size = 1 << (static_cast<uchar>(m_b[pos]) & 0x0F);
-        if (size > 8 || pos + 1 + size > m_table)
-            return false;
-        n = bigEndian(m_b, pos + 1, size);
-        pos += 1 + size;
-        return true;
+        pos = at;
+        return bplist::length(reinterpret_cast<const uchar*>(m_b.data()), m_table, pos, n);
     }
 
     // The bytes of data or string contents at at: as counted where the count is one this walk
