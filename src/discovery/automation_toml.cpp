@@ -25,22 +25,46 @@ bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-// The same eight keys as AutomationToml::keys(), compared without building a text.
+enum class Known { none, version, cwds, text };
+
+struct KnownKey {
+    const char* bytes;
+    Known kind;
+};
+
+// The eight keys the application uses, with the value form each is read in.
+constexpr KnownKey kKnown[] = {
+    {"version", Known::version},  {"id", Known::text},    {"name", Known::text},
+    {"status", Known::text},      {"rrule", Known::text}, {"execution_environment", Known::text},
+    {"remote_host", Known::text}, {"cwds", Known::cwds},
+};
+
+// A known key, compared without building a text.
 bool isKnownKey(QByteArrayView key) {
-    for (const char* known : {"version", "id", "name", "status", "rrule", "execution_environment",
-                              "remote_host", "cwds"}) {
-        if (key == QByteArrayView(known))
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(kKnown), std::end(kKnown),
+                       [&](const KnownKey& k) { return key == QByteArrayView(k.bytes); });
+}
+
+// The text of kKnown[i]'s key, made once.
+const QString& knownName(qsizetype i) {
+    static const auto names = [] {
+        std::array<QString, std::size(kKnown)> out;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = QString::fromLatin1(kKnown[k].bytes);
+        return out;
+    }();
+    return names[static_cast<std::size_t>(i)];
 }
 
 } // namespace
 
 const QSet<QString>& AutomationToml::keys() {
-    static const QSet<QString> known = {u"version"_s,     u"id"_s,    u"name"_s,
-                                        u"status"_s,      u"rrule"_s, u"execution_environment"_s,
-                                        u"remote_host"_s, u"cwds"_s};
+    static const auto known = [] {
+        QSet<QString> out;
+        for (qsizetype i = 0; i < qsizetype(std::size(kKnown)); ++i)
+            out.insert(knownName(i));
+        return out;
+    }();
     return known;
 }
 
@@ -55,27 +79,6 @@ std::optional<FieldMap> AutomationToml::readFully(QByteArrayView bytes) {
 }
 
 namespace {
-
-enum class Known { none, version, cwds, text };
-
-struct KnownKey {
-    const char* bytes;
-    Known kind;
-};
-
-// The same eight keys, with the value form each is read in.
-constexpr KnownKey kKnown[] = {
-    {"version", Known::version},  {"id", Known::text},    {"name", Known::text},
-    {"status", Known::text},      {"rrule", Known::text}, {"execution_environment", Known::text},
-    {"remote_host", Known::text}, {"cwds", Known::cwds},
-};
-
-const QString& knownName(qsizetype i) {
-    static const QString names[] = {u"version"_s,     u"id"_s,    u"name"_s,
-                                    u"status"_s,      u"rrule"_s, u"execution_environment"_s,
-                                    u"remote_host"_s, u"cwds"_s};
-    return names[i];
-}
 
 // Bytes that end the quick run through a one-line string: its quote, backslash, control bytes.
 constexpr auto kStops = [] {
