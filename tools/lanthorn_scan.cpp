@@ -50,23 +50,11 @@ constexpr qsizetype kLargestRegistrations = 1024 * 1024;
 // The whole file when it is a regular file of at most 1 MiB reached without links; read the
 // way the scan reads, so a FIFO or a device cannot stall or flood the report.
 std::optional<QByteArray> readRegistrations(const QString& path) {
-    const platform::OpenResult opened = platform::openRegularFile(path);
-    if (!opened.fd)
+    platform::SmallFile file =
+        platform::readSmallFile(path, kLargestRegistrations, platform::Links::refuse);
+    if (file.state != platform::SmallFile::State::read)
         return std::nullopt;
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        if (bytes.size() + n > kLargestRegistrations)
-            return std::nullopt;
-        bytes.append(buffer, n);
-    }
+    return std::move(file.bytes);
 }
 
 // The folder a metrics file is written in, checked before anything is read: it must exist, be

@@ -102,6 +102,28 @@ int kindError(int fd, bool mustBeDirectory) {
 #if defined(LANTHORN_HAVE_OPENAT2)
 // Set once the kernel has said it has no openat2; the walk is used from then on.
 std::atomic<bool> g_noOpenat2{false};
+
+// openat2 with resolve; nothing when the kernel cannot do it and the walk must.
+std::optional<OpenResult> openat2(int folder, const QByteArray& native, int flags, __u64 resolve) {
+    if (g_noOpenat2.load(std::memory_order_relaxed))
+        return std::nullopt;
+    open_how how{};
+    how.flags = static_cast<__u64>(flags);
+    how.resolve = resolve;
+    long fd = -1;
+    do {
+        fd = ::syscall(SYS_openat2, folder, native.constData(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        return OpenResult{Descriptor(static_cast<int>(fd)), 0};
+    const int e = errno;
+    if (e == ENOSYS)
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+    // Some sandboxes answer an unknown system call with EPERM; the walk is just as strict.
+    if (e == ENOSYS || e == EPERM)
+        return std::nullopt;
+    return failure(e);
+}
 #endif
 
 } // namespace
@@ -202,22 +224,9 @@ OpenResult openBeneath(const Descriptor& folder, const QString& relative, OpenPu
     return {Descriptor(fd), 0};
 #else
 #if defined(LANTHORN_HAVE_OPENAT2)
-    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = static_cast<__u64>(finalFlags(purpose));
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-        long fd = -1;
-        do {
-            fd = ::syscall(SYS_openat2, folder.get(), native.constData(), &how, sizeof how);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0)
-            return {Descriptor(static_cast<int>(fd)), 0};
-        const int e = errno;
-        if (e == ENOSYS)
-            g_noOpenat2.store(true, std::memory_order_relaxed);
-        if (e != ENOSYS && e != EPERM)
-            return failure(e);
-    }
+    if (auto opened = openat2(folder.get(), native, finalFlags(purpose),
+                              RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH))
+        return std::move(*opened);
 #endif
     return openBeneathByWalk(folder, relative, purpose);
 #endif
@@ -240,23 +249,8 @@ OpenResult openWithoutLinks(const QString& path, OpenPurpose purpose) {
         return failure(errno);
     return {Descriptor(fd), 0};
 #elif defined(LANTHORN_HAVE_OPENAT2)
-    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = static_cast<__u64>(flags);
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        long fd = -1;
-        do {
-            fd = ::syscall(SYS_openat2, AT_FDCWD, native.constData(), &how, sizeof how);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0)
-            return {Descriptor(static_cast<int>(fd)), 0};
-        const int e = errno;
-        if (e == ENOSYS)
-            g_noOpenat2.store(true, std::memory_order_relaxed);
-        // Some sandboxes answer an unknown system call with EPERM; the walk is just as strict.
-        if (e != ENOSYS && e != EPERM)
-            return failure(e);
-    }
+    if (auto opened = openat2(AT_FDCWD, native, flags, RESOLVE_NO_SYMLINKS))
+        return std::move(*opened);
     return openByWalk(path, purpose);
 #else
     return openByWalk(path, purpose);
@@ -275,21 +269,30 @@ OpenResult openRegularFile(const QString& path) {
     return opened;
 }
 
-SmallFile readSmallFile(const QString& path, qint64 limit) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? SmallFile::State::absent
-                                                    : SmallFile::State::refused,
-                {}};
-    const platform::Descriptor owned(fd);
+SmallFile readSmallFile(const QString& path, qint64 limit, Links links) {
+    Descriptor fd;
+    if (links == Links::refuse) {
+        OpenResult opened = openRegularFile(path);
+        if (!opened.fd)
+            return {opened.error == ENOENT || opened.error == ENOTDIR ? SmallFile::State::absent
+                                                                      : SmallFile::State::refused,
+                    {}};
+        fd = std::move(opened.fd);
+    } else {
+        const QByteArray name = QFile::encodeName(path);
+        fd = Descriptor(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!fd)
+            return {errno == ENOENT || errno == ENOTDIR ? SmallFile::State::absent
+                                                        : SmallFile::State::refused,
+                    {}};
+    }
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
         return {SmallFile::State::refused, {}};
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

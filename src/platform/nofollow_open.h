@@ -65,14 +65,18 @@ struct OpenResult {
 /// that it is tested on machines where openat2 exists.
 [[nodiscard]] OpenResult openByWalk(const QString& path, OpenPurpose purpose);
 
+/// Whether a path may pass through symbolic links.
+enum class Links { follow, refuse };
+
 /// A small outside file read whole: absent, read, or refused because it is not a regular file
-/// or is larger than limit. Opened without blocking, so a FIFO in its place costs nothing. The
-/// path may pass through links (callers that must refuse them use openRegularFile).
+/// or is larger than limit (or, refusing links, is reached through one). Opened without
+/// blocking, so a FIFO in its place costs nothing.
 struct SmallFile {
     enum class State { absent, read, refused };
     State state = State::absent;
     QByteArray bytes;
 };
-[[nodiscard]] SmallFile readSmallFile(const QString& path, qint64 limit);
+[[nodiscard]] SmallFile readSmallFile(const QString& path, qint64 limit,
+                                      Links links = Links::follow);
 
 } // namespace lanthorn::platform
