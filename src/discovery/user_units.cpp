@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <limits>
 
 namespace lanthorn::user_units {
@@ -162,31 +163,49 @@ Unit make(const QString& id, const Known* timer, const Known* service, qint64 no
 // (walking every folder it loads units from) and each service's execution settings (a
 // system call or a file read for several). The description comes with the list of units.
 const QStringList kUnitProperties{u"FragmentPath"_s, u"WantedBy"_s};
-const QStringList kServiceProperties{
-    u"MainPID"_s, u"ExecMainCode"_s, u"ExecMainStatus"_s, u"ExecMainStartTimestamp"_s,
-    u"Result"_s,  u"CPUUsageNSec"_s, u"MemoryCurrent"_s,  u"ExecStart"_s};
+// How its last run ended and what it starts, for every service; what its process uses only
+// for one that may have a process (the list of units says it is neither inactive nor failed).
+const QStringList kEndedProperties{u"ExecMainCode"_s, u"ExecMainStatus"_s, u"Result"_s,
+                                   u"ExecStart"_s};
+const QStringList kServiceProperties =
+    kEndedProperties +
+    QStringList{u"MainPID"_s, u"ExecMainStartTimestamp"_s, u"CPUUsageNSec"_s, u"MemoryCurrent"_s};
 
-// The named properties of each unit's interface, in the units' order.
+bool mayRun(const platform::ManagerUnit& unit) {
+    return unit.activeState != u"inactive" && unit.activeState != u"failed";
+}
+
+// The named properties of each unit's interface, in the units' order, all asked at once.
 QList<Properties> ask(const platform::UserManagerBus& bus, const QHash<QString, Known>& known,
-                      const QStringList& names, const QString& interface, const QStringList& keys) {
+                      const QStringList& names, const QString& interface,
+                      const std::function<const QStringList&(const Known&)>& keysOf) {
     QList<platform::UserManagerBus::PropertyOf> requests;
-    requests.reserve(names.size() * keys.size());
     for (const QString& name : names) {
-        for (const QString& key : keys)
-            requests.append({known[name].unit.path, interface, key});
+        const Known& k = known[name];
+        for (const QString& key : keysOf(k))
+            requests.append({k.unit.path, interface, key});
     }
     const QList<std::optional<QVariant>> answers = bus.property(requests);
     QList<Properties> out;
     out.reserve(names.size());
-    for (qsizetype n = 0; n < names.size(); ++n) {
+    qsizetype at = 0;
+    for (const QString& name : names) {
         Properties p;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (const std::optional<QVariant> value = answers.value(n * keys.size() + i))
-                p.insert(keys[i], *value);
+        for (const QString& key : keysOf(known[name])) {
+            if (const std::optional<QVariant> value = answers.value(at++))
+                p.insert(key, *value);
         }
         out.append(std::move(p));
     }
     return out;
+}
+
+const QStringList& unitKeys(const Known&) {
+    return kUnitProperties;
+}
+
+const QStringList& serviceKeys(const Known& k) {
+    return mayRun(k.unit) ? kServiceProperties : kEndedProperties;
 }
 
 } // namespace
@@ -241,7 +260,7 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
     for (const QString& t : timers)
         requests.append({known[t].unit.path, kTimerInterface});
     const auto timerAnswers = bus.properties(requests);
-    const QList<Properties> timerUnits = ask(bus, known, timers, kUnitInterface, kUnitProperties);
+    const QList<Properties> timerUnits = ask(bus, known, timers, kUnitInterface, unitKeys);
     for (qsizetype i = 0; i < timers.size(); ++i) {
         Known& k = known[timers[i]];
         k.unitProperties = timerUnits.value(i);
@@ -270,17 +289,23 @@ std::optional<QList<Unit>> fromManager(const platform::UserManagerBus& bus,
         if (k != known.cend() && !k->unit.path.isEmpty())
             asked.append(s);
     }
-    const QList<Properties> units = ask(bus, known, asked, kUnitInterface, kUnitProperties);
+    // A timer's service shows neither its own file nor its own start at login: the timer's
+    // stand for it.
+    QStringList ownTasks;
+    for (const QString& s : asked) {
+        if (!byTimer.contains(s))
+            ownTasks.append(s);
+    }
+    const QList<Properties> units = ask(bus, known, ownTasks, kUnitInterface, unitKeys);
     QStringList serviceNames;
     for (const QString& s : asked) {
         if (s.endsWith(u".service"))
             serviceNames.append(s);
     }
-    const QList<Properties> typed =
-        ask(bus, known, serviceNames, kServiceInterface, kServiceProperties);
-    for (qsizetype i = 0, service = 0; i < asked.size(); ++i) {
+    const QList<Properties> typed = ask(bus, known, serviceNames, kServiceInterface, serviceKeys);
+    for (qsizetype i = 0, service = 0, own = 0; i < asked.size(); ++i) {
         Known& k = known[asked[i]];
-        k.unitProperties = units.value(i);
+        k.unitProperties = byTimer.contains(asked[i]) ? Properties{} : units.value(own++);
         k.unitProperties.insert(u"Description"_s, k.unit.description);
         if (asked[i].endsWith(u".service"))
             k.typed = typed.value(service++);
