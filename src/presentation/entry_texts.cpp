@@ -205,15 +205,13 @@ bool overThreshold(const Entry& entry) {
 }
 
 QString statusLine(const Entry& entry) {
+    // A verdict that asks for a look is the line, in the words of the file check.
     switch (entry.check.kind()) {
     case Check::Case::overdue:
-        return QStringLiteral("到点未更新");
     case Check::Case::unavailable:
-        return QStringLiteral("文件无法核实");
     case Check::Case::review:
-        return QStringLiteral("配置有变，待复核");
     case Check::Case::missing:
-        return QStringLiteral("本次未发现");
+        return checkLabel(entry.check);
     case Check::Case::changed:
     case Check::Case::none:
     case Check::Case::waiting:
