@@ -122,11 +122,13 @@ std::optional<QString> DesktopServices::chooseFile(const QString& title, const Q
     // where it was, the button that opened the panel.
     auto* quickWindow = qobject_cast<QQuickWindow*>(m_window.data());
     const QPointer<QQuickItem> before = quickWindow ? quickWindow->activeFocusItem() : nullptr;
+    // Its focus ring too, when it had one (it was reached by keyboard).
+    const bool ringed = before && before->property("visualFocus").toBool();
     QMetaObject::invokeMethod(panel.get(), "open");
     loop.exec();
     m_panel = nullptr;
     if (before && before->isVisible() && before->isEnabled())
-        before->forceActiveFocus(Qt::PopupFocusReason);
+        before->forceActiveFocus(ringed ? Qt::TabFocusReason : Qt::PopupFocusReason);
     if (!accepted)
         return std::nullopt;
     const QUrl url = panel->property("selectedFile").toUrl();

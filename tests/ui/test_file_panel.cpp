@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <functional>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanthornPlugin)
 
@@ -187,12 +189,17 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         Shown shown;
-        QQuickItem opener(shown.window.contentItem());
-        opener.setObjectName(QStringLiteral("opener"));
-        opener.setActiveFocusOnTab(true);
+        // A button reached by Tab, with its focus ring.
+        QQmlComponent button(&shown.engine);
+        button.setData("import QtQuick.Controls\nButton { text: \"选择本机文件…\" }", QUrl());
+        std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem*>(button.create()));
+        QVERIFY2(made, qPrintable(button.errorString()));
+        QQuickItem& opener = *made;
+        opener.setParentItem(shown.window.contentItem());
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         opener.forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(opener.hasActiveFocus());
+        QVERIFY(opener.property("visualFocus").toBool());
         whenOpen(shown.services, [&](QObject* panel) {
             panel->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
             const bool lit = QTest::qWaitFor([&] {
@@ -216,6 +223,7 @@ private Q_SLOTS:
                             ? QString::fromLatin1(
                                   shown.window.activeFocusItem()->metaObject()->className())
                             : u"nothing"_s)));
+        QVERIFY2(opener.property("visualFocus").toBool(), "the focus ring is gone");
     }
 
     // The panel speaks the window's language: Qt's own words in Chinese, and a file's size and
