@@ -339,6 +339,24 @@ private:
                 faults.append(when + u": a menu is drawn "_s + bg.name());
             const QString where = when + u", menu "_s + menu->property("title").toString();
             faults += texts(image, frame, where);
+            // Every command fits the menu, however large the desktop's menu font.
+            const int n = menu->property("count").toInt();
+            for (int i = 0; i < n; ++i) {
+                QQuickItem* command = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, command),
+                                          Q_ARG(int, i));
+                auto* content =
+                    command ? command->property("contentItem").value<QQuickItem*>() : nullptr;
+                if (!content)
+                    continue;
+                const qreal needs = content->implicitWidth() +
+                                    command->property("leftPadding").toReal() +
+                                    command->property("rightPadding").toReal();
+                if (needs > command->width() + 0.5)
+                    faults.append(
+                        u"%1: item %2 needs %3 px and has %4"_s.arg(where).arg(i).arg(needs).arg(
+                            command->width()));
+            }
             // Its first command lit, as the keyboard leaves it.
             menu->setProperty("currentIndex", 0);
             faults += texts(grab(), frame, where + u" (lit)"_s);

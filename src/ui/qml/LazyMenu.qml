@@ -12,6 +12,19 @@ Menu {
 
     onAboutToShow: menu.make()
 
+    // As wide as its widest command needs, in whatever font the desktop gives menus: the
+    // style's menu stays 200 pixels wide however much its items need.
+    contentWidth: {
+        let widest = 0
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i)
+            if (item && item.contentItem)
+                widest = Math.max(widest, item.contentItem.implicitWidth + item.leftPadding
+                                  + item.rightPadding)
+        }
+        return widest
+    }
+
     // Also for whoever needs the items before the menu opens.
     function make() {
         if (menu.count > 0)
