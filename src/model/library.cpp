@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace lanthorn {
@@ -58,7 +59,7 @@ Library::Library(QSettings* defaults, platform::Desktop* desktop, Scanner scanne
     QObject::connect(n, &Navigation::selectedChanged, this, &Library::selectedChanged);
     QObject::connect(n, &Navigation::projectChanged, this, &Library::projectChanged);
     QObject::connect(n, &Navigation::sortChanged, this, &Library::sortChanged);
-    QObject::connect(n, &Navigation::viewChanged, this, &Library::viewChanged);
+    QObject::connect(n, &Navigation::viewChanged, this, &Library::tellView);
     const EditorState* e = m_editor.get();
     QObject::connect(e, &EditorState::draftChanged, this, &Library::draftChanged);
     QObject::connect(e, &EditorState::rawChanged, this, &Library::rawChanged);
@@ -379,6 +380,14 @@ void Library::setSnapshot(Snapshot s) {
     m_snapshot = std::move(s);
     m_navigation->replaced();
     Q_EMIT snapshotChanged();
+    tellView();
+}
+
+void Library::tellView() {
+    if (m_holdingView) {
+        m_viewPending = true;
+        return;
+    }
     Q_EMIT viewChanged();
 }
 
@@ -506,6 +515,7 @@ void Library::apply(qint64 generation, Snapshot result) {
     if (generation != m_generation)
         return;
     const bool wasEmpty = m_snapshot.entries.isEmpty();
+    m_holdingView = true;
     setSnapshot(std::move(result));
     setWorking(false);
     if (m_message == slowText())
@@ -522,6 +532,9 @@ void Library::apply(qint64 generation, Snapshot result) {
         setSelected(r.isEmpty() ? std::nullopt
                                 : std::optional<QString>(snapshot().entries.at(r.first()).id()));
     }
+    m_holdingView = false;
+    if (std::exchange(m_viewPending, false))
+        Q_EMIT viewChanged();
     Q_EMIT readingApplied();
 }
 

@@ -240,6 +240,8 @@ private:
     void setDemo(bool v);
     void setWorking(bool v);
     void setSnapshot(Snapshot s);
+    /// Emits viewChanged, or only notes it while a reading is being applied.
+    void tellView();
     void apply(qint64 generation, Snapshot result);
     void enterReading();
     void refuseStore(QVariant kept);
@@ -276,6 +278,10 @@ private:
     bool m_focus = false;
     bool m_sidebarVisible = true;
     qint64 m_generation = 0;
+    // While a reading is applied in steps (entries, page, selection), the views are told once
+    // at the end: every change of the rows would rebuild the rows on screen.
+    bool m_holdingView = false;
+    bool m_viewPending = false;
     Registrations m_registrations;
     bool m_started = false;
     // What the store held that could not be read at start, to be kept under keptKey() by the

@@ -179,6 +179,24 @@ private Q_SLOTS:
         QCOMPARE(r.library->selectedId(), u"launch:sync"_s);
     }
 
+    // The first reading arrives in one piece: every reset rebuilds the rows on screen.
+    void theFirstReadingResetsTheRowsOnce() {
+        test::ReadingLibrary r;
+        TaskList m(r.library.get());
+        QAbstractItemModelTester tester(m.rows(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        r.library->turnReadingOn(); // the demonstration gives way to an empty reading
+        QSignalSpy resets(m.rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(m.rows(), &QAbstractItemModel::dataChanged);
+        QTRY_VERIFY(!r.library->working());
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(ids(m).size(), 5);
+        QCOMPARE(m.rowCount(), 3); // its sections came with it
+        QCOMPARE(selectedIds(m), QStringList{u"codex:daily"_s});
+        QCOMPARE(m.currentRow(), 0);
+    }
+
     void aRefreshKeepsUnchangedRows() {
         Snapshot s = test::sampleReading();
         test::ReadingLibrary r(s);
