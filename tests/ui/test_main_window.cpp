@@ -277,6 +277,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!helpMenu->property("visible").toBool());
     }
 
+    // On a reading, Tab from the task list reaches the detail's action bar (the button that
+    // registers the task and the link that shows its file) before the toolbar, at the full size
+    // and at the smallest, and Shift+Tab walks back the same way.
+    void tabReachesTheDetail() {
+        QVERIFY(m_reading->turnReadingOn());
+        m_reading->library->choosePage(Library::Page::all);
+        const auto where = [this] {
+            QQuickItem* f = m_window->activeFocusItem();
+            return (u"the keyboard is on "_s +
+                    (f ? f->metaObject()->className() + u" "_s + f->objectName() : u"nothing"_s))
+                .toUtf8();
+        };
+        QQuickItem* lines = itemNamed(m_window->contentItem(), u"lines"_s);
+        QVERIFY(lines);
+        lines->forceActiveFocus(Qt::TabFocusReason);
+        // The task with a file to show, chosen by the arrow keys.
+        QTest::keyClick(m_window, Qt::Key_Home);
+        for (int i = 0; i < 5 && m_reading->library->selectedId() != u"launch:old"_s; ++i)
+            QTest::keyClick(m_window, Qt::Key_Down);
+        QCOMPARE(m_reading->library->selectedId(), u"launch:old"_s);
+        for (const QSize size : {QSize(1110, 764), QSize(840, 540)}) {
+            m_window->resize(size);
+            lines->forceActiveFocus(Qt::TabFocusReason);
+            QQuickItem* edit = itemNamed(m_window->contentItem(), u"editButton"_s);
+            QQuickItem* manage = itemNamed(m_window->contentItem(), u"manageLink"_s);
+            QVERIFY(edit && manage);
+            QTRY_VERIFY(edit->isVisible() && edit->isEnabled() && manage->isVisible());
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QVERIFY2(edit->hasActiveFocus(), where().constData());
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QVERIFY2(manage->hasActiveFocus(), where().constData());
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QVERIFY2(itemNamed(m_window->contentItem(), u"toolbar"_s)
+                         ->isAncestorOf(m_window->activeFocusItem()),
+                     where().constData());
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(manage->hasActiveFocus(), where().constData());
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(edit->hasActiveFocus(), where().constData());
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(lines->hasActiveFocus(), where().constData());
+        }
+        m_reading->library->tryDemo();
+        m_window->resize(1110, 764);
+    }
+
     // The views are compiled into the program, so loading them, menus and all, compiles none:
     // a view compiled while running would leave its cache file.
     void compilesNoView() {
