@@ -72,7 +72,11 @@ QStringList lines(QStringView output) {
     // The break after the last line ends it; it starts no empty one.
     const QStringView whole = output.endsWith(u'\n') ? output.chopped(1) : output;
     for (const QStringView line : whole.tokenize(u'\n')) {
-        const QStringView bare = line.endsWith(u'\r') ? line.chopped(1) : line;
+        // Every carriage return at the end: the display takes off one more, which would turn
+        // a remark with two into a line that looks like one.
+        QStringView bare = line;
+        while (bare.endsWith(u'\r'))
+            bare.chop(1);
         if (remark(bare))
             continue;
         kept += bare.toUtf8();

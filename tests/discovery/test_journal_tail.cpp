@@ -106,6 +106,10 @@ private Q_SLOTS:
                "                                            -- second --\r\n"_s
             << QStringList{u"2027-01-04T08:30:00+0000 vm backup[901]: first"_s,
                            u"                                            -- second --"_s};
+        // Carriage returns a line ends in are not the message's: a remark stays a remark.
+        QTest::newRow("remark ending in two carriage returns")
+            << u"-- Boot 3f9c2d0e5b8a4c1f9e7d6b5a4c3b2a19 --\r\r\n2027-01-04T08:30:00+0000 vm x[1]: a\n"_s
+            << QStringList{u"2027-01-04T08:30:00+0000 vm x[1]: a"_s};
         QTest::newRow("controls shown")
             << u"2027-01-04T08:30:00+0000 vm backup[901]: \x1b[31mred\x1b[0m \u202eevil\n"_s
             << QStringList{
