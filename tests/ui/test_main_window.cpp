@@ -277,6 +277,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!helpMenu->property("visible").toBool());
     }
 
+    // Arrowing through a reading at the smallest size rebuilds the detail's rows while its
+    // column is laid out anew; that must not crash the window.
+    void arrowsAtTheSmallestSize() {
+        QVERIFY(m_reading->turnReadingOn());
+        QTest::qWait(300);
+        // The rows change while the new size is still being laid out.
+        m_window->resize(840, 540);
+        QQuickItem* lines = itemNamed(m_window->contentItem(), u"lines"_s);
+        QVERIFY(lines);
+        lines->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::qWait(300);
+        QVERIFY(lines->hasActiveFocus());
+        m_reading->library->tryDemo();
+        m_window->resize(1110, 764);
+    }
+
     // On a reading, Tab from the task list reaches the detail's action bar (the button that
     // registers the task and the link that shows its file) before the toolbar, at the full size
     // and at the smallest, and Shift+Tab walks back the same way.

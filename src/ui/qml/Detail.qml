@@ -177,11 +177,19 @@ Pane {
                         Accessible.name: text
                         Accessible.ignored: !visible
                     }
-                    Repeater {
-                        objectName: "recordRows"
-                        model: view.records
-                        delegate: RecordRow {
-                            Layout.fillWidth: true
+                    // Rows made by a repeater sit in a positioner, not in the layout itself:
+                    // this toolkit's layouts can read a row the repeater has just destroyed.
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        visible: recordRowsRepeater.count > 0
+                        Repeater {
+                            id: recordRowsRepeater
+                            objectName: "recordRows"
+                            model: view.records
+                            delegate: RecordRow {
+                                width: parent.width
+                            }
                         }
                     }
                     Note {
@@ -273,11 +281,19 @@ Pane {
                         Layout.fillWidth: true
                         text: view.face.relatedNote
                     }
-                    Repeater {
-                        objectName: "relatedRows"
-                        model: view.related
-                        delegate: RelatedRow {
-                            Layout.fillWidth: true
+                    // Rows made by a repeater sit in a positioner, not in the layout itself:
+                    // this toolkit's layouts can read a row the repeater has just destroyed.
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        visible: relatedRowsRepeater.count > 0
+                        Repeater {
+                            id: relatedRowsRepeater
+                            objectName: "relatedRows"
+                            model: view.related
+                            delegate: RelatedRow {
+                                width: parent.width
+                            }
                         }
                     }
                 }
@@ -297,18 +313,26 @@ Pane {
                         symbol: "info.circle"
                     }
                     // The source's pairs, as the table of fields lists them.
-                    Repeater {
-                        objectName: "sourcePairs"
-                        model: view.sourcePairs
-                        delegate: Pair {
-                            id: sourcePair
-                            required property string name
-                            required property bool shown
-                            required property bool numeric
-                            objectName: sourcePair.name + "Pair"
-                            Layout.fillWidth: true
-                            visible: sourcePair.shown
-                            figures: sourcePair.numeric
+                    // Rows made by a repeater sit in a positioner, not in the layout itself:
+                    // this toolkit's layouts can read a row the repeater has just destroyed.
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        visible: sourcePairsRepeater.count > 0
+                        Repeater {
+                            id: sourcePairsRepeater
+                            objectName: "sourcePairs"
+                            model: view.sourcePairs
+                            delegate: Pair {
+                                id: sourcePair
+                                required property string name
+                                required property bool shown
+                                required property bool numeric
+                                objectName: sourcePair.name + "Pair"
+                                width: parent.width
+                                visible: sourcePair.shown
+                                figures: sourcePair.numeric
+                            }
                         }
                     }
                     // Why it last failed, in its own words. Made anew for each entry, so
