@@ -487,20 +487,21 @@ void TestReceipts::touchesNoFileWithoutCodexIds() {
 #endif
 }
 
-// 200 automations, each with one run tied to its own conversation.
-QString manyLinkedRuns(QString* threads) {
+// 200 automations, each with one run tied to its own conversation, laid in `home`: the root.
+QString layManyLinkedRuns(const TempHome& home, qint64 base) {
     QString rows = QStringLiteral("BEGIN;");
-    *threads = QStringLiteral("BEGIN;");
+    QString threads = QStringLiteral("BEGIN;");
     for (int i = 0; i < 200; ++i) {
         const QString id = QStringLiteral("0195a1b2-c3d4-7e5f-8a9b-%1").arg(i, 12, 10, QChar(u'0'));
         rows += QStringLiteral("INSERT INTO automations VALUES('a%1','cron',NULL,$T);"
                                "INSERT INTO automation_runs VALUES('a%1',$T,'%2');")
                     .arg(i)
                     .arg(id);
-        *threads += kThreads + QStringLiteral("('%1',100,0,$T+2000,$T+90000,NULL);").arg(id);
+        threads += kThreads + QStringLiteral("('%1',100,0,$T+2000,$T+90000,NULL);").arg(id);
     }
-    *threads += QStringLiteral("COMMIT;");
-    return rows + QStringLiteral("COMMIT;");
+    threads += QStringLiteral("COMMIT;");
+    rows += QStringLiteral("COMMIT;");
+    return layRoot(home, Layout::normal, kCodexSchema, rows, kStateSchema, threads, base);
 }
 
 QStringList manyIds() {
@@ -624,10 +625,7 @@ void TestReceipts::openedAheadIsNotUsedPastItsLifetime() {
 #else
     TempHome home;
     const qint64 base = baseTime();
-    QString threads;
-    const QString runs = manyLinkedRuns(&threads);
-    const QString root =
-        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    const QString root = layManyLinkedRuns(home, base);
     QVERIFY(!root.isEmpty());
     const QStringList expected = lines(receipts::fetch(manyIds(), root), base);
     QCOMPARE(expected.size(), 200);
@@ -665,10 +663,7 @@ void TestReceipts::lockedConversationsCostOnlyTokens() {
 #endif
     TempHome home;
     const qint64 base = baseTime();
-    QString threads;
-    const QString runs = manyLinkedRuns(&threads);
-    const QString root =
-        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    const QString root = layManyLinkedRuns(home, base);
     QVERIFY(!root.isEmpty());
     const auto unlocked = receipts::fetch(manyIds(), root);
     QCOMPARE(unlocked.size(), 200);
@@ -724,10 +719,7 @@ void TestReceipts::budgetEndsTheLookups() {
     QFETCH(bool, goesOn);
     TempHome home;
     const qint64 base = baseTime();
-    QString threads;
-    const QString runs = manyLinkedRuns(&threads);
-    const QString root =
-        layRoot(home, Layout::normal, kCodexSchema, runs, kStateSchema, threads, base);
+    const QString root = layManyLinkedRuns(home, base);
     QVERIFY(!root.isEmpty());
     QCOMPARE(receipts::fetch(manyIds(), root).size(), 200); // unlocked, all are found
     WritableDatabase writer(root + QStringLiteral("/sqlite/codex.db"));
